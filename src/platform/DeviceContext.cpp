@@ -1,0 +1,241 @@
+#include "platform/DeviceContext.h"
+
+#include "platform/Fonts.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+int roundedScale(int64_t value, int numerator, int denominator)
+{
+    return static_cast<int>(std::llround(static_cast<double>(value) * numerator / denominator));
+}
+
+} // namespace
+
+DeviceContext::DeviceContext(const DeviceCaps& caps) : caps_(caps) {}
+
+DeviceContext::~DeviceContext() = default;
+
+int DeviceContext::deviceCaps(int index) const
+{
+    switch (index) {
+    case HORZSIZE:
+        return caps_.horzSize;
+    case VERTSIZE:
+        return caps_.vertSize;
+    case HORZRES:
+        return caps_.horzRes;
+    case VERTRES:
+        return caps_.vertRes;
+    case LOGPIXELSX:
+        return caps_.logPixelsX;
+    case LOGPIXELSY:
+        return caps_.logPixelsY;
+    default:
+        return 0;
+    }
+}
+
+void DeviceContext::applyFixedExtents()
+{
+    if (state_.mapMode == MM_TEXT) {
+        state_.windowExt = {1, 1};
+        state_.viewportExt = {1, 1};
+    } else if (state_.mapMode == MM_HIMETRIC) {
+        state_.windowExt = {caps_.horzSize * 100, caps_.vertSize * 100};
+        state_.viewportExt = {caps_.horzRes, -caps_.vertRes};
+    }
+}
+
+int DeviceContext::setMapMode(int mode)
+{
+    if (mode != MM_TEXT && mode != MM_HIMETRIC && mode != MM_ANISOTROPIC)
+        return 0;
+    const int previous = state_.mapMode;
+    state_.mapMode = mode;
+    applyFixedExtents(); // MM_ANISOTROPIC keeps the extents in force
+    return previous;
+}
+
+bool DeviceContext::setWindowExt(int cx, int cy)
+{
+    if (cx == 0 || cy == 0)
+        return false;
+    if (state_.mapMode == MM_ANISOTROPIC)
+        state_.windowExt = {cx, cy};
+    return true;
+}
+
+bool DeviceContext::setViewportExt(int cx, int cy)
+{
+    if (cx == 0 || cy == 0)
+        return false;
+    if (state_.mapMode == MM_ANISOTROPIC)
+        state_.viewportExt = {cx, cy};
+    return true;
+}
+
+bool DeviceContext::setWindowOrg(int x, int y)
+{
+    state_.windowOrg = {x, y};
+    return true;
+}
+
+bool DeviceContext::setViewportOrg(int x, int y)
+{
+    state_.viewportOrg = {x, y};
+    return true;
+}
+
+bool DeviceContext::offsetWindowOrg(int dx, int dy)
+{
+    state_.windowOrg.X += dx;
+    state_.windowOrg.Y += dy;
+    return true;
+}
+
+int DeviceContext::saveDC()
+{
+    saved_.push_back(state_);
+    return static_cast<int>(saved_.size());
+}
+
+bool DeviceContext::restoreDC(int level)
+{
+    const int depth = static_cast<int>(saved_.size());
+    const int target = level < 0 ? depth + level + 1 : level; // the level to return to
+    if (target < 1 || target > depth)
+        return false;
+    state_ = saved_[target - 1];
+    saved_.resize(target - 1);
+    return true;
+}
+
+void DeviceContext::selectPen(const LogPen& pen)
+{
+    state_.pen = pen;
+}
+void DeviceContext::selectBrush(const LogBrush& brush)
+{
+    state_.brush = brush;
+}
+void DeviceContext::selectFont(const LogFont& font)
+{
+    state_.font = font;
+}
+void DeviceContext::setTextColor(TColor color)
+{
+    state_.textColor = color;
+}
+void DeviceContext::setBkColor(TColor color)
+{
+    state_.bkColor = color;
+}
+void DeviceContext::setBkMode(int mode)
+{
+    state_.bkMode = mode;
+}
+void DeviceContext::setROP2(int mode)
+{
+    state_.rop2 = mode;
+}
+void DeviceContext::setTextAlign(unsigned align)
+{
+    state_.textAlign = align;
+}
+void DeviceContext::setPolyFillMode(int mode)
+{
+    state_.polyFillMode = mode;
+}
+void DeviceContext::moveTo(int x, int y)
+{
+    state_.currentPos = {x, y};
+}
+void DeviceContext::lineTo(int x, int y)
+{
+    state_.currentPos = {x, y};
+}
+
+TPoint DeviceContext::LPtoDP(TPoint p) const
+{
+    const DcState& s = state_;
+    return TPoint{roundedScale(int64_t(p.X) - s.windowOrg.X, s.viewportExt.X, s.windowExt.X) +
+                      s.viewportOrg.X,
+                  roundedScale(int64_t(p.Y) - s.windowOrg.Y, s.viewportExt.Y, s.windowExt.Y) +
+                      s.viewportOrg.Y};
+}
+
+double DeviceContext::scaleX() const
+{
+    return static_cast<double>(state_.viewportExt.X) / state_.windowExt.X;
+}
+
+double DeviceContext::scaleY() const
+{
+    return static_cast<double>(state_.viewportExt.Y) / state_.windowExt.Y;
+}
+
+TextMetricsL DeviceContext::textMetrics() const
+{
+    const FontShape shape = MeasureFontShape(state_.font);
+    const double em = EmHeight(state_.font, shape);
+    return TextMetricsL{shape.ascent * em, shape.descent * em};
+}
+
+std::vector<int> DeviceContext::charAdvances(const std::u16string& text) const
+{
+    // Glyphs keep their own aspect on the device (the height follows the y scale),
+    // so a logical x advance is the device advance divided by the x scale.
+    const FontShape shape = MeasureFontShape(state_.font);
+    const double em = EmHeight(state_.font, shape);
+    const double aspect = std::abs(scaleY() / scaleX());
+    const std::vector<double> perEm = AdvancesPerEm(state_.font, text);
+    std::vector<int> dx;
+    dx.reserve(perEm.size());
+    double total = 0;
+    long placed = 0;
+    for (double advance : perEm) {
+        total += advance * em * aspect;
+        const long next = std::lround(total);
+        dx.push_back(static_cast<int>(next - placed));
+        placed = next;
+    }
+    return dx;
+}
+
+bool SetWindowExtEx(HDC dc, int cx, int cy, TPoint* previous)
+{
+    if (previous)
+        *previous = dc->state().windowExt;
+    return dc->setWindowExt(cx, cy);
+}
+
+bool SetViewportExtEx(HDC dc, int cx, int cy, TPoint* previous)
+{
+    if (previous)
+        *previous = dc->state().viewportExt;
+    return dc->setViewportExt(cx, cy);
+}
+
+bool SetWindowOrgEx(HDC dc, int x, int y, TPoint* previous)
+{
+    if (previous)
+        *previous = dc->state().windowOrg;
+    return dc->setWindowOrg(x, y);
+}
+
+bool SetViewportOrgEx(HDC dc, int x, int y, TPoint* previous)
+{
+    if (previous)
+        *previous = dc->state().viewportOrg;
+    return dc->setViewportOrg(x, y);
+}
+
+bool OffsetWindowOrgEx(HDC dc, int dx, int dy, TPoint* previous)
+{
+    if (previous)
+        *previous = dc->state().windowOrg;
+    return dc->offsetWindowOrg(dx, dy);
+}

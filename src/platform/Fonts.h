@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/Gdi.h"
+
+#include <QFont>
+#include <string>
+#include <vector>
+
+// Maps the Windows faces the card template and old card files use ("ＭＳ Ｐ明朝",
+// "MS PGothic", ...) onto installed metric-compatible fonts. Call once at start,
+// after the application object exists.
+void InstallFontSubstitutions();
+
+// The font's outline proportions, per unit of em height.
+struct FontShape
+{
+    double ascent = 0.8;  // cell top above the baseline
+    double descent = 0.2; // cell bottom below the baseline
+};
+
+FontShape MeasureFontShape(const LogFont& font);
+
+// The em height in logical units that a LogFont height asks for: -height for a
+// negative height, the em that gives that cell height for a positive one.
+double EmHeight(const LogFont& font, const FontShape& shape);
+
+// Advance of every UTF-16 unit of text per unit of em height, unhinted, so the
+// numbers do not depend on any device's resolution.
+std::vector<double> AdvancesPerEm(const LogFont& font, const std::u16string& text);
+
+// A QFont for the LogFont at the given pixel em size (fractional sizes are kept
+// by the caller through a painter scale); hinting off, as AdvancesPerEm measures.
+QFont QFontFor(const LogFont& font, int pixelEm);
+
+// The pixel em size QFontFor is measured at; painters scale from it.
+constexpr int kMeasureEm = 1000;
