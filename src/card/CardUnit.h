@@ -1,0 +1,259 @@
+#pragma once
+
+#include "platform/Canvas.h"
+#include "platform/Metafile.h"
+#include "platform/Picture.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The business card: its items (labels, pictures, shapes), the drawing of the
+// shapes, and the card that owns the items and paints them on the screen and on
+// an A4 sheet of ten cards.
+//
+// Card units are 0.01 mm. The card is 9100 x 5500 card units, origin at its
+// top-left corner, y downwards.
+
+class TMyCardItem;
+
+constexpr int32_t kCardWidthMm = 91;
+constexpr int32_t kCardHeightMm = 55;
+constexpr int32_t kCardExtentX = 9100; // card units across the card
+constexpr int32_t kCardExtentY = 5500; // card units down the card
+
+// Mouse buttons and shift state as the card editor passes them to the items.
+enum TMouseButton : int
+{
+    mbLeft = 0,
+    mbRight = 1,
+    mbMiddle = 2
+};
+using TShiftState = int; // a set of the ss... bits
+enum : int
+{
+    ssShift = 1,
+    ssAlt = 2,
+    ssCtrl = 4,
+    ssLeft = 8,
+    ssRight = 16,
+    ssMiddle = 32,
+    ssDouble = 64
+};
+
+// Handlers bound by the item's owner; the item never owns their targets.
+using TNotifyEvent = std::function<void(TMyCardItem* sender)>;
+// X and Y are card units.
+using TMouseEvent =
+    std::function<void(TMyCardItem* sender, TMouseButton button, TShiftState shift, int x, int y)>;
+using TMouseMoveEvent = std::function<void(TMyCardItem* sender, TShiftState shift, int x, int y)>;
+
+// Base of the card items. An item knows its rectangle on the card and draws
+// itself on a canvas whose logical unit is the card unit and whose origin is the
+// item's top-left corner.
+class TMyCardItem
+{
+public:
+    TMyCardItem() = default;
+    virtual ~TMyCardItem() = default;
+    TMyCardItem(const TMyCardItem&) = delete;
+    TMyCardItem& operator=(const TMyCardItem&) = delete;
+
+    // "TMyCardLabel", "TMyCardImage" or "TMyCardShape".
+    virtual const char* ClassName() const = 0;
+
+    std::string ItemName; // free name, carried in the card file, never drawn
+
+    int32_t Left() const { return left_; }
+    int32_t Top() const { return top_; }
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
+
+    // Called by the card editor; only OnChange is called by the item (Changed).
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TNotifyEvent OnChange;
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
+
+    // Calls OnChange, if set, with this item as sender.
+    void Changed();
+
+    // Stores the four values and notifies once, unless all four are unchanged.
+    // Sizes are neither clamped nor validated.
+    void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height);
+    // (Left, Top, Left + Width, Top + Height); right and bottom exclusive.
+    TRect BoundsRect() const;
+    void SetBoundsRect(const TRect& rect);
+
+    // Draws inside (0, 0)-(Width, Height). Sets every canvas property it relies
+    // on. The base draws nothing.
+    virtual void Draw(TCanvas& canvas);
+
+private:
+    int32_t left_ = 0;
+    int32_t top_ = 0;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+};
+
+class TMyCardLabel : public TMyCardItem
+{
+public:
+    TMyCardLabel();
+    const char* ClassName() const override { return "TMyCardLabel"; }
+
+    TAlignment Alignment() const { return alignment_; }
+    TTextLayout Layout() const { return layout_; }
+    const std::string& Caption() const { return caption_; }
+
+    // Simple setters notify only when the value differs.
+    void SetAlignment(TAlignment value);
+    void SetLayout(TTextLayout value);
+    void SetCaption(const std::string& value);
+    // Copies every property of value into Font and always notifies.
+    void SetFont(const TFont& value);
+
+    // Font.Size() is in half-points (12 is a 6-point font). Direct writes do not
+    // notify.
+    TFont Font;
+
+    // Font height in card units for a size in half-points: the character height,
+    // negative, rounded half to even (12 -> -212, 20 -> -353).
+    static int32_t FontHeightForSize(int size);
+
+    void Draw(TCanvas& canvas) override;
+
+private:
+    TAlignment alignment_ = taCenter;
+    TTextLayout layout_ = tlCenter;
+    std::string caption_;
+};
+
+class TMyCardImage : public TMyCardItem
+{
+public:
+    TMyCardImage();
+    // Unbinds the picture's notification before the picture is emptied, so no
+    // change is reported while the item goes away.
+    ~TMyCardImage() override;
+    const char* ClassName() const override { return "TMyCardImage"; }
+
+    // Loading, replacing or clearing the graphic reports a change of the item.
+    TPicture Picture;
+    void PictureChanged();
+
+    // Where a graphic of gw x gh pixels is drawn in an item of w x h: as large as
+    // fits, aspect kept, centred along the axis with room to spare.
+    static TRect FitRect(int32_t gw, int32_t gh, int32_t w, int32_t h);
+
+    void Draw(TCanvas& canvas) override;
+};
+
+class TMyCardShape : public TMyCardItem
+{
+public:
+    TMyCardShape();
+    const char* ClassName() const override { return "TMyCardShape"; }
+
+    // Shape kind: 0-13 and 100-110; any other value draws nothing.
+    int32_t Shape() const { return shape_; }
+    void SetShape(int32_t value);       // notifies only when the value differs
+    void SetPen(const TPen& value);     // copies, always notifies
+    void SetBrush(const TBrush& value); // copies, always notifies
+
+    // Pen.Width counts steps of 16 card units. Direct writes do not notify.
+    TPen Pen;
+    TBrush Brush;
+
+    void Draw(TCanvas& canvas) override;
+
+private:
+    int32_t shape_ = 0;
+};
+
+// Shape drawing, in item-local card units; the canvas pen and brush are set by
+// the shape's Draw.
+// Kinds 0-13 of the item, in (0, 0, Width, Height); other kinds draw nothing.
+void DrawBasicShape(const TMyCardShape& shape, TCanvas& canvas);
+// Variants 0-3: points at the sides' middles, at the corners, and both fatter.
+void DrawFourPointStar(TCanvas& canvas, TRect rect, int variant);
+// Directions 0-3: point up, right, down, left.
+void DrawThreePointStar(TCanvas& canvas, TRect rect, int direction);
+void DrawHeart(TCanvas& canvas, TRect rect);
+// A control point of the heart (u, v in -1..1, -1 = left/top) in the square.
+TPoint HeartPoint(const TRect& square, long double u, long double v);
+// Angle of point n of the five-pointed star, radians: n*pi/5 + pi/2 upright,
+// n*pi/5 - pi/2 inverted.
+double StarAngle(int n, bool inverted);
+
+// The card: an ordered collection that owns its items. Index 0 is drawn first
+// and lies at the bottom.
+class TMyCard
+{
+public:
+    TMyCard() = default;
+    ~TMyCard();
+    TMyCard(const TMyCard&) = delete;
+    TMyCard& operator=(const TMyCard&) = delete;
+
+    // Layout of the A4 sheet: cards at (LeftMargin + 91 j, TopMargin + 55 i) mm.
+    const int32_t LeftMargin = 14;
+    const int32_t TopMargin = 11;
+    const int32_t Columns = 2;
+    const int32_t Rows = 5;
+
+    // Appends (on top) and returns the item, which the card owns from now on.
+    TMyCardItem* Add(std::unique_ptr<TMyCardItem> item);
+    template <class T> T* Add()
+    {
+        auto item = std::make_unique<T>();
+        T* raw = item.get();
+        Add(std::move(item));
+        return raw;
+    }
+    int Count() const { return static_cast<int>(items_.size()); }
+    // Index by identity, -1 when the item is not in the card.
+    int IndexOf(const TMyCardItem* item) const;
+    // Removes and destroys the item; returns its former index, or -1 (nothing done).
+    int Remove(const TMyCardItem* item);
+    // Destroys every item.
+    void Clear();
+
+    // The item at index, or nullptr outside 0..Count-1.
+    TMyCardItem* ItemAt(int index) const;
+
+    // The selected item while the card contains it, otherwise nullptr.
+    TMyCardItem* GetSelected() const;
+    void SetSelected(TMyCardItem* item); // nullptr allowed; no notification
+
+    // Move an item of the card to the top / bottom; others keep their order.
+    void BringToFront(const TMyCardItem* item);
+    void SendToBack(const TMyCardItem* item);
+
+    // Draws every item on a context whose mapping already turns card units into
+    // device units. Restores the context after each item, also when Draw throws.
+    void Paint(HDC dc) const;
+    // The card view: stretches the card over (0, 0)-(width, height) device units
+    // (MM_ANISOTROPIC, window extent 9100 x 5500, viewport extent width x height)
+    // and paints; the context's state is restored afterwards.
+    void PaintView(HDC dc, int width, int height) const;
+    // Draws the card Rows x Columns times on a context that stands for an A4
+    // sheet, moved by (x, y) device units. The context keeps the last card's
+    // mapping.
+    void PaintSheet(HDC dc, int x, int y) const;
+    // Records the sheet against the fixed 1200 dpi A4 device, frame
+    // (0, 0, 21000, 29700). A non-empty fileName also writes the metafile there.
+    TEnhMetaFile MakeMetafile(const std::string& fileName) const;
+    // Writes the sheet as an EMF file: a temporary file beside the target is
+    // renamed over it once complete. Raises PlatformError when it cannot be
+    // written; the target is then left as it was.
+    void SaveToMetafile(const std::string& fileName) const;
+
+private:
+    std::vector<std::unique_ptr<TMyCardItem>> items_;
+    TMyCardItem* selected_ = nullptr;
+};
