@@ -1,0 +1,203 @@
+#include "card/CardUnit.h"
+#include "platform/EmfRecorder.h"
+
+#include <QSaveFile>
+#include <QString>
+
+#include <algorithm>
+
+namespace {
+
+// Saves the context's state and restores it when the scope ends, also on an
+// exception.
+class SavedDcState
+{
+public:
+    explicit SavedDcState(HDC dc) : dc_(dc), level_(SaveDC(dc)) {}
+    ~SavedDcState()
+    {
+        if (level_ > 0)
+            RestoreDC(dc_, level_);
+    }
+    SavedDcState(const SavedDcState&) = delete;
+    SavedDcState& operator=(const SavedDcState&) = delete;
+
+private:
+    HDC dc_;
+    int level_;
+};
+
+// Attaches a canvas to a context for the length of a scope.
+class AttachedCanvas
+{
+public:
+    AttachedCanvas(TCanvas& canvas, HDC dc) : canvas_(canvas) { canvas_.SetHandle(dc); }
+    ~AttachedCanvas() { canvas_.SetHandle(nullptr); }
+    AttachedCanvas(const AttachedCanvas&) = delete;
+    AttachedCanvas& operator=(const AttachedCanvas&) = delete;
+
+private:
+    TCanvas& canvas_;
+};
+
+// value * numerator / denominator, truncated; 64-bit so that no device's
+// resolution overflows the product.
+int32_t Scale(int32_t value, int32_t numerator, int32_t denominator)
+{
+    return static_cast<int32_t>(int64_t{value} * numerator / denominator);
+}
+
+const TRect kA4Frame{0, 0, 21000, 29700}; // 0.01 mm
+
+} // namespace
+
+TMyCard::~TMyCard()
+{
+    Clear();
+}
+
+TMyCardItem* TMyCard::Add(std::unique_ptr<TMyCardItem> item)
+{
+    if (!item)
+        return nullptr;
+    items_.push_back(std::move(item));
+    return items_.back().get();
+}
+
+int TMyCard::IndexOf(const TMyCardItem* item) const
+{
+    if (!item)
+        return -1;
+    const auto it = std::find_if(items_.begin(), items_.end(),
+                                 [item](const auto& owned) { return owned.get() == item; });
+    return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+}
+
+int TMyCard::Remove(const TMyCardItem* item)
+{
+    const int index = IndexOf(item);
+    if (index < 0)
+        return -1;
+    // Forget the selection with the item, so a later item that happens to get
+    // the same address is not taken for the selected one.
+    if (selected_ == item)
+        selected_ = nullptr;
+    // Out of the list first, so the list is consistent while the item is destroyed.
+    std::unique_ptr<TMyCardItem> removed = std::move(items_[index]);
+    items_.erase(items_.begin() + index);
+    return index;
+}
+
+void TMyCard::Clear()
+{
+    selected_ = nullptr;
+    std::vector<std::unique_ptr<TMyCardItem>> removed;
+    removed.swap(items_);
+}
+
+TMyCardItem* TMyCard::ItemAt(int index) const
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    return items_[index].get();
+}
+
+TMyCardItem* TMyCard::GetSelected() const
+{
+    return IndexOf(selected_) >= 0 ? selected_ : nullptr;
+}
+
+void TMyCard::SetSelected(TMyCardItem* item)
+{
+    selected_ = item;
+}
+
+void TMyCard::BringToFront(const TMyCardItem* item)
+{
+    const int index = IndexOf(item);
+    if (index >= 0)
+        std::rotate(items_.begin() + index, items_.begin() + index + 1, items_.end());
+}
+
+void TMyCard::SendToBack(const TMyCardItem* item)
+{
+    const int index = IndexOf(item);
+    if (index >= 0)
+        std::rotate(items_.begin(), items_.begin() + index, items_.begin() + index + 1);
+}
+
+void TMyCard::Paint(HDC dc) const
+{
+    TCanvas canvas; // one canvas for the whole paint
+    for (int i = 0; i < Count(); ++i) {
+        TMyCardItem* item = ItemAt(i);
+        SavedDcState saved(dc);
+        OffsetWindowOrgEx(dc, -item->Left(), -item->Top());
+        AttachedCanvas attached(canvas, dc);
+        item->Draw(canvas);
+    }
+}
+
+void TMyCard::PaintView(HDC dc, int width, int height) const
+{
+    SavedDcState saved(dc);
+    if (SetMapMode(dc, MM_ANISOTROPIC) == 0)
+        return;
+    if (!SetViewportExtEx(dc, width, height) || !SetWindowExtEx(dc, kCardExtentX, kCardExtentY))
+        return;
+    Paint(dc);
+}
+
+void TMyCard::PaintSheet(HDC dc, int x, int y) const
+{
+    const int32_t hs = GetDeviceCaps(dc, HORZSIZE);
+    const int32_t vs = GetDeviceCaps(dc, VERTSIZE);
+    const int32_t hr = GetDeviceCaps(dc, HORZRES);
+    const int32_t vr = GetDeviceCaps(dc, VERTRES);
+    // A device that reports no physical size has no place for the cards.
+    if (hs <= 0 || vs <= 0)
+        return;
+    for (int32_t i = 0; i < Rows; ++i) {
+        for (int32_t j = 0; j < Columns; ++j) {
+            TRect r;
+            r.Left = Scale(hr, kCardWidthMm * j + LeftMargin, hs);
+            r.Top = Scale(vr, kCardHeightMm * i + TopMargin, vs);
+            r.Right = r.Left + Scale(hr, kCardWidthMm, hs);
+            r.Bottom = r.Top + Scale(vr, kCardHeightMm, vs);
+            OffsetRect(r, x, y);
+            // A failing mapping call skips this card only.
+            if (SetMapMode(dc, MM_ANISOTROPIC) != 0 && SetViewportOrgEx(dc, r.Left, r.Top) &&
+                SetViewportExtEx(dc, r.Width(), r.Height()) &&
+                SetWindowExtEx(dc, kCardExtentX, kCardExtentY))
+                Paint(dc);
+        }
+    }
+}
+
+TEnhMetaFile TMyCard::MakeMetafile(const std::string& fileName) const
+{
+    // Recorded against the fixed 1200 dpi A4 device rather than the screen: the
+    // sheet then does not depend on the screen, and the cards land within
+    // 0.02 mm of their places.
+    std::unique_ptr<EmfRecorder> recorder = CreateEnhMetaFile(nullptr, fileName, kA4Frame);
+    PaintSheet(recorder.get(), 0, 0);
+    return CloseEnhMetaFile(*recorder);
+}
+
+void TMyCard::SaveToMetafile(const std::string& fileName) const
+{
+    // The metafile goes to a temporary file beside the target, which replaces the
+    // target only when complete: a failure leaves an existing file untouched.
+    // Opening first reports a file that cannot be created before anything is drawn.
+    const QString name = QString::fromStdString(fileName);
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly))
+        throw PlatformError("Cannot create file \"" + fileName + "\". " +
+                            file.errorString().toStdString());
+    const TEnhMetaFile metafile = MakeMetafile({});
+    const std::vector<uint8_t>& bytes = metafile.bytes();
+    const auto size = static_cast<qint64>(bytes.size());
+    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size || !file.commit())
+        throw PlatformError("Cannot write file \"" + fileName + "\". " +
+                            file.errorString().toStdString());
+}

@@ -1,0 +1,160 @@
+#include "card/CardUnit.h"
+
+#include <cmath>
+
+// --- TMyCardItem ---
+
+void TMyCardItem::Changed()
+{
+    if (OnChange)
+        OnChange(this);
+}
+
+void TMyCardItem::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    if (left == left_ && top == top_ && width == width_ && height == height_)
+        return;
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    Changed();
+}
+
+TRect TMyCardItem::BoundsRect() const
+{
+    return TRect{left_, top_, left_ + width_, top_ + height_};
+}
+
+void TMyCardItem::SetBoundsRect(const TRect& rect)
+{
+    SetBounds(rect.Left, rect.Top, rect.Width(), rect.Height());
+}
+
+void TMyCardItem::Draw(TCanvas&) {}
+
+// --- TMyCardLabel ---
+
+TMyCardLabel::TMyCardLabel()
+{
+    Font.SetSize(12);
+}
+
+void TMyCardLabel::SetAlignment(TAlignment value)
+{
+    if (value == alignment_)
+        return;
+    alignment_ = value;
+    Changed();
+}
+
+void TMyCardLabel::SetLayout(TTextLayout value)
+{
+    if (value == layout_)
+        return;
+    layout_ = value;
+    Changed();
+}
+
+void TMyCardLabel::SetCaption(const std::string& value)
+{
+    if (value == caption_)
+        return;
+    caption_ = value;
+    Changed();
+}
+
+void TMyCardLabel::SetFont(const TFont& value)
+{
+    Font.Assign(value);
+    Changed();
+}
+
+int32_t TMyCardLabel::FontHeightForSize(int size)
+{
+    // 2540 / 72 card units per point; the size is in half-points.
+    return -RoundHalfEven(size * 2540.0 / 72.0 * 0.5);
+}
+
+void TMyCardLabel::Draw(TCanvas& canvas)
+{
+    TMyCardItem::Draw(canvas);
+    const TRect r{0, 0, Width(), Height()};
+    // Line breaks start new lines; everything else (wrapping, clipping, prefixes,
+    // background) stays off so the text looks the same on every device.
+    TTextStyle style;
+    style.Alignment = alignment_;
+    style.Layout = layout_;
+    canvas.Font.Assign(Font);
+    canvas.Font.SetHeight(FontHeightForSize(Font.Size()));
+    canvas.TextRect(r, 0, 0, caption_, style);
+}
+
+// --- TMyCardImage ---
+
+TMyCardImage::TMyCardImage()
+{
+    Picture.OnChange = [this] { PictureChanged(); };
+}
+
+TMyCardImage::~TMyCardImage()
+{
+    Picture.OnChange = nullptr;
+    Picture.Clear();
+}
+
+void TMyCardImage::PictureChanged()
+{
+    Changed();
+}
+
+TRect TMyCardImage::FitRect(int32_t gw, int32_t gh, int32_t w, int32_t h)
+{
+    // 64-bit products: the same results as 32-bit arithmetic wherever that does
+    // not overflow, and no overflow for very large pictures or items.
+    const int64_t pw = gw, ph = gh, iw = w, ih = h;
+    if (ph * iw > pw * ih) {
+        const int64_t fw = pw * ih / ph;
+        const int64_t x = (iw - fw) / 2;
+        return TRect{static_cast<int32_t>(x), 0, static_cast<int32_t>(x + fw), h};
+    }
+    const int64_t fh = ph * iw / pw;
+    const int64_t y = (ih - fh) / 2;
+    return TRect{0, static_cast<int32_t>(y), w, static_cast<int32_t>(y + fh)};
+}
+
+void TMyCardImage::Draw(TCanvas& canvas)
+{
+    TMyCardItem::Draw(canvas);
+    if (Picture.Empty() || Picture.Width() <= 0 || Picture.Height() <= 0)
+        return;
+    canvas.StretchDraw(FitRect(Picture.Width(), Picture.Height(), Width(), Height()), Picture);
+}
+
+// --- TMyCardShape (drawing in CardShapes.cpp) ---
+
+TMyCardShape::TMyCardShape()
+{
+    Brush.Style = bsClear;
+    Brush.Color = clWhite;
+}
+
+void TMyCardShape::SetShape(int32_t value)
+{
+    if (value == shape_)
+        return;
+    shape_ = value;
+    Changed();
+}
+
+void TMyCardShape::SetPen(const TPen& value)
+{
+    Pen.Assign(value);
+    Changed();
+}
+
+void TMyCardShape::SetBrush(const TBrush& value)
+{
+    Brush.Assign(value);
+    Changed();
+}
