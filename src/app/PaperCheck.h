@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/Types.h"
+
+#include <string>
+
+// The paper a printer reports, measured in millimetres, and the texts the print
+// commands show when it is not A4.
+struct TPaperSize
+{
+    long double Width = 0;  // mm
+    long double Height = 0; // mm
+};
+
+// Size of the physical rectangle (printer pixels) at the printer's pixels per inch.
+TPaperSize PaperSizeMm(const TRect& physical, int logPixelsX, int logPixelsY);
+
+// A4 portrait: the width rounds to 210 and the height to 297 (halves to even).
+bool IsA4(const TPaperSize& paper);
+
+// "用紙サイズがA4ではありません（H mm x W mm）", height first, one decimal each,
+// then a line break and secondLine.
+std::string PaperNotA4Message(const TPaperSize& paper, const std::string& secondLine);
+
+extern const char* const kCardPrintCaption;     // "名刺の印刷"
+extern const char* const kCardPrintRefusal;     // "印刷を中止します。"
+extern const char* const kCalendarPrintCaption; // "カレンダーの印刷"
+extern const char* const kCalendarPrintStretchAsk; // "用紙サイズに合わせて伸縮して印刷しますか？"

@@ -1,0 +1,112 @@
+#include "dialogs/PrintPreviewUnit.h"
+
+#include "platform/Canvas.h"
+#include "platform/PainterDevice.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <cstdint>
+
+TRect FitA4Page(const TRect& client)
+{
+    // The products are formed in 64 bits so no widget size can overflow them; every
+    // result fits the 32-bit rectangle again.
+    const int64_t left = client.Left, top = client.Top, right = client.Right,
+                  bottom = client.Bottom;
+    const int64_t w = right - left, h = bottom - top;
+    if (w * 297 > h * 210) { // wider than A4: full height
+        const int64_t pw = h * 210 / 297;
+        return Rect(int32_t((left + right - pw) / 2), client.Top, int32_t((pw + left + right) / 2),
+                    client.Bottom);
+    }
+    const int64_t ph = w * 297 / 210; // full width
+    return Rect(client.Left, int32_t((top + bottom - ph) / 2), client.Right,
+                int32_t((ph + top + bottom) / 2));
+}
+
+// Hands its paint event to the form's PaintBox1Paint.
+class TPrintPreviewForm::TPaintBox : public QWidget
+{
+public:
+    explicit TPaintBox(TPrintPreviewForm* form) : QWidget(form), form_(form) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { form_->PaintBox1Paint(); }
+
+private:
+    TPrintPreviewForm* form_;
+};
+
+namespace {
+constexpr int kPanelHeight = 50;
+constexpr int kStatusBarHeight = 24;
+} // namespace
+
+TPrintPreviewForm::TPrintPreviewForm(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("印刷プレビュー"));
+    resize(422, 602);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    PaintBox1 = new TPaintBox(this);
+    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+    layout->addWidget(PaintBox1, 1);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(kPanelHeight);
+    auto* buttons = new QHBoxLayout(Panel1);
+    buttons->addStretch(1);
+    Button1 = new QPushButton(QStringLiteral("&OK"), Panel1);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2 = new QPushButton(QStringLiteral("&Cancel"), Panel1);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    layout->addWidget(Panel1);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    // Escape rejects a QDialog by itself, which is Button2's result.
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFixedHeight(kStatusBarHeight);
+    layout->addWidget(StatusBar1);
+}
+
+TPrintPreviewForm::~TPrintPreviewForm() = default;
+
+void TPrintPreviewForm::showEvent(QShowEvent* event)
+{
+    // Centred on the screen, not on the main window.
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(s->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    QDialog::showEvent(event);
+}
+
+void TPrintPreviewForm::PaintBox1Paint()
+{
+    QPainter painter(PaintBox1);
+    PainterDevice dc(painter, DeviceCapsOf(*PaintBox1));
+    TCanvas canvas(&dc);
+
+    const TRect page = FitA4Page(Rect(0, 0, PaintBox1->width(), PaintBox1->height()));
+    canvas.Brush.Color = clWhite;
+    canvas.Brush.Style = bsSolid;
+    canvas.FillRect(page);
+    if (Metafile)
+        PlayEnhMetaFile(&dc, *Metafile, page);
+    canvas.DrawFocusRect(page);
+}
