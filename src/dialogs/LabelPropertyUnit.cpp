@@ -1,0 +1,348 @@
+#include "dialogs/LabelPropertyUnit.h"
+
+#include "dialogs/AlignmentGridPictures.h"
+#include "dialogs/ColorButton.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace {
+
+// The style boxes in their order and the font style bit each one stands for.
+struct StyleBox
+{
+    const char* caption;
+    int bit;
+};
+constexpr StyleBox kStyleBoxes[] = {
+    {"太字", fsBold},
+    {"斜体", fsItalic},
+    {"取消し線", fsStrikeOut},
+    {"下線", fsUnderline},
+};
+
+// Place in the grid (row, column), Tag and hint of the nine position buttons.
+struct GridButtonSpec
+{
+    int row;
+    int column;
+    int tag;
+    const char* hint;
+};
+constexpr GridButtonSpec kGridButtons[] = {
+    {0, 0, 0, "左上揃え"}, {0, 1, 2, "中上揃え"}, {0, 2, 1, "右上揃え"},
+    {1, 0, 3, "左中揃え"}, {1, 1, 5, "中央揃え"}, {1, 2, 4, "右中揃え"},
+    {2, 0, 6, "左下揃え"}, {2, 1, 8, "中下揃え"}, {2, 2, 7, "右下揃え"},
+};
+
+constexpr int kCentreCentre = 5;
+
+bool AskWithMessageBox(QWidget* parent, const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::string TrimBelow33(const std::string& text)
+{
+    auto low = [](char c) { return static_cast<unsigned char>(c) < 33; };
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && low(text[first]))
+        ++first;
+    while (last > first && low(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* text, int left, int top)
+{
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+QFrame* MakeBevel(QWidget* parent, const QRect& bounds)
+{
+    auto* bevel = new QFrame(parent);
+    bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    bevel->setGeometry(bounds);
+    return bevel;
+}
+
+} // namespace
+
+TLabeledEdit::TLabeledEdit(QWidget* parent) : QLineEdit(parent), EditLabel(new QLabel(parent))
+{
+    EditLabel->setBuddy(this);
+}
+
+void TLabeledEdit::SetBounds(int left, int top, int width, int height)
+{
+    setGeometry(left, top, width, height);
+    EditLabel->adjustSize();
+    EditLabel->move(left, top - EditLabel->height() - 2);
+}
+
+std::vector<TLabelPropertyForm::SizeEntry> TLabelPropertyForm::FontSizeEntries()
+{
+    std::vector<SizeEntry> entries;
+    for (int v = 6; v <= 96; ++v) {
+        if (v < 16) {
+            entries.push_back({QString::number(v), 2 * v});
+            entries.push_back({QString::number(v) + ".5", 2 * v + 1});
+        } else if (v < 32 || (v < 48 && v % 2 == 0) || (v < 60 && v % 3 == 0) || v % 4 == 0) {
+            entries.push_back({QString::number(v), 2 * v});
+        }
+    }
+    return entries;
+}
+
+TLabelPropertyForm::TLabelPropertyForm(QWidget* parent)
+    : TPropertyFormBase(parent, QString::fromUtf8("ラベルのプロパティ"), 426, 226),
+      AskYesNo(AskWithMessageBox)
+{
+    LabeledEdit_Text = new TLabeledEdit(this);
+    LabeledEdit_Text->EditLabel->setText(QString::fromUtf8("表示テキスト:"));
+    LabeledEdit_Text->SetBounds(8, 26, 410, 24);
+
+    Bevel_Font = MakeBevel(this, QRect(8, 60, 270, 126));
+    Label_AlignmentLayout1 = MakeLabel(this, "フォント:", 16, 72);
+    ComboBox_FontName = new QComboBox(this);
+    ComboBox_FontName->setEditable(false);
+    ComboBox_FontName->setGeometry(76, 68, 194, 24);
+    Label_FontColor1 = MakeLabel(this, "サイズ: ", 16, 102);
+    ComboBox_FontSize = new QComboBox(this);
+    ComboBox_FontSize->setEditable(false);
+    ComboBox_FontSize->setGeometry(76, 98, 70, 24);
+    Label_FontColor = MakeLabel(this, "色: ", 156, 102);
+    ColorButton_FontColor = new TColorButton(this);
+    ColorButton_FontColor->setGeometry(184, 98, 86, 24);
+    CheckListBox_FontStyle = new QListWidget(this);
+    CheckListBox_FontStyle->setGeometry(16, 128, 254, 50);
+    CheckListBox_FontStyle->setFlow(QListView::LeftToRight);
+    CheckListBox_FontStyle->setWrapping(true);
+    CheckListBox_FontStyle->setGridSize(QSize(120, 22));
+    for (const StyleBox& box : kStyleBoxes) {
+        auto* item = new QListWidgetItem(QString::fromUtf8(box.caption), CheckListBox_FontStyle);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        item->setCheckState(Qt::Unchecked);
+    }
+
+    Bevel_AlignmentLayout = MakeBevel(this, QRect(286, 60, 132, 126));
+    Label_AlignmentLayout = MakeLabel(this, "位置揃え:", 294, 66);
+    Label_AlignmentLayout->setToolTip(QString::fromUtf8("位置"));
+    Label_AlignmentLayout->setFixedWidth(118);
+    gridGroup_ = new QButtonGroup(this);
+    gridGroup_->setExclusive(true);
+    TSpeedButton** fields[] = {&SpeedButton10, &SpeedButton11, &SpeedButton12,
+                               &SpeedButton13, &SpeedButton14, &SpeedButton15,
+                               &SpeedButton16, &SpeedButton17, &SpeedButton18};
+    for (size_t i = 0; i < std::size(kGridButtons); ++i) {
+        const GridButtonSpec& spec = kGridButtons[i];
+        auto* button = new TSpeedButton(this);
+        button->Tag = spec.tag;
+        button->GroupIndex = kGridGroup;
+        button->setToolTip(QString::fromUtf8(spec.hint));
+        button->setCheckable(true);
+        button->setAutoRaise(false);
+        button->setIcon(AlignmentGridPicture(spec.tag));
+        button->setIconSize(QSize(kAlignmentGridPictureSize, kAlignmentGridPictureSize));
+        button->setGeometry(306 + 32 * spec.column, 88 + 32 * spec.row, 28, 28);
+        gridGroup_->addButton(button);
+        connect(button, &QToolButton::clicked, this, [this, button] { SpeedButtonClick(button); });
+        *fields[i] = button;
+    }
+
+    Button_Ok = new QPushButton(QStringLiteral("&OK"), this);
+    Button_Ok->setGeometry(254, 194, 80, 25);
+    Button_Cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    Button_Cancel->setGeometry(338, 194, 80, 25);
+    BindCloseButtons(Button_Ok, Button_Cancel);
+
+    setTabOrder(LabeledEdit_Text, ComboBox_FontName);
+    setTabOrder(ComboBox_FontName, ComboBox_FontSize);
+    setTabOrder(ComboBox_FontSize, ColorButton_FontColor);
+    setTabOrder(ColorButton_FontColor, CheckListBox_FontStyle);
+
+    FormCreate();
+
+    connect(LabeledEdit_Text, &QLineEdit::textChanged, this,
+            &TLabelPropertyForm::LabeledEdit_TextChange);
+    connect(ComboBox_FontName, &QComboBox::activated, this,
+            &TLabelPropertyForm::ComboBox_FontNameChange);
+    connect(ComboBox_FontSize, &QComboBox::activated, this,
+            &TLabelPropertyForm::ComboBox_FontSizeChange);
+    connect(ColorButton_FontColor, &TColorButton::ColorChanged, this,
+            &TLabelPropertyForm::ColorButton_FontColorColorChanged);
+    connect(CheckListBox_FontStyle, &QListWidget::itemChanged, this,
+            &TLabelPropertyForm::CheckListBox_FontStyleClickCheck);
+}
+
+void TLabelPropertyForm::FormCreate()
+{
+    ComboBox_FontName->addItems(QFontDatabase::families());
+    for (const SizeEntry& entry : FontSizeEntries())
+        ComboBox_FontSize->addItem(entry.text, entry.value);
+}
+
+void TLabelPropertyForm::SetItemText(const std::string& text)
+{
+    LabeledEdit_Text->setText(QString::fromStdString(text));
+}
+
+std::string TLabelPropertyForm::GetItemText() const
+{
+    return TrimBelow33(LabeledEdit_Text->text().toStdString());
+}
+
+void TLabelPropertyForm::SetItemFont(const TFont& font)
+{
+    WorkFont.Assign(font);
+    ComboBox_FontName->setCurrentIndex(
+        ComboBox_FontName->findText(QString::fromStdString(WorkFont.Name), Qt::MatchFixedString));
+    ComboBox_FontSize->setCurrentIndex(ComboBox_FontSize->findData(WorkFont.Size()));
+    // A different colour comes back through ColorButton_FontColorColorChanged, which
+    // gives WorkFont the plain RGB value and shows the font again.
+    ColorButton_FontColor->SetButtonColor(ColorToRGB(WorkFont.Color));
+
+    const QSignalBlocker blocker(CheckListBox_FontStyle);
+    for (int i = 0; i < int(std::size(kStyleBoxes)); ++i) {
+        const bool ticked = (WorkFont.Style & kStyleBoxes[i].bit) != 0;
+        CheckListBox_FontStyle->item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+std::vector<TSpeedButton*> TLabelPropertyForm::GridButtons() const
+{
+    std::vector<TSpeedButton*> buttons;
+    for (QObject* child : children()) {
+        auto* button = qobject_cast<TSpeedButton*>(child);
+        if (button && button->GroupIndex == kGridGroup)
+            buttons.push_back(button);
+    }
+    return buttons;
+}
+
+int TLabelPropertyForm::GridValue() const
+{
+    for (const TSpeedButton* button : GridButtons())
+        if (button->isChecked())
+            return button->Tag;
+    return kCentreCentre;
+}
+
+void TLabelPropertyForm::SetGridValue(int value)
+{
+    for (TSpeedButton* button : GridButtons()) {
+        if (button->Tag == value) {
+            button->setChecked(true);
+            ShowPosition(button);
+            return;
+        }
+    }
+}
+
+void TLabelPropertyForm::ShowPosition(const TSpeedButton* button)
+{
+    Label_AlignmentLayout->setText(Label_AlignmentLayout->toolTip() + QStringLiteral(": ") +
+                                   button->Hint());
+}
+
+void TLabelPropertyForm::SetItemAlignment(int value)
+{
+    SetGridValue(value + 3 * (GridValue() / 3));
+}
+
+int TLabelPropertyForm::GetItemAlignment() const
+{
+    return GridValue() % 3;
+}
+
+void TLabelPropertyForm::SetItemLayout(int value)
+{
+    SetGridValue(GridValue() % 3 + 3 * value);
+}
+
+int TLabelPropertyForm::GetItemLayout() const
+{
+    return (GridValue() / 3) % 3;
+}
+
+void TLabelPropertyForm::SpeedButtonClick(TSpeedButton* sender)
+{
+    ShowPosition(sender);
+    RaiseItemChange();
+}
+
+void TLabelPropertyForm::LabeledEdit_TextChange()
+{
+    RaiseItemChange();
+}
+
+void TLabelPropertyForm::ComboBox_FontNameChange()
+{
+    if (ComboBox_FontName->currentIndex() >= 0) {
+        WorkFont.Name = ComboBox_FontName->currentText().toStdString();
+        SetItemFont(WorkFont);
+    }
+    RaiseItemChange();
+}
+
+void TLabelPropertyForm::ComboBox_FontSizeChange()
+{
+    if (ComboBox_FontSize->currentIndex() >= 0) {
+        WorkFont.SetSize(ComboBox_FontSize->currentData().toInt());
+        SetItemFont(WorkFont);
+    }
+    RaiseItemChange();
+}
+
+void TLabelPropertyForm::ColorButton_FontColorColorChanged()
+{
+    WorkFont.Color = ColorButton_FontColor->ButtonColor();
+    SetItemFont(WorkFont);
+    RaiseItemChange();
+}
+
+void TLabelPropertyForm::CheckListBox_FontStyleClickCheck()
+{
+    TFontStyles style = 0;
+    for (int i = 0; i < int(std::size(kStyleBoxes)); ++i)
+        if (CheckListBox_FontStyle->item(i)->checkState() == Qt::Checked)
+            style |= kStyleBoxes[i].bit;
+    WorkFont.Style = style;
+    SetItemFont(WorkFont);
+    RaiseItemChange();
+}
+
+void TLabelPropertyForm::FormShow()
+{
+    LabeledEdit_Text->selectAll();
+    LabeledEdit_Text->setFocus();
+}
+
+bool TLabelPropertyForm::FormCloseQuery(int result)
+{
+    if (result != QDialog::Accepted || !GetItemText().empty())
+        return true;
+    const bool goOnEditing = AskYesNo(
+        this, QString::fromUtf8("項目は削除されます"),
+        QString::fromUtf8("表示テキストが空のラベル項目は削除されます\n編集を継続しますか？"));
+    return !goOnEditing;
+}
+
+void TLabelPropertyForm::done(int result)
+{
+    if (FormCloseQuery(result))
+        TPropertyFormBase::done(result);
+}
