@@ -1,0 +1,281 @@
+#include "card/CardUnit.h"
+#include "support/LoggingDevice.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace {
+
+// Counts the change notifications of an item.
+struct ChangeCounter
+{
+    int count = 0;
+    void bind(TMyCardItem& item)
+    {
+        item.OnChange = [this, &item](TMyCardItem* sender) {
+            EXPECT_EQ(sender, &item);
+            ++count;
+        };
+    }
+};
+
+std::vector<LoggingDevice::Call> drawn(TMyCardItem& item)
+{
+    LoggingDevice dc;
+    TCanvas canvas(&dc);
+    item.Draw(canvas);
+    return dc.calls;
+}
+
+QByteArray pngOfSize(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST(CardItem, SetBoundsNotifiesOnceOnlyWhenSomethingChanges)
+{
+    TMyCardShape item;
+    ChangeCounter changes;
+    changes.bind(item);
+    item.SetBounds(10, 20, 300, 400);
+    EXPECT_EQ(changes.count, 1);
+    item.SetBounds(10, 20, 300, 400);
+    EXPECT_EQ(changes.count, 1);
+    item.SetBounds(10, 25, 300, 400); // only Top differs
+    EXPECT_EQ(changes.count, 2);
+    EXPECT_EQ(item.BoundsRect(), Rect(10, 25, 310, 425));
+}
+
+TEST(CardItem, SetBoundsRectStoresSizeAndIgnoresTheCurrentRectangle)
+{
+    TMyCardLabel item;
+    item.SetBounds(100, 200, 300, 400);
+    ChangeCounter changes;
+    changes.bind(item);
+    item.SetBoundsRect(Rect(100, 200, 400, 600));
+    EXPECT_EQ(changes.count, 0);
+    item.SetBoundsRect(Rect(50, 60, 40, 50)); // inverted: stored unchanged, not validated
+    EXPECT_EQ(changes.count, 1);
+    EXPECT_EQ(item.Left(), 50);
+    EXPECT_EQ(item.Top(), 60);
+    EXPECT_EQ(item.Width(), -10);
+    EXPECT_EQ(item.Height(), -10);
+}
+
+TEST(CardItem, SimpleSettersNotifyOnlyOnDifferentValues)
+{
+    TMyCardLabel label;
+    TMyCardShape shape;
+    ChangeCounter labelChanges, shapeChanges;
+    labelChanges.bind(label);
+    shapeChanges.bind(shape);
+
+    label.SetCaption("");
+    label.SetAlignment(taCenter);
+    label.SetLayout(tlCenter);
+    shape.SetShape(0);
+    EXPECT_EQ(labelChanges.count, 0);
+    EXPECT_EQ(shapeChanges.count, 0);
+
+    label.SetCaption("住所");
+    label.SetCaption("住所");
+    label.SetAlignment(taRightJustify);
+    label.SetAlignment(taRightJustify);
+    label.SetLayout(tlBottom);
+    label.SetLayout(tlBottom);
+    shape.SetShape(110);
+    shape.SetShape(110);
+    EXPECT_EQ(labelChanges.count, 3);
+    EXPECT_EQ(shapeChanges.count, 1);
+    EXPECT_EQ(label.Caption(), "住所");
+    EXPECT_EQ(shape.Shape(), 110);
+}
+
+TEST(CardItem, CopyingSettersAlwaysNotifyAndCopy)
+{
+    TMyCardLabel label;
+    TMyCardShape shape;
+    ChangeCounter labelChanges, shapeChanges;
+    labelChanges.bind(label);
+    shapeChanges.bind(shape);
+
+    label.SetFont(label.Font);
+    shape.SetPen(shape.Pen);
+    shape.SetBrush(shape.Brush);
+    EXPECT_EQ(labelChanges.count, 1);
+    EXPECT_EQ(shapeChanges.count, 2);
+
+    TFont font;
+    font.Name = "Arial";
+    font.SetSize(40);
+    label.SetFont(font);
+    font.Name = "changed afterwards";
+    EXPECT_EQ(label.Font.Name, "Arial");
+    EXPECT_EQ(label.Font.Size(), 40);
+}
+
+TEST(CardItem, DirectWritesAndChangedWithoutHandlerAreQuiet)
+{
+    TMyCardShape shape;
+    shape.Changed(); // no handler bound: nothing happens
+    ChangeCounter changes;
+    changes.bind(shape);
+    shape.Pen.Width = 4;
+    shape.Brush.Style = bsSolid;
+    shape.ItemName = "x";
+    EXPECT_EQ(changes.count, 0);
+    shape.Changed();
+    EXPECT_EQ(changes.count, 1);
+}
+
+TEST(CardItem, InitialValues)
+{
+    TMyCardLabel label;
+    EXPECT_EQ(label.Alignment(), taCenter);
+    EXPECT_EQ(label.Layout(), tlCenter);
+    EXPECT_EQ(label.Font.Size(), 12);
+    EXPECT_EQ(label.BoundsRect(), Rect(0, 0, 0, 0));
+    EXPECT_STREQ(label.ClassName(), "TMyCardLabel");
+
+    TMyCardShape shape;
+    EXPECT_EQ(shape.Shape(), 0);
+    EXPECT_EQ(shape.Pen, (TPen{clBlack, psSolid, 1, pmCopy}));
+    EXPECT_EQ(shape.Brush, (TBrush{clWhite, bsClear}));
+    EXPECT_STREQ(shape.ClassName(), "TMyCardShape");
+
+    TMyCardImage image;
+    EXPECT_TRUE(image.Picture.Empty());
+    EXPECT_STREQ(image.ClassName(), "TMyCardImage");
+}
+
+// --- labels ---
+
+TEST(CardLabel, FontHeightIsTheRoundedCharacterHeightInCardUnits)
+{
+    // size in half-points -> height; 18 and 54 are exact halves (317.5, 952.5)
+    const std::pair<int, int> table[] = {{12, -212}, {20, -353}, {21, -370},
+                                         {54, -952}, {18, -318}, {0, 0}};
+    for (const auto& [size, height] : table)
+        EXPECT_EQ(TMyCardLabel::FontHeightForSize(size), height) << size;
+}
+
+TEST(CardLabel, DrawsWithTheConvertedHeightAndLeavesTheItemFontAlone)
+{
+    TMyCardLabel label;
+    label.SetBounds(0, 0, 1200, 300);
+    label.SetCaption("New Label");
+    auto calls = drawn(label);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].state.font.height, -212);
+
+    label.Font.Name = "ＭＳ Ｐ明朝";
+    label.Font.Style = fsItalic;
+    label.Font.Color = clBlue;
+    label.Font.SetSize(20);
+    calls = drawn(label);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].state.font.height, -353);
+    EXPECT_EQ(calls[0].state.font.faceName, "ＭＳ Ｐ明朝");
+    EXPECT_TRUE(calls[0].state.font.italic);
+    EXPECT_EQ(calls[0].state.textColor, clBlue);
+    EXPECT_EQ(label.Font.Height(), 0); // only the canvas copy got the height
+}
+
+TEST(CardLabel, TextIsTransparentUnclippedAndKeepsAmpersands)
+{
+    TMyCardLabel label;
+    label.SetBounds(0, 0, 300, 300);
+    label.SetAlignment(taLeftJustify);
+    label.SetLayout(tlTop);
+    label.SetCaption("A && B & C, far wider than the item");
+    const auto calls = drawn(label);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].textUtf8(), "A && B & C, far wider than the item");
+    EXPECT_EQ(calls[0].points[0], (TPoint{0, 0}));
+    EXPECT_EQ(calls[0].options, 0u); // neither clipped nor opaque
+    EXPECT_EQ(calls[0].state.bkMode, TRANSPARENT);
+    EXPECT_GT(std::accumulate(calls[0].dx.begin(), calls[0].dx.end(), 0), 300); // runs past
+}
+
+TEST(CardLabel, LineBreakGivesTwoLinesPlacedAsABlock)
+{
+    TMyCardLabel label;
+    label.SetBounds(0, 0, 2000, 1000);
+    label.SetAlignment(taRightJustify);
+    label.SetLayout(tlBottom);
+    label.SetCaption("first line\r\nsecond");
+    const auto calls = drawn(label);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].textUtf8(), "first line");
+    EXPECT_EQ(calls[1].textUtf8(), "second");
+    for (const auto& call : calls) // right-aligned within the item
+        EXPECT_NEAR(call.points[0].X + std::accumulate(call.dx.begin(), call.dx.end(), 0), 2000, 1);
+    const int lineStep = calls[1].points[0].Y - calls[0].points[0].Y;
+    EXPECT_GT(lineStep, 200);
+    // the block sits on the bottom edge: the second line ends there
+    EXPECT_NEAR(calls[1].points[0].Y + lineStep, 1000, 2);
+}
+
+// --- pictures ---
+
+TEST(CardImage, FitKeepsTheAspectAndCentres)
+{
+    struct Case
+    {
+        int gw, gh, w, h;
+        TRect expected;
+    };
+    const Case table[] = {
+        {200, 100, 1000, 1000, Rect(0, 250, 1000, 750)},
+        {100, 200, 1000, 1000, Rect(250, 0, 750, 1000)},
+        {300, 300, 1000, 1000, Rect(0, 0, 1000, 1000)},
+        {300, 208, 2750, 1800, Rect(77, 0, 2673, 1800)}, // the sample card's picture
+        {3, 1, 1000, 1000, Rect(0, 333, 1000, 666)},     // truncating division
+        // large pictures in large items: no 32-bit overflow
+        {60000, 40000, 60000, 60000, Rect(0, 10000, 60000, 50000)},
+    };
+    for (const Case& c : table)
+        EXPECT_EQ(TMyCardImage::FitRect(c.gw, c.gh, c.w, c.h), c.expected)
+            << c.gw << "x" << c.gh << " in " << c.w << "x" << c.h;
+}
+
+TEST(CardImage, StretchesTheGraphicIntoTheFittedRectangle)
+{
+    TMyCardImage image;
+    image.SetBounds(500, 500, 1000, 1000);
+    EXPECT_TRUE(drawn(image).empty());
+    image.Picture.LoadFromBytes(pngOfSize(200, 100), ".png");
+    const auto calls = drawn(image);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].op, "image");
+    EXPECT_EQ(calls[0].points, (std::vector<TPoint>{{0, 250}, {1000, 750}}));
+    EXPECT_EQ(calls[0].imageSize, QSize(200, 100));
+}
+
+TEST(CardImage, PictureChangesReachTheItemButNotWhileItIsDestroyed)
+{
+    ChangeCounter changes;
+    {
+        TMyCardImage image;
+        changes.bind(image);
+        image.Picture.LoadFromBytes(pngOfSize(4, 4), ".png");
+        EXPECT_EQ(changes.count, 1);
+        image.Picture.Clear();
+        EXPECT_EQ(changes.count, 2);
+        image.Picture.LoadFromBytes(pngOfSize(8, 8), ".png");
+        EXPECT_EQ(changes.count, 3);
+    }
+    EXPECT_EQ(changes.count, 3);
+}
+
+} // namespace
