@@ -1,0 +1,227 @@
+#include "TestStreams.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sys/resource.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class MyDataFile : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto name = std::string("cardcal-data-") +
+                          testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                          std::to_string(std::random_device{}());
+        folder_ = fs::temp_directory_path() / name;
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
+
+    std::vector<std::string> FolderContents() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    static void WriteFile(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    static std::string ReadFile(const std::string& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+
+    fs::path folder_;
+};
+
+// A container whose record limit is small enough to reach in a test.
+class SmallLimitData : public TMyData
+{
+protected:
+    int64_t RecordLimit() const override { return 64; }
+};
+
+// A container that fails halfway through writing its header.
+class ThrowingData : public TMyData
+{
+public:
+    uint32_t GetSignature() const override { throw DataStreamError("signature unavailable"); }
+};
+
+// Lowers the largest file size this process may write, so writing past it
+// fails with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+} // namespace
+
+TEST_F(MyDataFile, SavesAndLoadsAFile)
+{
+    TMyData data;
+    FillWorkedExample(data);
+    const std::string path = PathOf("card.kcrd");
+    EXPECT_TRUE(data.SaveToFile(path));
+    EXPECT_EQ(ReadFile(path), WorkedExampleBytes);
+
+    TMyData read;
+    EXPECT_TRUE(read.LoadFromFile(path));
+    EXPECT_EQ(read.Values().GetValue("k"), "v");
+    EXPECT_EQ(read.Items(0).Data().View(), "xyz");
+    EXPECT_EQ(FolderContents(), std::vector<std::string>{"card.kcrd"});
+}
+
+TEST_F(MyDataFile, FileNamesAreUtf8)
+{
+    TMyData data;
+    FillSampleCard(data);
+    const std::string path = PathOf("名刺 データ.kcrd");
+    EXPECT_TRUE(data.SaveToFile(path));
+    TMyData read;
+    EXPECT_TRUE(read.LoadFromFile(path));
+    EXPECT_EQ(read.Count(), 3);
+}
+
+TEST_F(MyDataFile, EmptyContainerSavesAndLoads)
+{
+    const std::string path = PathOf("empty.kcrd");
+    EXPECT_TRUE(TMyData().SaveToFile(path));
+    EXPECT_EQ(ReadFile(path), Header(KWBD, 0, 0));
+    EXPECT_TRUE(TMyData().LoadFromFile(path));
+}
+
+TEST_F(MyDataFile, DamagedFileFailsToLoad)
+{
+    const std::string path = PathOf("short.kcrd");
+    WriteFile(path, WorkedExampleBytes.substr(0, 44));
+    EXPECT_FALSE(TMyData().LoadFromFile(path));
+}
+
+TEST_F(MyDataFile, MissingFileRaises)
+{
+    const std::string path = PathOf("missing.kcrd");
+    try {
+        TMyData().LoadFromFile(path);
+        FAIL() << "no error raised";
+    } catch (const DataStreamError& error) {
+        EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+    }
+}
+
+TEST_F(MyDataFile, FolderThatDoesNotExistRaises)
+{
+    TMyData data;
+    FillWorkedExample(data);
+    EXPECT_THROW(data.SaveToFile(PathOf("no folder/card.kcrd")), DataStreamError);
+    EXPECT_TRUE(FolderContents().empty());
+}
+
+TEST_F(MyDataFile, FailedSaveKeepsThePreviousFile)
+{
+    const std::string path = PathOf("card.kcrd");
+    WriteFile(path, WorkedExampleBytes);
+
+    // The second entry is over the record limit: the save fails midway.
+    SmallLimitData tooLong;
+    TMyDataItem::Create(tooLong).Values().SetValue("a", "1");
+    TMyDataItem::Create(tooLong).Data().write(std::string(100, 'x').data(), 100);
+    EXPECT_FALSE(tooLong.SaveToFile(path));
+    EXPECT_EQ(ReadFile(path), WorkedExampleBytes);
+    EXPECT_EQ(FolderContents(), std::vector<std::string>{"card.kcrd"});
+
+    EXPECT_THROW(ThrowingData().SaveToFile(path), DataStreamError);
+    EXPECT_EQ(ReadFile(path), WorkedExampleBytes);
+    EXPECT_EQ(FolderContents(), std::vector<std::string>{"card.kcrd"});
+}
+
+TEST_F(MyDataFile, WriteErrorRaisesAndKeepsThePreviousFile)
+{
+    const std::string path = PathOf("card.kcrd");
+    WriteFile(path, WorkedExampleBytes);
+    TMyData big;
+    FillWorkedExample(big);
+    const std::string megabyte(1 << 20, 'm');
+    TMyDataItem::Create(big).Data().write(megabyte.data(), megabyte.size());
+    {
+        FileSizeLimit limit(256 * 1024);
+        try {
+            big.SaveToFile(path);
+            FAIL() << "no error raised";
+        } catch (const DataStreamError& error) {
+            EXPECT_NE(std::string(error.what()).find("Cannot write file"), std::string::npos)
+                << error.what();
+        }
+    }
+    EXPECT_EQ(ReadFile(path), WorkedExampleBytes);
+    EXPECT_EQ(FolderContents(), std::vector<std::string>{"card.kcrd"});
+}
+
+TEST_F(MyDataFile, ReplacingKeepsTheFilePermissions)
+{
+    const std::string path = PathOf("card.kcrd");
+    WriteFile(path, "old");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    TMyData data;
+    FillWorkedExample(data);
+    EXPECT_TRUE(data.SaveToFile(path));
+    EXPECT_EQ(fs::status(path).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(ReadFile(path), WorkedExampleBytes);
+}
+
+TEST_F(MyDataFile, TwentyMegabyteBlockRoundTrips)
+{
+    std::string block(20 * 1024 * 1024, '\0');
+    std::mt19937 random(20);
+    for (auto& byte : block) {
+        byte = static_cast<char>(random());
+    }
+    TMyData data;
+    data.Values().SetValue("ApplicationTitle", "cardcal");
+    TMyDataItem& item = TMyDataItem::Create(data);
+    item.Values().SetValue("FileExt", ".png");
+    item.Data().write(block.data(), static_cast<std::streamsize>(block.size()));
+
+    const std::string path = PathOf("big.kcrd");
+    ASSERT_TRUE(data.SaveToFile(path));
+    EXPECT_EQ(fs::file_size(path), 16 + 26 + 16 + 14 + block.size());
+    TMyData read;
+    ASSERT_TRUE(read.LoadFromFile(path));
+    ASSERT_EQ(read.Count(), 1);
+    EXPECT_EQ(read.Items(0).Values().GetValue("FileExt"), ".png");
+    EXPECT_TRUE(read.Items(0).Data().View() == block);
+}
