@@ -1,0 +1,426 @@
+#include "platform/PainterDevice.h"
+
+#include "platform/Fonts.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <optional>
+
+namespace {
+
+QColor toQColor(TColor color)
+{
+    const TColor rgb = ColorToRGB(color);
+    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+// Keeps the caller's painter state and gives a drawing call device pixels.
+class PainterScope
+{
+public:
+    explicit PainterScope(QPainter& painter) : painter_(painter)
+    {
+        painter_.save();
+        painter_.resetTransform();
+        painter_.setBrushOrigin(0, 0);
+        painter_.setRenderHint(QPainter::Antialiasing, true);
+        painter_.setRenderHint(QPainter::TextAntialiasing, true);
+        painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    ~PainterScope() { painter_.restore(); }
+    PainterScope(const PainterScope&) = delete;
+    PainterScope& operator=(const PainterScope&) = delete;
+
+private:
+    QPainter& painter_;
+};
+
+// GDI's dash patterns: a one-pixel pen counts pixels, a wider one pen widths.
+QList<qreal> dashPattern(int style, bool onePixel)
+{
+    switch (style) {
+    case PS_DASH:
+        return onePixel ? QList<qreal>{18, 6} : QList<qreal>{3, 1};
+    case PS_DOT:
+        return onePixel ? QList<qreal>{3, 3} : QList<qreal>{1, 1};
+    case PS_DASHDOT:
+        return onePixel ? QList<qreal>{9, 6, 3, 6} : QList<qreal>{3, 1, 1, 1};
+    case PS_DASHDOTDOT:
+        return onePixel ? QList<qreal>{9, 3, 3, 3, 3, 3} : QList<qreal>{3, 1, 1, 1, 1, 1};
+    default:
+        return {};
+    }
+}
+
+// Whether pixel (x, y) of an 8 x 8 hatch tile lies on a hatch line.
+bool onHatch(int hatch, int x, int y)
+{
+    const bool horizontal = y == 7;
+    const bool vertical = x == 7;
+    const bool forward = x == y;      // "\"
+    const bool backward = x + y == 7; // "/"
+    switch (hatch) {
+    case HS_HORIZONTAL:
+        return horizontal;
+    case HS_VERTICAL:
+        return vertical;
+    case HS_FDIAGONAL:
+        return forward;
+    case HS_BDIAGONAL:
+        return backward;
+    case HS_CROSS:
+        return horizontal || vertical;
+    default: // HS_DIAGCROSS
+        return forward || backward;
+    }
+}
+
+QImage hatchTile(int hatch, const QColor& line, const std::optional<QColor>& gap)
+{
+    QImage tile(8, 8, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(gap ? *gap : QColor(Qt::transparent));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if (onHatch(hatch, x, y))
+                tile.setPixelColor(x, y, line);
+    return tile;
+}
+
+} // namespace
+
+// Geometry and object realisation shared by the drawing calls. Everything here works
+// in the painter's pixels: the context's device pixels through the outer transform.
+struct PainterDevice::Impl
+{
+    struct Stroke
+    {
+        bool visible = false;
+        double width = 1; // painter pixels
+        bool insideFrame = false;
+        QPen pen;
+    };
+
+    static QPointF toPixels(const PainterDevice& d, TPoint logical)
+    {
+        const TPoint p = d.LPtoDP(logical);
+        return QPointF(p.X * d.outerScaleX_ + d.outerOffsetX_,
+                       p.Y * d.outerScaleY_ + d.outerOffsetY_);
+    }
+
+    // The pixel area a GDI rectangle covers: left/top edges in, right/bottom out.
+    static QRectF box(const PainterDevice& d, const TRect& r)
+    {
+        return QRectF(toPixels(d, {r.Left, r.Top}), toPixels(d, {r.Right, r.Bottom})).normalized();
+    }
+
+    static Stroke stroke(const PainterDevice& d)
+    {
+        const LogPen& logPen = d.state_.pen;
+        Stroke s;
+        s.visible = logPen.style != PS_NULL;
+        s.insideFrame = logPen.style == PS_INSIDEFRAME;
+        const double width = logPen.width * std::abs(d.scaleX() * d.outerScaleX_);
+        s.width = std::max(1.0, width);
+        const bool onePixel = s.width == 1.0;
+        s.pen =
+            QPen(toQColor(logPen.color), s.width, Qt::SolidLine,
+                 onePixel ? Qt::FlatCap : Qt::RoundCap, onePixel ? Qt::MiterJoin : Qt::RoundJoin);
+        const QList<qreal> dashes = dashPattern(logPen.style, onePixel);
+        if (!dashes.isEmpty()) {
+            s.pen.setDashPattern(dashes); // sets a custom dash style
+            s.pen.setCapStyle(Qt::FlatCap);
+        }
+        return s;
+    }
+
+    static QBrush brush(const PainterDevice& d, const LogBrush& logBrush)
+    {
+        switch (logBrush.style) {
+        case BS_SOLID:
+            return QBrush(toQColor(logBrush.color));
+        case BS_HATCHED: {
+            std::optional<QColor> gap;
+            if (d.state_.bkMode == OPAQUE)
+                gap = toQColor(d.state_.bkColor);
+            return QBrush(hatchTile(logBrush.hatch, toQColor(logBrush.color), gap));
+        }
+        default:
+            return Qt::NoBrush;
+        }
+    }
+
+    // Pen, brush and raster operation of a shape call.
+    static Stroke prepareShape(const PainterDevice& d)
+    {
+        QPainter& p = d.painter_;
+        const Stroke s = stroke(d);
+        p.setPen(s.visible ? s.pen : QPen(Qt::NoPen));
+        p.setBrush(brush(d, d.state_.brush));
+        if (d.state_.rop2 == R2_NOTXORPEN) {
+            // Pixel = NOT(screen XOR pen) needs whole pixels: no antialiasing.
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+        }
+        return s;
+    }
+
+    // Rectangle, ellipse and rounded rectangle: a one-pixel outline runs through the
+    // centres of the box's outer pixels, a wider one is centred there or, inside-frame,
+    // kept within the box. Without a pen GDI fills one pixel less to the right and
+    // bottom.
+    template <typename AddFigure>
+    static void drawBoxShape(const PainterDevice& d, const TRect& r, AddFigure addFigure)
+    {
+        PainterScope scope(d.painter_);
+        const Stroke s = prepareShape(d);
+        const QRectF area = box(d, r);
+        QRectF figure;
+        if (s.visible) {
+            const double inset = s.insideFrame ? s.width / 2 : 0.5;
+            figure = area.adjusted(inset, inset, -inset, -inset);
+        } else {
+            figure = area.adjusted(0, 0, -1, -1);
+        }
+        figure.setWidth(std::max(0.0, figure.width()));
+        figure.setHeight(std::max(0.0, figure.height()));
+        QPainterPath path;
+        addFigure(path, figure);
+        d.painter_.drawPath(path);
+    }
+
+    // Vertices are pixels: a stroked outline runs through their centres, a fill
+    // alone covers the pixels from the first vertex up to the last, as GDI fills.
+    static QPointF vertex(const PainterDevice& d, TPoint logical, bool stroked)
+    {
+        const double shift = stroked ? 0.5 : 0.0;
+        return toPixels(d, logical) + QPointF(shift, shift);
+    }
+
+    template <typename BuildPath>
+    static void drawFigure(const PainterDevice& d, BuildPath buildPath)
+    {
+        PainterScope scope(d.painter_);
+        const Stroke s = prepareShape(d);
+        QPainterPath path;
+        path.setFillRule(d.state_.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+        buildPath(path, s.visible);
+        d.painter_.drawPath(path);
+    }
+};
+
+PainterDevice::PainterDevice(QPainter& painter, const DeviceCaps& caps)
+    : DeviceContext(caps), painter_(painter)
+{
+}
+
+PainterDevice::~PainterDevice() = default;
+
+void PainterDevice::setOuterTransform(double scaleX, double scaleY, double offsetX, double offsetY)
+{
+    outerScaleX_ = scaleX;
+    outerScaleY_ = scaleY;
+    outerOffsetX_ = offsetX;
+    outerOffsetY_ = offsetY;
+}
+
+void PainterDevice::rectangle(const TRect& r)
+{
+    Impl::drawBoxShape(*this, r, [](QPainterPath& path, const QRectF& f) { path.addRect(f); });
+}
+
+void PainterDevice::ellipse(const TRect& r)
+{
+    Impl::drawBoxShape(*this, r, [](QPainterPath& path, const QRectF& f) { path.addEllipse(f); });
+}
+
+void PainterDevice::roundRect(const TRect& r, int cornerWidth, int cornerHeight)
+{
+    // The corner ellipse's size, halved into radii and kept within the figure.
+    const double rx = std::abs(cornerWidth * scaleX() * outerScaleX_) / 2;
+    const double ry = std::abs(cornerHeight * scaleY() * outerScaleY_) / 2;
+    Impl::drawBoxShape(*this, r, [rx, ry](QPainterPath& path, const QRectF& f) {
+        path.addRoundedRect(f, std::min(rx, f.width() / 2), std::min(ry, f.height() / 2));
+    });
+}
+
+void PainterDevice::polygon(const std::vector<TPoint>& points)
+{
+    if (points.size() < 2)
+        return;
+    Impl::drawFigure(*this, [&](QPainterPath& path, bool stroked) {
+        QPolygonF polygon;
+        for (const TPoint& p : points)
+            polygon << Impl::vertex(*this, p, stroked);
+        path.addPolygon(polygon);
+        path.closeSubpath();
+    });
+}
+
+void PainterDevice::bezierPath(const std::vector<TPoint>& points)
+{
+    if (points.size() < 4)
+        return;
+    Impl::drawFigure(*this, [&](QPainterPath& path, bool stroked) {
+        const auto at = [&](size_t i) { return Impl::vertex(*this, points[i], stroked); };
+        path.moveTo(at(0));
+        for (size_t i = 1; i + 2 < points.size(); i += 3)
+            path.cubicTo(at(i), at(i + 1), at(i + 2));
+        path.closeSubpath();
+    });
+}
+
+void PainterDevice::lineTo(int x, int y)
+{
+    const QPointF from = Impl::vertex(*this, state_.currentPos, true);
+    const QPointF to = Impl::vertex(*this, {x, y}, true);
+    const QPointF delta = to - from;
+    const double length = std::hypot(delta.x(), delta.y());
+    if (length > 0) {
+        PainterScope scope(painter_);
+        const Impl::Stroke s = Impl::prepareShape(*this);
+        if (s.visible) {
+            if (s.width == 1.0) {
+                // A one-pixel line covers its first pixel and stops before the last.
+                const QPointF half = delta / length * 0.5;
+                painter_.drawLine(from - half, to - half);
+            } else {
+                painter_.drawLine(from, to);
+            }
+        }
+    }
+    DeviceContext::lineTo(x, y);
+}
+
+void PainterDevice::extTextOut(int x, int y, unsigned options, const TRect* rect,
+                               const std::u16string& text, const std::vector<int>& dx)
+{
+    PainterScope scope(painter_);
+    if (rect && (options & ETO_OPAQUE))
+        painter_.fillRect(Impl::box(*this, *rect), toQColor(state_.bkColor));
+    if (rect && (options & ETO_CLIPPED))
+        painter_.setClipRect(Impl::box(*this, *rect), Qt::IntersectClip);
+
+    const LogFont& font = state_.font;
+    const FontShape shape = MeasureFontShape(font);
+    // Glyphs keep their aspect: the em follows the y scale only.
+    const double em = EmHeight(font, shape) * std::abs(scaleY() * outerScaleY_);
+    if (text.empty() || !(em > 0))
+        return;
+
+    const std::vector<int> advances = dx.size() >= text.size() ? dx : charAdvances(text);
+    const int total = std::accumulate(advances.begin(), advances.begin() + text.size(), 0);
+    int startX = x;
+    if ((state_.textAlign & TA_CENTER) == TA_CENTER)
+        startX = x - total / 2;
+    else if (state_.textAlign & TA_RIGHT)
+        startX = x - total;
+
+    const double ascent = shape.ascent * em;
+    const double descent = shape.descent * em;
+    const double referenceY = Impl::toPixels(*this, {x, y}).y();
+    double baseline = referenceY + ascent; // TA_TOP
+    if ((state_.textAlign & TA_BASELINE) == TA_BASELINE)
+        baseline = referenceY;
+    else if (state_.textAlign & TA_BOTTOM)
+        baseline = referenceY - descent;
+
+    const double left = Impl::toPixels(*this, {startX, y}).x();
+    const double right = Impl::toPixels(*this, {startX + total, y}).x();
+    const double spanLeft = std::min(left, right);
+    const double spanWidth = std::abs(right - left);
+    if (state_.bkMode == OPAQUE)
+        painter_.fillRect(QRectF(spanLeft, baseline - ascent, spanWidth, ascent + descent),
+                          toQColor(state_.bkColor));
+
+    // Drawn at the measuring size and scaled to the exact fractional em. Underline and
+    // strike-out run across the whole text, not glyph by glyph.
+    QFont qfont = QFontFor(font, kMeasureEm);
+    qfont.setUnderline(false);
+    qfont.setStrikeOut(false);
+    const QColor color = toQColor(state_.textColor);
+    const double scale = em / kMeasureEm;
+    painter_.setFont(qfont);
+    painter_.setPen(color);
+    int position = startX;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool pair = QChar::isHighSurrogate(text[i]) && i + 1 < text.size() &&
+                          QChar::isLowSurrogate(text[i + 1]);
+        const QString glyph = QString::fromUtf16(text.data() + i, pair ? 2 : 1);
+        QTransform transform;
+        transform.translate(Impl::toPixels(*this, {position, y}).x(), baseline);
+        transform.scale(scale, scale);
+        painter_.setTransform(transform);
+        painter_.drawText(QPointF(0, 0), glyph);
+        position += advances[i];
+        if (pair)
+            position += advances[++i];
+    }
+    painter_.resetTransform();
+
+    const QFontMetricsF metrics(qfont);
+    const double lineWidth = std::max(1.0, metrics.lineWidth() * scale);
+    const auto rule = [&](double centreY) {
+        painter_.fillRect(QRectF(spanLeft, centreY - lineWidth / 2, spanWidth, lineWidth), color);
+    };
+    if (font.underline)
+        rule(baseline + metrics.underlinePos() * scale);
+    if (font.strikeOut)
+        rule(baseline - metrics.strikeOutPos() * scale);
+}
+
+void PainterDevice::fillRect(const TRect& r, const LogBrush& brush)
+{
+    PainterScope scope(painter_);
+    painter_.fillRect(Impl::box(*this, r), Impl::brush(*this, brush));
+}
+
+void PainterDevice::drawFocusRect(const TRect& r)
+{
+    // Every other pixel along the outline inverted, so drawing it twice removes it.
+    const QRect area = Impl::box(*this, r).toAlignedRect();
+    if (area.isEmpty())
+        return;
+    QPolygon outline;
+    for (int x = area.left(); x <= area.right(); ++x)
+        outline << QPoint(x, area.top());
+    for (int y = area.top() + 1; y <= area.bottom(); ++y)
+        outline << QPoint(area.right(), y);
+    if (area.bottom() > area.top())
+        for (int x = area.right() - 1; x >= area.left(); --x)
+            outline << QPoint(x, area.bottom());
+    if (area.right() > area.left())
+        for (int y = area.bottom() - 1; y > area.top(); --y)
+            outline << QPoint(area.left(), y);
+    QPolygon dots;
+    for (qsizetype i = 0; i < outline.size(); i += 2)
+        dots << outline[i];
+    PainterScope scope(painter_);
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setCompositionMode(QPainter::RasterOp_NotDestination);
+    painter_.setPen(QPen(Qt::black, 0));
+    painter_.drawPoints(dots);
+}
+
+void PainterDevice::stretchImage(const TRect& dest, const QImage& image)
+{
+    const QRectF target = Impl::box(*this, dest);
+    if (image.isNull() || target.isEmpty())
+        return;
+    PainterScope scope(painter_);
+    painter_.drawImage(target, image);
+}
+
+DeviceCaps DeviceCapsOf(const QPaintDevice& device)
+{
+    return DeviceCaps{device.widthMM(), device.heightMM(),    device.width(),
+                      device.height(),  device.logicalDpiX(), device.logicalDpiY()};
+}
