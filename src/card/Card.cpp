@@ -189,15 +189,17 @@ void TMyCard::SaveToMetafile(const std::string& fileName) const
     // The metafile goes to a temporary file beside the target, which replaces the
     // target only when complete: a failure leaves an existing file untouched.
     // Opening first reports a file that cannot be created before anything is drawn.
-    const QString name = QString::fromStdString(fileName);
-    QSaveFile file(name);
+    QSaveFile file(QString::fromStdString(fileName));
+    const auto fail = [&](const char* what) {
+        throw PlatformError(QString("%1 \"%2\": %3")
+                                .arg(what, QString::fromStdString(fileName), file.errorString())
+                                .toStdString());
+    };
     if (!file.open(QIODevice::WriteOnly))
-        throw PlatformError("Cannot create file \"" + fileName + "\". " +
-                            file.errorString().toStdString());
+        fail("Cannot create the file");
     const TEnhMetaFile metafile = MakeMetafile({});
     const std::vector<uint8_t>& bytes = metafile.bytes();
     const auto size = static_cast<qint64>(bytes.size());
     if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size || !file.commit())
-        throw PlatformError("Cannot write file \"" + fileName + "\". " +
-                            file.errorString().toStdString());
+        fail("Cannot write the file");
 }
