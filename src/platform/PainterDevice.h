@@ -20,6 +20,10 @@ public:
     // An extra scale and shift from this context's device pixels to the painter's
     // pixels. Playback uses it to draw a recording made against another device.
     void setOuterTransform(double scaleX, double scaleY, double offsetX, double offsetY);
+    double outerScaleX() const { return outerScaleX_; }
+    double outerScaleY() const { return outerScaleY_; }
+    double outerOffsetX() const { return outerOffsetX_; }
+    double outerOffsetY() const { return outerOffsetY_; }
 
     void rectangle(const TRect& r) override;
     void ellipse(const TRect& r) override;

@@ -1,0 +1,889 @@
+#include "platform/EmfRecorder.h"
+
+#include "platform/EmfFormat.h"
+#include "platform/Fonts.h"
+
+#include <QImage>
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+using namespace emf;
+
+namespace {
+
+// One record under construction: type, a size patched on emit, then the fields.
+class Record : public ByteWriter
+{
+public:
+    explicit Record(uint32_t type)
+    {
+        u32(type);
+        u32(0);
+    }
+};
+
+enum Slot : size_t
+{
+    PenSlot,
+    BrushSlot,
+    FontSlot,
+    SlotCount
+};
+
+// The stock objects a fresh device context has selected, and what a slot returns
+// to before its object is deleted.
+constexpr std::array<uint32_t, SlotCount> kDefaultStock = {BLACK_PEN, WHITE_BRUSH, SYSTEM_FONT};
+
+// What a slot should hold: a stock object, or an object made by a creation record
+// (its type and the fields after the handle index).
+struct ObjectSpec
+{
+    static constexpr uint32_t kNotStock = std::numeric_limits<uint32_t>::max();
+    uint32_t stock = kNotStock;
+    uint32_t createType = 0;
+    std::vector<uint8_t> fields;
+
+    static ObjectSpec Stock(uint32_t index) { return ObjectSpec{index, 0, {}}; }
+    bool isStock() const { return stock != kNotStock; }
+    friend bool operator==(const ObjectSpec&, const ObjectSpec&) = default;
+};
+
+uint32_t colorRef(TColor color)
+{
+    return static_cast<uint32_t>(ColorToRGB(color)) & 0xFFFFFF;
+}
+
+bool isDashed(int style)
+{
+    return style == PS_DASH || style == PS_DOT || style == PS_DASHDOT || style == PS_DASHDOTDOT;
+}
+
+ObjectSpec penSpec(const LogPen& pen)
+{
+    if (pen.style == PS_NULL)
+        return ObjectSpec::Stock(NULL_PEN);
+    const uint32_t color = colorRef(pen.color);
+    if (pen.style == PS_SOLID && pen.width == 0 && (color == 0 || color == 0xFFFFFF))
+        return ObjectSpec::Stock(color == 0 ? BLACK_PEN : WHITE_PEN);
+    ByteWriter w;
+    if (isDashed(pen.style) && pen.width > 1) {
+        // A cosmetic pen draws dashes of fixed pixel length and GDI turns a wide
+        // dashed CREATEPEN into a solid line; a geometric pen scales the dashes.
+        w.zeros(16); // no brush bitmap
+        w.u32(PS_GEOMETRIC | PS_ENDCAP_FLAT | static_cast<uint32_t>(pen.style));
+        w.u32(static_cast<uint32_t>(pen.width));
+        w.u32(BS_SOLID);
+        w.u32(color);
+        w.u32(0); // hatch
+        w.u32(0); // no style entries
+        return ObjectSpec{ObjectSpec::kNotStock, EMR_EXTCREATEPEN, std::move(w.bytes())};
+    }
+    w.u32(static_cast<uint32_t>(pen.style));
+    w.i32(std::max(0, pen.width));
+    w.i32(0);
+    w.u32(color);
+    return ObjectSpec{ObjectSpec::kNotStock, EMR_CREATEPEN, std::move(w.bytes())};
+}
+
+ObjectSpec brushSpec(const LogBrush& brush)
+{
+    if (brush.style == BS_NULL)
+        return ObjectSpec::Stock(NULL_BRUSH);
+    const uint32_t color = colorRef(brush.color);
+    const bool solid = brush.style != BS_HATCHED;
+    if (solid && (color == 0 || color == 0xFFFFFF))
+        return ObjectSpec::Stock(color == 0 ? BLACK_BRUSH : WHITE_BRUSH);
+    ByteWriter w;
+    w.u32(solid ? BS_SOLID : BS_HATCHED);
+    w.u32(color);
+    w.u32(solid ? 0 : static_cast<uint32_t>(brush.hatch));
+    return ObjectSpec{ObjectSpec::kNotStock, EMR_CREATEBRUSHINDIRECT, std::move(w.bytes())};
+}
+
+ObjectSpec fontSpec(const LogFont& font)
+{
+    // Written as it will be drawn: the default height and face spelled out, so a
+    // reader does not put in defaults of its own.
+    ByteWriter w;
+    w.i32(font.height != 0 ? font.height : kDefaultFontHeight);
+    w.i32(0); // width: from the aspect
+    w.i32(0); // escapement
+    w.i32(0); // orientation
+    w.i32(font.weight);
+    w.u8(font.italic ? 1 : 0);
+    w.u8(font.underline ? 1 : 0);
+    w.u8(font.strikeOut ? 1 : 0);
+    w.u8(DEFAULT_CHARSET);
+    w.zeros(4); // precision, clip precision, quality, pitch and family
+    std::u16string face = QString::fromStdString(
+                              font.faceName.empty() ? std::string(kDefaultFaceName) : font.faceName)
+                              .toStdU16String();
+    face.resize(std::min(face.size(), kFaceNameUnits - 1));
+    for (char16_t c : face)
+        w.u16(c);
+    w.zeros((kFaceNameUnits - face.size()) * 2);
+    w.zeros(kLogFontPanoseSize - kLogFontSize); // full name, style, version, PANOSE: unset
+    return ObjectSpec{ObjectSpec::kNotStock, EMR_EXTCREATEFONTINDIRECTW, std::move(w.bytes())};
+}
+
+// A box in device pixels, inclusive-inclusive.
+struct Box
+{
+    int64_t left = std::numeric_limits<int32_t>::max();
+    int64_t top = std::numeric_limits<int32_t>::max();
+    int64_t right = std::numeric_limits<int32_t>::min();
+    int64_t bottom = std::numeric_limits<int32_t>::min();
+
+    bool empty() const { return right < left || bottom < top; }
+    void add(int64_t x, int64_t y)
+    {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+    }
+    void unite(const Box& other)
+    {
+        if (other.empty())
+            return;
+        add(other.left, other.top);
+        add(other.right, other.bottom);
+    }
+    Box grown(int64_t by) const { return Box{left - by, top - by, right + by, bottom + by}; }
+    TRect rect() const
+    {
+        const auto clamp = [](int64_t v) {
+            return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                            std::numeric_limits<int32_t>::max()));
+        };
+        return empty() ? TRect{0, 0, -1, -1}
+                       : TRect{clamp(left), clamp(top), clamp(right), clamp(bottom)};
+    }
+};
+
+Box deviceBox(const DeviceContext& dc, const std::vector<TPoint>& points)
+{
+    Box box;
+    for (TPoint p : points) {
+        const TPoint d = dc.LPtoDP(p);
+        box.add(d.X, d.Y);
+    }
+    return box;
+}
+
+// The pixels a shape with excluded right and bottom edges covers.
+Box boxExclusive(const DeviceContext& dc, const TRect& r)
+{
+    Box box = deviceBox(dc, {{r.Left, r.Top}, {r.Right, r.Bottom}});
+    if (box.right == box.left || box.bottom == box.top)
+        return Box{};
+    box.right -= 1;
+    box.bottom -= 1;
+    return box;
+}
+
+Box logicalBox(const std::vector<TPoint>& points)
+{
+    Box box;
+    for (TPoint p : points)
+        box.add(p.X, p.Y);
+    return box;
+}
+
+// How far a pen reaches beyond the line it strokes, in device pixels.
+int64_t penReach(const DeviceContext& dc, const LogPen& pen)
+{
+    if (pen.style == PS_NULL || pen.width <= 1)
+        return 0;
+    const double scale = std::max(std::abs(dc.scaleX()), std::abs(dc.scaleY()));
+    return static_cast<int64_t>(std::ceil(pen.width * scale / 2));
+}
+
+bool fits16(const std::vector<TPoint>& points)
+{
+    return std::all_of(points.begin(), points.end(), [](TPoint p) {
+        return p.X >= INT16_MIN && p.X <= INT16_MAX && p.Y >= INT16_MIN && p.Y <= INT16_MAX;
+    });
+}
+
+// Moves the edge of [a, b] that lies further along the device axis one logical unit on.
+void extendFarEdge(int32_t& a, int32_t& b, double scale)
+{
+    int32_t& far = (static_cast<double>(b) - a) * scale >= 0 ? b : a;
+    far += scale >= 0 ? 1 : -1;
+}
+
+} // namespace
+
+// The attributes the reader's device context has: what SAVEDC pushes on its side.
+struct EmittedState
+{
+    TColor textColor = clBlack;
+    TColor bkColor = clWhite;
+    int bkMode = OPAQUE;
+    int rop2 = R2_COPYPEN;
+    unsigned textAlign = TA_LEFT | TA_TOP;
+    int polyFillMode = ALTERNATE;
+    std::array<uint32_t, SlotCount> selected = {kStockFlag | kDefaultStock[PenSlot],
+                                                kStockFlag | kDefaultStock[BrushSlot],
+                                                kStockFlag | kDefaultStock[FontSlot]};
+};
+
+struct EmfRecorder::Impl
+{
+    // An object this recording created and has not deleted yet.
+    struct Owned
+    {
+        uint32_t handle = 0; // 0: none
+        ObjectSpec spec;
+        bool fresh = false; // created under the mapping in force
+    };
+
+    DeviceCaps caps;
+    std::string fileName;
+    TRect frame;
+    std::vector<uint8_t> bytes;
+    uint32_t records = 0;
+    Box bounds;
+    std::vector<bool> handleInUse{true}; // index 0 is reserved
+    uint32_t highestHandle = 0;
+    EmittedState emitted;
+    std::vector<EmittedState> savedEmitted;
+    std::array<Owned, SlotCount> owned;
+    bool closed = false;
+    TEnhMetaFile result;
+
+    void requireOpen() const
+    {
+        if (closed)
+            throw PlatformError("The metafile recording is already closed");
+    }
+
+    void write(Record& record)
+    {
+        requireOpen();
+        record.alignTo4();
+        if (record.size() > std::numeric_limits<uint32_t>::max() - bytes.size())
+            throw PlatformError("The metafile is too large");
+        WriteU32(record.bytes().data() + 4, static_cast<uint32_t>(record.size()));
+        bytes.insert(bytes.end(), record.bytes().begin(), record.bytes().end());
+        ++records;
+    }
+
+    void emitU32(uint32_t type, uint32_t value)
+    {
+        Record r(type);
+        r.u32(value);
+        write(r);
+    }
+
+    void emitPoint(uint32_t type, int32_t x, int32_t y)
+    {
+        Record r(type);
+        r.i32(x);
+        r.i32(y);
+        write(r);
+    }
+
+    template <typename T> void emitAttribute(uint32_t type, T EmittedState::*field, T value)
+    {
+        if (emitted.*field == value)
+            return;
+        emitU32(type, static_cast<uint32_t>(value));
+        emitted.*field = value;
+    }
+
+    void mappingRecord(uint32_t type, int32_t a, int32_t b)
+    {
+        emitPoint(type, a, b);
+        mappingChanged();
+    }
+
+    // Readers convert pen widths and font heights when an object is created, so
+    // nothing made under the old mapping may be used under the new one.
+    void mappingChanged()
+    {
+        for (Owned& o : owned)
+            o.fresh = false;
+    }
+
+    uint32_t allocateHandle()
+    {
+        auto free = std::find(handleInUse.begin(), handleInUse.end(), false);
+        const auto index = static_cast<uint32_t>(free - handleInUse.begin());
+        if (free == handleInUse.end())
+            handleInUse.push_back(true);
+        else
+            *free = true;
+        highestHandle = std::max(highestHandle, index);
+        return index;
+    }
+
+    void select(Slot slot, uint32_t handle)
+    {
+        emitU32(EMR_SELECTOBJECT, handle);
+        emitted.selected[slot] = handle;
+    }
+
+    void deleteOwned(Slot slot)
+    {
+        Owned& o = owned[slot];
+        if (o.handle == 0)
+            return;
+        emitU32(EMR_DELETEOBJECT, o.handle);
+        handleInUse[o.handle] = false;
+        o = Owned{};
+    }
+
+    void realise(Slot slot, const ObjectSpec& spec)
+    {
+        Owned& o = owned[slot];
+        if (spec.isStock()) {
+            if (emitted.selected[slot] != (kStockFlag | spec.stock))
+                select(slot, kStockFlag | spec.stock);
+            deleteOwned(slot);
+            return;
+        }
+        if (o.handle != 0 && o.fresh && o.spec == spec && emitted.selected[slot] == o.handle)
+            return;
+        const uint32_t handle = allocateHandle();
+        Record create(spec.createType);
+        create.u32(handle);
+        create.append(spec.fields.data(), spec.fields.size());
+        write(create);
+        select(slot, handle);
+        deleteOwned(slot); // no longer selected
+        o = Owned{handle, spec, true};
+    }
+
+    // Deletes every object this recording owns, selecting stock objects first where
+    // one is still selected.
+    void releaseAll()
+    {
+        for (size_t s = 0; s < SlotCount; ++s) {
+            const Slot slot = static_cast<Slot>(s);
+            if (owned[slot].handle != 0 && emitted.selected[slot] == owned[slot].handle)
+                select(slot, kStockFlag | kDefaultStock[slot]);
+            deleteOwned(slot);
+        }
+    }
+
+    void addBounds(const Box& box) { bounds.unite(box); }
+
+    void realiseShapeObjects(const DeviceContext& dc)
+    {
+        realise(PenSlot, penSpec(dc.state().pen));
+        realise(BrushSlot, brushSpec(dc.state().brush));
+    }
+
+    // RECTANGLE, ELLIPSE, ROUNDRECT: a box with the pen and brush in force, and
+    // for ROUNDRECT the corner size.
+    void boxShape(const DeviceContext& dc, uint32_t type, const TRect& r,
+                  std::optional<TPoint> corner = std::nullopt)
+    {
+        realiseShapeObjects(dc);
+        Record rec(type);
+        rec.rect(r);
+        if (corner)
+            rec.point(*corner);
+        write(rec);
+        addBounds(boxExclusive(dc, r).grown(penReach(dc, dc.state().pen)));
+    }
+
+    void writeHeader(uint32_t handles)
+    {
+        TRect frameOut = frame;
+        if (frameOut.Right <= frameOut.Left || frameOut.Bottom <= frameOut.Top) {
+            // No frame given: the drawing's bounds in 0.01 mm.
+            const TRect b = bounds.rect();
+            const auto to001mm = [](int32_t pixels, int mm, int res) {
+                return static_cast<int32_t>(std::lround(pixels * 100.0 * mm / res));
+            };
+            frameOut = TRect{to001mm(b.Left, caps.horzSize, caps.horzRes),
+                             to001mm(b.Top, caps.vertSize, caps.vertRes),
+                             to001mm(b.Right, caps.horzSize, caps.horzRes),
+                             to001mm(b.Bottom, caps.vertSize, caps.vertRes)};
+        }
+        ByteWriter h;
+        h.u32(EMR_HEADER);
+        h.u32(header::kSize);
+        h.rect(bounds.rect());
+        h.rect(frameOut);
+        h.u32(kSignature);
+        h.u32(kVersion);
+        h.u32(static_cast<uint32_t>(bytes.size()));
+        h.u32(records);
+        h.u16(static_cast<uint16_t>(handles));
+        h.u16(0);
+        h.u32(0); // no description
+        h.u32(0);
+        h.u32(0); // no palette
+        h.i32(caps.horzRes);
+        h.i32(caps.vertRes);
+        h.i32(caps.horzSize);
+        h.i32(caps.vertSize);
+        h.u32(0); // no pixel format
+        h.u32(0);
+        h.u32(0); // not OpenGL
+        h.i32(caps.horzSize * 1000);
+        h.i32(caps.vertSize * 1000);
+        std::copy(h.bytes().begin(), h.bytes().end(), bytes.begin());
+    }
+};
+
+EmfRecorder::EmfRecorder(const DeviceCaps& referenceDevice, std::string fileName,
+                         const TRect& frame)
+    : DeviceContext(referenceDevice), impl_(std::make_unique<Impl>())
+{
+    impl_->caps = referenceDevice;
+    impl_->fileName = std::move(fileName);
+    impl_->frame = frame;
+    impl_->bytes.resize(header::kSize); // completed on close
+    impl_->records = 1;
+}
+
+EmfRecorder::~EmfRecorder() = default;
+
+int EmfRecorder::setMapMode(int mode)
+{
+    const int previous = DeviceContext::setMapMode(mode);
+    if (previous != 0) {
+        impl_->emitU32(EMR_SETMAPMODE, static_cast<uint32_t>(mode));
+        impl_->mappingChanged();
+    }
+    return previous;
+}
+
+bool EmfRecorder::setWindowExt(int cx, int cy)
+{
+    if (!DeviceContext::setWindowExt(cx, cy))
+        return false;
+    impl_->mappingRecord(EMR_SETWINDOWEXTEX, cx, cy);
+    return true;
+}
+
+bool EmfRecorder::setViewportExt(int cx, int cy)
+{
+    if (!DeviceContext::setViewportExt(cx, cy))
+        return false;
+    impl_->mappingRecord(EMR_SETVIEWPORTEXTEX, cx, cy);
+    return true;
+}
+
+bool EmfRecorder::setWindowOrg(int x, int y)
+{
+    DeviceContext::setWindowOrg(x, y);
+    impl_->mappingRecord(EMR_SETWINDOWORGEX, x, y);
+    return true;
+}
+
+bool EmfRecorder::setViewportOrg(int x, int y)
+{
+    DeviceContext::setViewportOrg(x, y);
+    impl_->mappingRecord(EMR_SETVIEWPORTORGEX, x, y);
+    return true;
+}
+
+bool EmfRecorder::offsetWindowOrg(int dx, int dy)
+{
+    // The format has no offset record: the new origin is written instead.
+    DeviceContext::offsetWindowOrg(dx, dy);
+    impl_->mappingRecord(EMR_SETWINDOWORGEX, state_.windowOrg.X, state_.windowOrg.Y);
+    return true;
+}
+
+int EmfRecorder::saveDC()
+{
+    impl_->requireOpen();
+    // Only stock objects are selected at a save, so a later restore can never
+    // select an object that was deleted in between.
+    impl_->releaseAll();
+    const int level = DeviceContext::saveDC();
+    Record r(EMR_SAVEDC);
+    impl_->write(r);
+    impl_->savedEmitted.push_back(impl_->emitted);
+    return level;
+}
+
+bool EmfRecorder::restoreDC(int level)
+{
+    impl_->requireOpen();
+    const int depth = static_cast<int>(impl_->savedEmitted.size());
+    const int target = level < 0 ? depth + level + 1 : level;
+    if (!DeviceContext::restoreDC(level))
+        return false;
+    impl_->emitU32(EMR_RESTOREDC, static_cast<uint32_t>(target - depth - 1));
+    impl_->emitted = impl_->savedEmitted[target - 1];
+    impl_->savedEmitted.resize(target - 1);
+    // The restore selected the stock objects of the save; what was created since is
+    // no longer selected and goes now.
+    for (size_t s = 0; s < SlotCount; ++s)
+        impl_->deleteOwned(static_cast<Slot>(s));
+    return true;
+}
+
+void EmfRecorder::setTextColor(TColor color)
+{
+    DeviceContext::setTextColor(color);
+    impl_->emitAttribute(EMR_SETTEXTCOLOR, &EmittedState::textColor,
+                         static_cast<TColor>(colorRef(color)));
+}
+
+void EmfRecorder::setBkColor(TColor color)
+{
+    DeviceContext::setBkColor(color);
+    impl_->emitAttribute(EMR_SETBKCOLOR, &EmittedState::bkColor,
+                         static_cast<TColor>(colorRef(color)));
+}
+
+void EmfRecorder::setBkMode(int mode)
+{
+    DeviceContext::setBkMode(mode);
+    impl_->emitAttribute(EMR_SETBKMODE, &EmittedState::bkMode, mode);
+}
+
+void EmfRecorder::setROP2(int mode)
+{
+    DeviceContext::setROP2(mode);
+    impl_->emitAttribute(EMR_SETROP2, &EmittedState::rop2, mode);
+}
+
+void EmfRecorder::setTextAlign(unsigned align)
+{
+    DeviceContext::setTextAlign(align);
+    impl_->emitAttribute(EMR_SETTEXTALIGN, &EmittedState::textAlign, align);
+}
+
+void EmfRecorder::setPolyFillMode(int mode)
+{
+    DeviceContext::setPolyFillMode(mode);
+    impl_->emitAttribute(EMR_SETPOLYFILLMODE, &EmittedState::polyFillMode, mode);
+}
+
+void EmfRecorder::moveTo(int x, int y)
+{
+    DeviceContext::moveTo(x, y);
+    impl_->emitPoint(EMR_MOVETOEX, x, y);
+}
+
+void EmfRecorder::rectangle(const TRect& r)
+{
+    impl_->boxShape(*this, EMR_RECTANGLE, r);
+}
+
+void EmfRecorder::ellipse(const TRect& r)
+{
+    impl_->boxShape(*this, EMR_ELLIPSE, r);
+}
+
+void EmfRecorder::roundRect(const TRect& r, int cornerWidth, int cornerHeight)
+{
+    impl_->boxShape(*this, EMR_ROUNDRECT, r, TPoint{cornerWidth, cornerHeight});
+}
+
+namespace {
+
+// POLYGON, POLYBEZIER, ...: bounds in logical units, the count, then the points in
+// 16 bits where they fit.
+Record polyRecord(uint32_t type32, uint32_t type16, const std::vector<TPoint>& points)
+{
+    const bool small = fits16(points);
+    Record rec(small ? type16 : type32);
+    rec.rect(logicalBox(points).rect());
+    rec.u32(static_cast<uint32_t>(points.size()));
+    for (TPoint p : points) {
+        if (small) {
+            rec.u16(static_cast<uint16_t>(p.X));
+            rec.u16(static_cast<uint16_t>(p.Y));
+        } else {
+            rec.point(p);
+        }
+    }
+    return rec;
+}
+
+} // namespace
+
+void EmfRecorder::polygon(const std::vector<TPoint>& points)
+{
+    if (points.size() < 2)
+        return;
+    impl_->realiseShapeObjects(*this);
+    Record rec = polyRecord(EMR_POLYGON, EMR_POLYGON16, points);
+    impl_->write(rec);
+    impl_->addBounds(deviceBox(*this, points).grown(penReach(*this, state_.pen)));
+}
+
+void EmfRecorder::bezierPath(const std::vector<TPoint>& points)
+{
+    if (points.size() < 4)
+        return;
+    // Whole segments only, as GDI draws nothing for a partial one.
+    const std::vector<TPoint> used(points.begin(),
+                                   points.begin() + 1 + (points.size() - 1) / 3 * 3);
+    impl_->realiseShapeObjects(*this);
+    const Box box = deviceBox(*this, used).grown(penReach(*this, state_.pen));
+    Record begin(EMR_BEGINPATH);
+    impl_->write(begin);
+    Record curve = polyRecord(EMR_POLYBEZIER, EMR_POLYBEZIER16, used);
+    impl_->write(curve);
+    Record end(EMR_ENDPATH);
+    impl_->write(end);
+    Record paint(EMR_STROKEANDFILLPATH);
+    paint.rect(box.rect());
+    impl_->write(paint);
+    impl_->addBounds(box);
+}
+
+void EmfRecorder::lineTo(int x, int y)
+{
+    impl_->realise(PenSlot, penSpec(state_.pen));
+    const Box box = deviceBox(*this, {state_.currentPos, {x, y}});
+    impl_->emitPoint(EMR_LINETO, x, y);
+    impl_->addBounds(box.grown(penReach(*this, state_.pen)));
+    DeviceContext::lineTo(x, y);
+}
+
+void EmfRecorder::extTextOut(int x, int y, unsigned options, const TRect* rect,
+                             const std::u16string& text, const std::vector<int>& dx)
+{
+    if (text.empty() && !(rect && (options & ETO_OPAQUE)))
+        return;
+    impl_->realise(FontSlot, fontSpec(state_.font));
+    const std::vector<int> advances = dx.size() == text.size() ? dx : charAdvances(text);
+
+    // Where the text lands on the reference device.
+    int64_t width = 0;
+    for (int advance : advances)
+        width += advance;
+    const TextMetricsL metrics = textMetrics();
+    const double sx = std::abs(scaleX());
+    const double sy = std::abs(scaleY());
+    const TPoint origin = LPtoDP({x, y});
+    const double deviceWidth = width * sx;
+    double left = origin.X;
+    if ((state_.textAlign & TA_CENTER) == TA_CENTER)
+        left -= deviceWidth / 2;
+    else if (state_.textAlign & TA_RIGHT)
+        left -= deviceWidth;
+    double top = origin.Y;
+    if ((state_.textAlign & TA_BASELINE) == TA_BASELINE)
+        top -= metrics.ascent * sy;
+    else if (state_.textAlign & TA_BOTTOM)
+        top -= metrics.height() * sy;
+    Box box;
+    if (!text.empty()) {
+        box.add(std::llround(std::floor(left)), std::llround(std::floor(top)));
+        box.add(std::llround(std::ceil(left + deviceWidth)),
+                std::llround(std::ceil(top + metrics.height() * sy)));
+    }
+    if (rect) {
+        const Box rectBox = boxExclusive(*this, *rect);
+        if (options & ETO_CLIPPED)
+            box = Box{std::max(box.left, rectBox.left), std::max(box.top, rectBox.top),
+                      std::min(box.right, rectBox.right), std::min(box.bottom, rectBox.bottom)};
+        if (options & ETO_OPAQUE)
+            box.unite(rectBox);
+    } else {
+        options &= ~(ETO_CLIPPED | ETO_OPAQUE);
+    }
+
+    const uint32_t count = static_cast<uint32_t>(text.size());
+    const uint32_t stringBytes = (count * 2 + 3) / 4 * 4;
+    Record rec(EMR_EXTTEXTOUTW);
+    rec.rect(box.rect());
+    rec.u32(GM_COMPATIBLE);
+    // 0.01 mm per reference pixel, as GDI fills in for the compatible mode.
+    rec.f32(static_cast<float>(impl_->caps.horzSize * 100.0 / impl_->caps.horzRes));
+    rec.f32(static_cast<float>(impl_->caps.vertSize * 100.0 / impl_->caps.vertRes));
+    rec.point({x, y});
+    rec.u32(count);
+    rec.u32(kExtTextOutFixedSize);
+    rec.u32(options);
+    rec.rect(rect ? *rect : TRect{});
+    rec.u32(static_cast<uint32_t>(kExtTextOutFixedSize + stringBytes));
+    for (char16_t c : text)
+        rec.u16(c);
+    rec.alignTo4();
+    for (int advance : advances)
+        rec.i32(advance);
+    impl_->write(rec);
+    impl_->addBounds(box);
+}
+
+void EmfRecorder::fillRect(const TRect& r, const LogBrush& brush)
+{
+    if (r.Width() == 0 || r.Height() == 0 || brush.style == BS_NULL)
+        return;
+    // FillRect covers the box without its right and bottom edges, like a rectangle
+    // outlined with a one-pixel pen. A solid fill is written that way, the outline in
+    // the fill's colour, which holds at any playback resolution. A hatch cannot have
+    // such an outline: it goes with the null pen, which fills one pixel less to the
+    // right and bottom, so the box is one unit larger there (in device directions).
+    TRect box = r;
+    if (brush.style == BS_HATCHED) {
+        extendFarEdge(box.Left, box.Right, scaleX());
+        extendFarEdge(box.Top, box.Bottom, scaleY());
+        impl_->realise(PenSlot, ObjectSpec::Stock(NULL_PEN));
+    } else {
+        impl_->realise(PenSlot, penSpec(LogPen{PS_SOLID, 0, brush.color}));
+    }
+    impl_->realise(BrushSlot, brushSpec(brush));
+    impl_->emitAttribute(EMR_SETROP2, &EmittedState::rop2, static_cast<int>(R2_COPYPEN));
+    Record rec(EMR_RECTANGLE);
+    rec.rect(box);
+    impl_->write(rec);
+    impl_->emitAttribute(EMR_SETROP2, &EmittedState::rop2, state_.rop2);
+    impl_->addBounds(boxExclusive(*this, r));
+}
+
+void EmfRecorder::drawFocusRect(const TRect& r)
+{
+    // A dotted one-pixel frame that inverts what lies beneath.
+    impl_->realise(PenSlot, penSpec(LogPen{PS_DOT, 0, clBlack}));
+    impl_->realise(BrushSlot, ObjectSpec::Stock(NULL_BRUSH));
+    impl_->emitAttribute(EMR_SETROP2, &EmittedState::rop2, static_cast<int>(R2_NOTXORPEN));
+    Record rec(EMR_RECTANGLE);
+    rec.rect(r);
+    impl_->write(rec);
+    impl_->emitAttribute(EMR_SETROP2, &EmittedState::rop2, state_.rop2);
+    impl_->addBounds(boxExclusive(*this, r));
+}
+
+namespace {
+
+bool hasTransparency(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return false;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return true;
+    }
+    return false;
+}
+
+// A bottom-up BI_RGB DIB of 24 bits (opaque) or 32 bits premultiplied BGRA.
+struct Dib
+{
+    std::vector<uint8_t> info;
+    std::vector<uint8_t> bits;
+};
+
+Dib makeDib(const QImage& image, bool withAlpha)
+{
+    const QImage pixels = image.convertToFormat(withAlpha ? QImage::Format_ARGB32_Premultiplied
+                                                          : QImage::Format_BGR888);
+    const int bitCount = withAlpha ? 32 : 24;
+    const size_t rowBytes = (static_cast<size_t>(pixels.width()) * bitCount + 31) / 32 * 4;
+    Dib dib;
+    dib.bits.resize(rowBytes * pixels.height());
+    for (int y = 0; y < pixels.height(); ++y) {
+        uint8_t* row = dib.bits.data() + rowBytes * (pixels.height() - 1 - y);
+        if (withAlpha) {
+            const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+            for (int x = 0; x < pixels.width(); ++x) {
+                row[4 * x] = static_cast<uint8_t>(qBlue(line[x]));
+                row[4 * x + 1] = static_cast<uint8_t>(qGreen(line[x]));
+                row[4 * x + 2] = static_cast<uint8_t>(qRed(line[x]));
+                row[4 * x + 3] = static_cast<uint8_t>(qAlpha(line[x]));
+            }
+        } else {
+            std::copy_n(pixels.constScanLine(y), pixels.width() * 3, row);
+        }
+    }
+    ByteWriter info;
+    info.u32(kBitmapInfoHeaderSize);
+    info.i32(pixels.width());
+    info.i32(pixels.height());
+    info.u16(1);
+    info.u16(static_cast<uint16_t>(bitCount));
+    info.u32(BI_RGB);
+    info.u32(static_cast<uint32_t>(dib.bits.size()));
+    info.zeros(16); // resolution and colour counts
+    dib.info = std::move(info.bytes());
+    return dib;
+}
+
+} // namespace
+
+void EmfRecorder::stretchImage(const TRect& dest, const QImage& image)
+{
+    if (image.isNull() || dest.Width() == 0 || dest.Height() == 0)
+        return;
+    const bool alpha = hasTransparency(image);
+    const Dib dib = makeDib(image, alpha);
+    const Box box = boxExclusive(*this, dest);
+    const size_t fixed = alpha ? kAlphaBlendFixedSize : kStretchDIBitsFixedSize;
+    const auto infoOffset = static_cast<uint32_t>(fixed);
+    const auto bitsOffset = static_cast<uint32_t>(fixed + dib.info.size());
+    Record rec(alpha ? EMR_ALPHABLEND : EMR_STRETCHDIBITS);
+    rec.rect(box.rect());
+    rec.i32(dest.Left);
+    rec.i32(dest.Top);
+    if (alpha) {
+        rec.i32(dest.Width());
+        rec.i32(dest.Height());
+        rec.u8(AC_SRC_OVER);
+        rec.u8(0);
+        rec.u8(255); // no constant alpha on top of the pixels'
+        rec.u8(AC_SRC_ALPHA);
+        rec.i32(0); // source origin
+        rec.i32(0);
+        for (float m : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) // source transform: identity
+            rec.f32(m);
+        rec.u32(0); // source background colour
+        rec.u32(DIB_RGB_COLORS);
+        rec.u32(infoOffset);
+        rec.u32(static_cast<uint32_t>(dib.info.size()));
+        rec.u32(bitsOffset);
+        rec.u32(static_cast<uint32_t>(dib.bits.size()));
+        rec.i32(image.width());
+        rec.i32(image.height());
+    } else {
+        rec.i32(0); // source rectangle
+        rec.i32(0);
+        rec.i32(image.width());
+        rec.i32(image.height());
+        rec.u32(infoOffset);
+        rec.u32(static_cast<uint32_t>(dib.info.size()));
+        rec.u32(bitsOffset);
+        rec.u32(static_cast<uint32_t>(dib.bits.size()));
+        rec.u32(DIB_RGB_COLORS);
+        rec.u32(SRCCOPY);
+        rec.i32(dest.Width());
+        rec.i32(dest.Height());
+    }
+    rec.append(dib.info.data(), dib.info.size());
+    rec.append(dib.bits.data(), dib.bits.size());
+    impl_->write(rec);
+    impl_->addBounds(box);
+}
+
+TEnhMetaFile EmfRecorder::close()
+{
+    Impl& d = *impl_;
+    if (d.closed)
+        return d.result;
+    d.releaseAll();
+    Record eof(EMR_EOF);
+    eof.u32(0);  // no palette
+    eof.u32(16); // where a palette would start
+    eof.u32(kEofSize);
+    d.write(eof);
+    d.writeHeader(d.highestHandle + 1);
+    d.closed = true;
+    d.result = TEnhMetaFile(std::move(d.bytes));
+    d.bytes.clear();
+    if (!d.fileName.empty())
+        d.result.SaveToFile(d.fileName);
+    return d.result;
+}

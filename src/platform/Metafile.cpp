@@ -1,0 +1,171 @@
+#include "platform/Metafile.h"
+
+#include "platform/EmfFormat.h"
+#include "platform/EmfPlayer.h"
+#include "platform/EmfRecorder.h"
+#include "platform/PainterDevice.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QSaveFile>
+#include <QString>
+
+#include <cmath>
+
+using namespace emf;
+
+namespace {
+
+QString quoted(const std::string& fileName)
+{
+    return "\"" + QString::fromStdString(fileName) + "\"";
+}
+
+// Keeps the painter's state across a playback, also when it fails.
+class PainterStateGuard
+{
+public:
+    explicit PainterStateGuard(QPainter& painter) : painter_(painter) { painter_.save(); }
+    ~PainterStateGuard() { painter_.restore(); }
+    PainterStateGuard(const PainterStateGuard&) = delete;
+    PainterStateGuard& operator=(const PainterStateGuard&) = delete;
+
+private:
+    QPainter& painter_;
+};
+
+} // namespace
+
+TEnhMetaFile::TEnhMetaFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+
+TRect TEnhMetaFile::frame() const
+{
+    if (bytes_.size() < header::kSizeWithoutExtensions)
+        return {};
+    const uint8_t* p = bytes_.data() + header::kFrame;
+    return {ReadI32(p), ReadI32(p + 4), ReadI32(p + 8), ReadI32(p + 12)};
+}
+
+TRect TEnhMetaFile::bounds() const
+{
+    if (bytes_.size() < header::kSizeWithoutExtensions)
+        return {};
+    const uint8_t* p = bytes_.data() + header::kBounds;
+    return {ReadI32(p), ReadI32(p + 4), ReadI32(p + 8), ReadI32(p + 12)};
+}
+
+DeviceCaps TEnhMetaFile::referenceDevice() const
+{
+    if (bytes_.size() < header::kSizeWithoutExtensions)
+        return DeviceCaps::A4At1200Dpi();
+    const uint8_t* p = bytes_.data();
+    DeviceCaps caps;
+    caps.horzRes = ReadI32(p + header::kDevice);
+    caps.vertRes = ReadI32(p + header::kDevice + 4);
+    caps.horzSize = ReadI32(p + header::kMillimeters);
+    caps.vertSize = ReadI32(p + header::kMillimeters + 4);
+    const auto dpi = [](int pixels, int mm) {
+        return mm > 0 ? static_cast<int>(std::lround(pixels * 25.4 / mm)) : 0;
+    };
+    caps.logPixelsX = dpi(caps.horzRes, caps.horzSize);
+    caps.logPixelsY = dpi(caps.vertRes, caps.vertSize);
+    return caps;
+}
+
+void TEnhMetaFile::SaveToFile(const std::string& fileName) const
+{
+    if (bytes_.empty())
+        throw PlatformError("There is no metafile to write to " + quoted(fileName).toStdString());
+    // Written beside the target and renamed over it, so a failed write leaves any
+    // earlier file as it was.
+    QSaveFile file(QString::fromStdString(fileName));
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char*>(bytes_.data()), qint64(bytes_.size())) !=
+            qint64(bytes_.size()) ||
+        !file.commit())
+        throw PlatformError(QString("Cannot write the file %1: %2")
+                                .arg(quoted(fileName), file.errorString())
+                                .toStdString());
+}
+
+TEnhMetaFile TEnhMetaFile::LoadFromFile(const std::string& fileName)
+{
+    QFile file(QString::fromStdString(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        throw PlatformError(QString("Cannot open the file %1: %2")
+                                .arg(quoted(fileName), file.errorString())
+                                .toStdString());
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw PlatformError(QString("Cannot read the file %1: %2")
+                                .arg(quoted(fileName), file.errorString())
+                                .toStdString());
+    std::vector<uint8_t> bytes(data.begin(), data.end());
+    try {
+        bytes.resize(CheckEnhMetaFileHeader(bytes));
+    } catch (const PlatformError& error) {
+        throw PlatformError(quoted(fileName).toStdString() + ": " + error.what());
+    }
+    return TEnhMetaFile(std::move(bytes));
+}
+
+std::unique_ptr<EmfRecorder> CreateEnhMetaFile(const DeviceCaps* referenceDevice,
+                                               const std::string& fileName, const TRect& frame)
+{
+    return std::make_unique<EmfRecorder>(
+        referenceDevice ? *referenceDevice : DeviceCaps::A4At1200Dpi(), fileName, frame);
+}
+
+TEnhMetaFile CloseEnhMetaFile(EmfRecorder& recorder)
+{
+    return recorder.close();
+}
+
+bool PlayEnhMetaFile(HDC dc, const TEnhMetaFile& metafile, const TRect& rect)
+{
+    auto* target = dynamic_cast<PainterDevice*>(dc);
+    if (!target)
+        return false;
+    const std::vector<uint8_t>& bytes = metafile.bytes();
+    CheckEnhMetaFileHeader(bytes);
+    const DeviceCaps reference = metafile.referenceDevice();
+    if (reference.horzRes <= 0 || reference.vertRes <= 0 || reference.horzSize <= 0 ||
+        reference.vertSize <= 0)
+        throw PlatformError("The metafile is damaged: no reference device");
+
+    // Reference pixels per 0.01 mm, from the micrometres where the header has them.
+    double widthUm = reference.horzSize * 1000.0;
+    double heightUm = reference.vertSize * 1000.0;
+    if (ReadU32(bytes.data() + 4) >= header::kSize) {
+        const int32_t um = ReadI32(bytes.data() + header::kMicrometers);
+        const int32_t vm = ReadI32(bytes.data() + header::kMicrometers + 4);
+        if (um > 0 && vm > 0) {
+            widthUm = um;
+            heightUm = vm;
+        }
+    }
+    const double perX = reference.horzRes * 10.0 / widthUm;
+    const double perY = reference.vertRes * 10.0 / heightUm;
+    const TRect frame = metafile.frame();
+    const double frameWidth = (double(frame.Right) - frame.Left) * perX;
+    const double frameHeight = (double(frame.Bottom) - frame.Top) * perY;
+    if (frameWidth == 0 || frameHeight == 0)
+        return true; // nothing to stretch
+
+    // The frame, in reference pixels, onto rect in the target's device pixels and
+    // through the target's own outer transform onto the painter.
+    const TPoint topLeft = dc->LPtoDP({rect.Left, rect.Top});
+    const TPoint bottomRight = dc->LPtoDP({rect.Right, rect.Bottom});
+    const double scaleX = (double(bottomRight.X) - topLeft.X) / frameWidth;
+    const double scaleY = (double(bottomRight.Y) - topLeft.Y) / frameHeight;
+    const double offsetX = topLeft.X - scaleX * frame.Left * perX;
+    const double offsetY = topLeft.Y - scaleY * frame.Top * perY;
+
+    PainterStateGuard guard(target->painter());
+    PainterDevice player(target->painter(), reference);
+    player.setOuterTransform(scaleX * target->outerScaleX(), scaleY * target->outerScaleY(),
+                             offsetX * target->outerScaleX() + target->outerOffsetX(),
+                             offsetY * target->outerScaleY() + target->outerOffsetY());
+    ReplayEnhMetaFile(player, metafile);
+    return true;
+}

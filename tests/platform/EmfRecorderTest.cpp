@@ -1,0 +1,537 @@
+#include "EmfTestUtil.h"
+
+#include "platform/Canvas.h"
+#include "support/LoggingDevice.h"
+
+#include <QImage>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <numeric>
+
+using namespace emf;
+using namespace emftest;
+
+namespace {
+
+TEST(EmfRecorder, HeaderDescribesDeviceFrameAndBounds)
+{
+    const DeviceCaps caps = DeviceCaps::A4At1200Dpi();
+    const TEnhMetaFile mf = Record([](HDC dc) {
+        dc->selectPen(LogPen{PS_SOLID, 1, clRed});
+        dc->rectangle({100, 200, 300, 400});
+        dc->selectPen(LogPen{PS_SOLID, 1, clBlue}); // one object replaces another
+        dc->ellipse({50, 250, 150, 350});
+    });
+    EXPECT_TRUE(EmfIsSound(mf));
+    EXPECT_EQ(mf.frame(), kA4Frame);
+    // Right and bottom edges are excluded: the last pixels drawn are 299 and 399.
+    EXPECT_EQ(mf.bounds(), (TRect{50, 200, 299, 399}));
+    EXPECT_EQ(mf.referenceDevice(), caps);
+
+    const EmfRecordInfo header = EmfRecords(mf).front();
+    EXPECT_EQ(header.u32(header::kSignature), 0x464D4520u);
+    EXPECT_EQ(header.u32(header::kVersion), 0x10000u);
+    EXPECT_EQ(header.u32(header::kBytes), mf.bytes().size());
+    EXPECT_EQ(header.u32(header::kRecords), EmfRecords(mf).size());
+    EXPECT_EQ(header.u16(header::kHandles), 3u); // handles 1 and 2 were alive together
+    EXPECT_EQ(header.u32(header::kDescriptionLength), 0u);
+    EXPECT_EQ(header.point(header::kDevice), (TPoint{9921, 14031}));
+    EXPECT_EQ(header.point(header::kMillimeters), (TPoint{210, 297}));
+    EXPECT_EQ(header.point(header::kMicrometers), (TPoint{210000, 297000}));
+    EXPECT_EQ(EmfRecordTypes(mf).back(), EMR_EOF);
+}
+
+TEST(EmfRecorder, EmptyRecordingIsHeaderAndEof)
+{
+    const TEnhMetaFile mf = Record([](HDC) {});
+    EXPECT_TRUE(EmfIsSound(mf));
+    EXPECT_EQ(EmfRecordTypes(mf), (std::vector<uint32_t>{EMR_HEADER, EMR_EOF}));
+    EXPECT_EQ(mf.bounds(), (TRect{0, 0, -1, -1}));
+    EXPECT_EQ(mf.frame(), kA4Frame);
+    EXPECT_EQ(EmfRecords(mf).front().u16(header::kHandles), 1u);
+}
+
+TEST(EmfRecorder, BoundsFollowTheMappingAndThePen)
+{
+    const TEnhMetaFile mf = Record([](HDC dc) {
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowExtEx(dc, 100, 100);
+        SetViewportExtEx(dc, 200, 300);
+        SetViewportOrgEx(dc, 1000, 2000);
+        dc->selectPen(LogPen{PS_SOLID, 4, clBlack}); // 8 x 12 pixels wide: reaches 6 out
+        dc->rectangle({0, 0, 10, 10});               // pixels 1000..1019, 2000..2029
+    });
+    EXPECT_TRUE(EmfIsSound(mf));
+    EXPECT_EQ(mf.bounds(), (TRect{994, 1994, 1025, 2035}));
+}
+
+// Mapping calls are written as they are made; the format has no offset record, so
+// OffsetWindowOrgEx writes the new origin, and RestoreDC counts back from the top.
+TEST(EmfRecorder, MappingCallsBecomeRecords)
+{
+    const TEnhMetaFile mf = Record([](HDC dc) {
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetViewportOrgEx(dc, 10, 20);
+        SetViewportExtEx(dc, 4299, 2598);
+        SetWindowExtEx(dc, 9100, 5500);
+        SaveDC(dc);
+        OffsetWindowOrgEx(dc, -300, -400);
+        OffsetWindowOrgEx(dc, -5, 0);
+        RestoreDC(dc, -1);
+        const int first = SaveDC(dc);
+        SaveDC(dc);
+        SaveDC(dc);
+        RestoreDC(dc, first);
+        SetMapMode(dc, MM_HIMETRIC);
+        SetWindowOrgEx(dc, 7, 8);
+    });
+    EXPECT_TRUE(EmfIsSound(mf));
+    struct Expected
+    {
+        uint32_t type;
+        std::vector<int32_t> values;
+    };
+    const std::vector<Expected> expected = {
+        {EMR_SETMAPMODE, {MM_ANISOTROPIC}},
+        {EMR_SETVIEWPORTORGEX, {10, 20}},
+        {EMR_SETVIEWPORTEXTEX, {4299, 2598}},
+        {EMR_SETWINDOWEXTEX, {9100, 5500}},
+        {EMR_SAVEDC, {}},
+        {EMR_SETWINDOWORGEX, {-300, -400}},
+        {EMR_SETWINDOWORGEX, {-305, -400}},
+        {EMR_RESTOREDC, {-1}},
+        {EMR_SAVEDC, {}},
+        {EMR_SAVEDC, {}},
+        {EMR_SAVEDC, {}},
+        {EMR_RESTOREDC, {-3}},
+        {EMR_SETMAPMODE, {MM_HIMETRIC}},
+        {EMR_SETWINDOWORGEX, {7, 8}},
+    };
+    const auto records = EmfRecords(mf);
+    ASSERT_EQ(records.size(), expected.size() + 2);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const EmfRecordInfo& rec = records[i + 1];
+        EXPECT_EQ(rec.type, expected[i].type) << "record " << i + 1;
+        ASSERT_EQ(rec.bytes.size(), 8 + 4 * expected[i].values.size()) << "record " << i + 1;
+        for (size_t v = 0; v < expected[i].values.size(); ++v)
+            EXPECT_EQ(rec.i32(8 + 4 * v), expected[i].values[v]) << "record " << i + 1;
+    }
+}
+
+TEST(EmfRecorder, AttributesAreWrittenWhenTheyChange)
+{
+    const TEnhMetaFile mf = Record([](HDC dc) {
+        dc->setTextColor(clRed);
+        dc->setTextColor(clRed);
+        dc->setBkMode(TRANSPARENT);
+        dc->setBkColor(clBlue);
+        dc->setROP2(R2_NOTXORPEN);
+        dc->setTextAlign(TA_BASELINE | TA_CENTER);
+        dc->setPolyFillMode(WINDING);
+        dc->setPolyFillMode(WINDING);
+        dc->moveTo(3, 4);
+    });
+    EXPECT_TRUE(EmfIsSound(mf));
+    const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+        {EMR_SETTEXTCOLOR, 0x0000FF},
+        {EMR_SETBKMODE, TRANSPARENT},
+        {EMR_SETBKCOLOR, 0xFF0000},
+        {EMR_SETROP2, R2_NOTXORPEN},
+        {EMR_SETTEXTALIGN, 30},
+        {EMR_SETPOLYFILLMODE, WINDING},
+        {EMR_MOVETOEX, 3},
+    };
+    const auto records = EmfRecords(mf);
+    ASSERT_EQ(records.size(), expected.size() + 2);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(records[i + 1].type, expected[i].first);
+        EXPECT_EQ(records[i + 1].u32(8), expected[i].second);
+    }
+}
+
+// The pen, brush and font a drawing record draws with, as a reader sees them: the
+// selected handle and, for a created object, its creation record.
+struct Selection
+{
+    uint32_t handle = 0;
+    uint32_t createType = 0;
+    std::vector<uint32_t> fields = {}; // the creation record after the handle index
+};
+
+std::array<Selection, 3> SelectionAt(const TEnhMetaFile& mf, size_t recordIndex)
+{
+    std::map<uint32_t, Selection> created;
+    std::array<Selection, 3> selected = {Selection{kStockFlag | BLACK_PEN},
+                                         Selection{kStockFlag | WHITE_BRUSH},
+                                         Selection{kStockFlag | SYSTEM_FONT}};
+    const auto records = EmfRecords(mf);
+    for (size_t i = 0; i < recordIndex; ++i) {
+        const EmfRecordInfo& rec = records[i];
+        const bool isCreate = rec.type == EMR_CREATEPEN || rec.type == EMR_EXTCREATEPEN ||
+                              rec.type == EMR_CREATEBRUSHINDIRECT ||
+                              rec.type == EMR_EXTCREATEFONTINDIRECTW;
+        if (isCreate) {
+            Selection s{rec.u32(8), rec.type, {}};
+            for (size_t at = 12; at + 4 <= rec.bytes.size(); at += 4)
+                s.fields.push_back(rec.u32(at));
+            created[s.handle] = s;
+        } else if (rec.type == EMR_SELECTOBJECT) {
+            const uint32_t h = rec.u32(8);
+            if (h & kStockFlag) {
+                const uint32_t index = h & ~kStockFlag;
+                selected[index <= NULL_BRUSH ? 1 : index <= NULL_PEN ? 0 : 2] = Selection{h};
+            } else {
+                const Selection& s = created.at(h);
+                selected[s.createType == EMR_CREATEBRUSHINDIRECT      ? 1
+                         : s.createType == EMR_EXTCREATEFONTINDIRECTW ? 2
+                                                                      : 0] = s;
+            }
+        }
+    }
+    return selected;
+}
+
+TEST(EmfRecorder, PensAndBrushesAsStockOrCreatedObjects)
+{
+    struct Case
+    {
+        const char* name;
+        LogPen pen;
+        LogBrush brush;
+        uint32_t penStock; // or the creation record's type
+        uint32_t brushStock;
+        std::vector<uint32_t> penFields = {};
+        std::vector<uint32_t> brushFields = {};
+    };
+    constexpr uint32_t created = 0xFFFF; // not a stock index
+    const std::vector<Case> cases = {
+        {"null pen and brush", {PS_NULL, 3, clRed}, {BS_NULL, clRed, 0}, NULL_PEN, NULL_BRUSH},
+        {"black pixel pen, white brush",
+         {PS_SOLID, 0, clBlack},
+         {BS_SOLID, clWhite, 0},
+         BLACK_PEN,
+         WHITE_BRUSH},
+        {"white pixel pen, black brush",
+         {PS_SOLID, 0, clWhite},
+         {BS_SOLID, clBlack, 0},
+         WHITE_PEN,
+         BLACK_BRUSH},
+        {"wide solid pen, coloured brush",
+         {PS_SOLID, 3, clRed},
+         {BS_SOLID, 0x123456, 0},
+         created,
+         created,
+         {PS_SOLID, 3, 0, 0x0000FF},
+         {BS_SOLID, 0x123456, 0}},
+        {"thin dashed pen, hatch",
+         {PS_DASH, 1, clBlue},
+         {BS_HATCHED, clRed, HS_DIAGCROSS},
+         created,
+         created,
+         {PS_DASH, 1, 0, 0xFF0000},
+         {BS_HATCHED, 0x0000FF, HS_DIAGCROSS}},
+        {"inside frame",
+         {PS_INSIDEFRAME, 7, clBlack},
+         {BS_HATCHED, clBlack, HS_CROSS},
+         created,
+         created,
+         {PS_INSIDEFRAME, 7, 0, 0},
+         {BS_HATCHED, 0, HS_CROSS}},
+        // Wide dashes need a geometric pen so they scale with the width.
+        {"wide dotted pen",
+         {PS_DOT, 12, clRed},
+         {BS_NULL, clRed, 0},
+         created,
+         NULL_BRUSH,
+         {0, 0, 0, 0, PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_DOT, 12, BS_SOLID, 0x0000FF, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TEnhMetaFile mf = Record([&](HDC dc) {
+            // Something else first, so the case's objects must be selected.
+            dc->selectPen(LogPen{PS_SOLID, 2, clYellow});
+            dc->selectBrush(LogBrush{BS_SOLID, clYellow, 0});
+            dc->rectangle({0, 0, 10, 10});
+            dc->selectPen(c.pen);
+            dc->selectBrush(c.brush);
+            dc->rectangle({20, 20, 30, 30});
+        });
+        EXPECT_TRUE(EmfIsSound(mf));
+        const auto types = EmfRecordTypes(mf);
+        const size_t second = IndexOf(types, EMR_RECTANGLE, IndexOf(types, EMR_RECTANGLE) + 1);
+        ASSERT_LT(second, types.size());
+        const auto selection = SelectionAt(mf, second);
+        const auto check = [](const Selection& s, uint32_t stock,
+                              const std::vector<uint32_t>& fields) {
+            if (stock != created) {
+                EXPECT_EQ(s.handle, kStockFlag | stock);
+            } else {
+                EXPECT_FALSE(s.handle & kStockFlag);
+                EXPECT_EQ(s.fields, fields);
+            }
+        };
+        check(selection[0], c.penStock, c.penFields);
+        check(selection[1], c.brushStock, c.brushFields);
+        if (c.penStock == created) {
+            EXPECT_EQ(selection[0].createType,
+                      c.penFields.size() > 4 ? EMR_EXTCREATEPEN : EMR_CREATEPEN);
+        }
+    }
+}
+
+// Readers convert a pen's width when it is created: an object is made again after
+// every mapping record, and kept while the mapping stays.
+TEST(EmfRecorder, ObjectsAreRecreatedAfterAMappingChange)
+{
+    const TEnhMetaFile mf = Record([](HDC dc) {
+        TCanvas canvas(dc);
+        canvas.Pen.Width = 20;
+        canvas.Pen.Color = clRed;
+        canvas.Brush.Color = clBlue;
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowExtEx(dc, 9100, 5500);
+        SetViewportExtEx(dc, 1000, 600);
+        canvas.Rectangle(0, 0, 100, 100);
+        canvas.Ellipse(200, 0, 300, 100);
+        SetViewportExtEx(dc, 2000, 1200);
+        canvas.Rectangle(0, 0, 100, 100);
+        SetViewportOrgEx(dc, 5, 5);
+        canvas.LineTo(50, 50);
+    });
+    EXPECT_TRUE(EmfIsSound(mf));
+    const auto types = EmfRecordTypes(mf);
+    EXPECT_EQ(EmfCount(mf, EMR_CREATEPEN), 3u);
+    EXPECT_EQ(EmfCount(mf, EMR_CREATEBRUSHINDIRECT), 2u);
+    const size_t secondExtent =
+        IndexOf(types, EMR_SETVIEWPORTEXTEX, IndexOf(types, EMR_SETVIEWPORTEXTEX) + 1);
+    const size_t secondPen = IndexOf(types, EMR_CREATEPEN, IndexOf(types, EMR_CREATEPEN) + 1);
+    EXPECT_LT(secondExtent, secondPen);
+    EXPECT_LT(IndexOf(types, EMR_SETVIEWPORTORGEX), IndexOf(types, EMR_CREATEPEN, secondPen + 1));
+}
+
+// What a restore brings back was selected at the save: stock objects only, so no
+// restore can select an object deleted in between.
+TEST(EmfRecorder, SaveAndRestoreNeverReselectDeletedObjects)
+{
+    const TEnhMetaFile mf = Record([](HDC dc) {
+        TCanvas canvas(dc);
+        canvas.Pen.Width = 3;
+        canvas.Brush.Color = clRed;
+        canvas.Font.Name = "Arial";
+        canvas.Rectangle(0, 0, 100, 100);
+        canvas.TextRect({0, 0, 100, 100}, 0, 0, "a", {});
+        SaveDC(dc);
+        canvas.Pen.Color = clBlue;
+        canvas.Rectangle(0, 0, 100, 100);
+        SaveDC(dc);
+        canvas.Brush.Color = clBlue;
+        canvas.Ellipse(0, 0, 100, 100);
+        RestoreDC(dc, -1);
+        canvas.Ellipse(0, 0, 100, 100);
+        RestoreDC(dc, -1);
+        canvas.TextRect({0, 0, 100, 100}, 0, 0, "b", {});
+        canvas.Rectangle(0, 0, 100, 100);
+    });
+    EXPECT_TRUE(EmfIsSound(mf));
+    const auto types = EmfRecordTypes(mf);
+    for (size_t i = IndexOf(types, EMR_SAVEDC); i < types.size();
+         i = IndexOf(types, EMR_SAVEDC, i + 1)) {
+        const auto selection = SelectionAt(mf, i);
+        for (const Selection& s : selection)
+            EXPECT_TRUE(s.handle & kStockFlag) << "at record " << i;
+    }
+}
+
+TEST(EmfRecorder, TextWithFaceNameAndAdvances)
+{
+    const auto draw = [](HDC dc) {
+        SetMapMode(dc, MM_HIMETRIC);
+        TCanvas canvas(dc);
+        canvas.Font.Name = "ＭＳ Ｐ明朝";
+        canvas.Font.SetHeight(928);
+        canvas.Font.Style = fsBold | fsItalic;
+        canvas.Font.Color = clRed;
+        TTextStyle style;
+        style.Alignment = taCenter;
+        style.Layout = tlCenter;
+        canvas.TextRect({1000, -928, 9000, -2784}, 1000, -928, "2024年度\r\n２月", style);
+    };
+    const TEnhMetaFile mf = Record(draw);
+    EXPECT_TRUE(EmfIsSound(mf));
+    LoggingDevice direct;
+    draw(&direct);
+    const auto drawn = direct.callsOf("text");
+
+    const auto texts = EmfTexts(mf);
+    ASSERT_EQ(texts.size(), 2u);
+    ASSERT_EQ(drawn.size(), 2u);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(texts[i].text, drawn[i].text);
+        EXPECT_EQ(texts[i].dx, drawn[i].dx);
+        EXPECT_EQ(texts[i].dx.size(), texts[i].text.size());
+        EXPECT_EQ(texts[i].reference, drawn[i].points[0]);
+        EXPECT_EQ(texts[i].rect, (TRect{1000, -928, 9000, -2784}));
+    }
+    EXPECT_EQ(texts[0].utf8(), "2024年度");
+    EXPECT_EQ(texts[1].utf8(), "２月");
+
+    const EmfRecordInfo text = EmfRecords(mf)[texts[0].recordIndex];
+    EXPECT_EQ(text.u32(24), GM_COMPATIBLE);
+    EXPECT_NEAR(ReadF32(text.bytes.data() + 28), 2100000.0 / 992100, 1e-4);
+
+    const auto fonts = RecordsOf(mf, EMR_EXTCREATEFONTINDIRECTW);
+    ASSERT_EQ(fonts.size(), 1u);
+    const EmfRecordInfo& font = fonts[0];
+    EXPECT_EQ(font.bytes.size(), 12 + kLogFontPanoseSize);
+    EXPECT_EQ(font.i32(12), 928); // cell height, logical units
+    EXPECT_EQ(font.i32(28), FW_BOLD);
+    EXPECT_EQ(font.u8(32), 1); // italic
+    EXPECT_EQ(font.u8(33), 0); // underline
+    std::u16string face;
+    for (size_t at = 40; font.u16(at) != 0; at += 2)
+        face.push_back(font.u16(at));
+    EXPECT_EQ(face, u"ＭＳ Ｐ明朝");
+    EXPECT_EQ(RecordsOf(mf, EMR_SETTEXTCOLOR).at(0).u32(8), 0x0000FFu);
+}
+
+TEST(EmfRecorder, FillRectAndFocusRectLeaveTheDrawingStateAlone)
+{
+    const TEnhMetaFile mf = Record([](HDC dc) {
+        dc->setROP2(R2_NOTXORPEN);
+        dc->fillRect({10, 20, 30, 40}, LogBrush{BS_SOLID, clRed, 0});
+        dc->fillRect({10, 20, 30, 40}, LogBrush{BS_HATCHED, clRed, HS_CROSS});
+        dc->drawFocusRect({0, 0, 50, 60});
+        dc->setROP2(R2_COPYPEN);
+        dc->drawFocusRect({0, 0, 50, 60});
+    });
+    EXPECT_TRUE(EmfIsSound(mf));
+    const auto rects = RecordsOf(mf, EMR_RECTANGLE);
+    ASSERT_EQ(rects.size(), 4u);
+    // A solid fill is outlined in its own colour; a hatch has no pen and one more unit.
+    EXPECT_EQ(rects[0].rect(8), (TRect{10, 20, 30, 40}));
+    EXPECT_EQ(rects[1].rect(8), (TRect{10, 20, 31, 41}));
+    EXPECT_EQ(rects[2].rect(8), (TRect{0, 0, 50, 60}));
+    const auto types = EmfRecordTypes(mf);
+    const auto atFirst = SelectionAt(mf, IndexOf(types, EMR_RECTANGLE));
+    EXPECT_EQ(atFirst[0].fields, (std::vector<uint32_t>{PS_SOLID, 0, 0, 0x0000FF}));
+    EXPECT_EQ(atFirst[1].fields, (std::vector<uint32_t>{BS_SOLID, 0x0000FF, 0}));
+    const auto atSecond =
+        SelectionAt(mf, IndexOf(types, EMR_RECTANGLE, IndexOf(types, EMR_RECTANGLE) + 1));
+    EXPECT_EQ(atSecond[0].handle, kStockFlag | NULL_PEN);
+    // ROP2 around the calls: copy for the fills, not-xor for the focus frame, and back
+    // to what the caller had set each time.
+    std::vector<uint32_t> rops;
+    for (const auto& rec : RecordsOf(mf, EMR_SETROP2))
+        rops.push_back(rec.u32(8));
+    EXPECT_EQ(rops, (std::vector<uint32_t>{R2_NOTXORPEN, R2_COPYPEN, R2_NOTXORPEN, R2_COPYPEN,
+                                           R2_NOTXORPEN, R2_COPYPEN, R2_NOTXORPEN, R2_COPYPEN}));
+    EXPECT_EQ(mf.bounds(), (TRect{0, 0, 49, 59}));
+}
+
+TEST(EmfRecorder, BezierPathIsOneStrokedAndFilledPath)
+{
+    const std::vector<TPoint> points = {{0, 0},   {10, 0}, {20, 10}, {20, 20},
+                                        {10, 30}, {0, 30}, {0, 0},   {99, 99}};
+    const TEnhMetaFile mf = Record([&](HDC dc) { dc->bezierPath(points); });
+    EXPECT_TRUE(EmfIsSound(mf));
+    const auto types = EmfRecordTypes(mf);
+    const size_t begin = IndexOf(types, EMR_BEGINPATH);
+    ASSERT_LT(begin + 3, types.size());
+    EXPECT_EQ(types[begin + 1], EMR_POLYBEZIER16);
+    EXPECT_EQ(types[begin + 2], EMR_ENDPATH);
+    EXPECT_EQ(types[begin + 3], EMR_STROKEANDFILLPATH);
+    const EmfRecordInfo curve = EmfRecords(mf)[begin + 1];
+    ASSERT_EQ(curve.u32(24), 7u); // the incomplete last segment is left out
+    EXPECT_EQ(curve.rect(8), (TRect{0, 0, 20, 30}));
+    EXPECT_EQ(static_cast<int16_t>(curve.u16(28 + 4 * 2)), 20);
+    EXPECT_EQ(static_cast<int16_t>(curve.u16(28 + 4 * 2 + 2)), 10);
+}
+
+TEST(EmfRecorder, PolygonPointsIn16BitsOnlyWhenTheyFit)
+{
+    const TEnhMetaFile mf = Record([](HDC dc) {
+        dc->polygon({{0, 0}, {-32768, 100}, {32767, 5}});
+        dc->polygon({{0, 0}, {40000, 100}, {5, -70000}});
+    });
+    EXPECT_TRUE(EmfIsSound(mf));
+    const auto small = RecordsOf(mf, EMR_POLYGON16);
+    const auto large = RecordsOf(mf, EMR_POLYGON);
+    ASSERT_EQ(small.size(), 1u);
+    ASSERT_EQ(large.size(), 1u);
+    EXPECT_EQ(static_cast<int16_t>(small[0].u16(32)), -32768);
+    EXPECT_EQ(large[0].point(28 + 16), (TPoint{5, -70000}));
+    EXPECT_EQ(large[0].rect(8), (TRect{0, -70000, 40000, 100}));
+}
+
+QImage TwoByTwoWithAlpha()
+{
+    QImage image(2, 2, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    image.setPixel(1, 0, qRgba(0, 0, 0, 0));
+    image.setPixel(0, 1, qRgba(255, 0, 0, 128));
+    image.setPixel(1, 1, qRgba(0, 255, 0, 255));
+    return image;
+}
+
+TEST(EmfRecorder, TransparentImageAsAlphaBlendWithPremultipliedPixels)
+{
+    const TEnhMetaFile mf = Record([](HDC dc) {
+        dc->stretchImage({100, 200, 300, 500}, TwoByTwoWithAlpha());
+    });
+    EXPECT_TRUE(EmfIsSound(mf));
+    const auto blends = RecordsOf(mf, EMR_ALPHABLEND);
+    ASSERT_EQ(blends.size(), 1u);
+    const EmfRecordInfo& rec = blends[0];
+    EXPECT_EQ(rec.rect(24), (TRect{100, 200, 200, 300})); // x, y, cx, cy
+    EXPECT_EQ(rec.u32(40), 0x01FF0000u);                  // AC_SRC_OVER, 0, 255, AC_SRC_ALPHA
+    EXPECT_EQ(rec.point(100), (TPoint{2, 2}));            // source size
+    const uint32_t info = rec.u32(84);
+    EXPECT_EQ(rec.i32(info + 4), 2);
+    EXPECT_EQ(rec.i32(info + 8), 2); // bottom-up
+    EXPECT_EQ(rec.u16(info + 14), 32);
+    const uint32_t bits = rec.u32(92);
+    EXPECT_EQ(rec.u32(96), 16u);
+    // Bottom row first, BGRA, premultiplied: half-transparent red, opaque green.
+    const std::vector<uint8_t> expected = {0, 0, 128, 128, 0, 255, 0, 255,
+                                           0, 0, 255, 255, 0, 0,   0, 0};
+    EXPECT_EQ(std::vector<uint8_t>(rec.bytes.begin() + bits, rec.bytes.begin() + bits + 16),
+              expected);
+    EXPECT_EQ(mf.bounds(), (TRect{100, 200, 299, 499}));
+}
+
+TEST(EmfRecorder, OpaqueImageAsStretchDIBits)
+{
+    QImage opaqueWithAlphaChannel(3, 1, QImage::Format_ARGB32);
+    opaqueWithAlphaChannel.fill(qRgb(10, 20, 30));
+    QImage rgb(3, 1, QImage::Format_RGB32);
+    rgb.fill(qRgb(10, 20, 30));
+    for (const QImage& image : {opaqueWithAlphaChannel, rgb}) {
+        const TEnhMetaFile mf = Record([&](HDC dc) { dc->stretchImage({0, 0, 30, 10}, image); });
+        EXPECT_TRUE(EmfIsSound(mf));
+        EXPECT_EQ(EmfCount(mf, EMR_ALPHABLEND), 0u);
+        const auto dibs = RecordsOf(mf, EMR_STRETCHDIBITS);
+        ASSERT_EQ(dibs.size(), 1u);
+        const EmfRecordInfo& rec = dibs[0];
+        EXPECT_EQ(rec.u32(68), SRCCOPY);
+        EXPECT_EQ(rec.point(72), (TPoint{30, 10}));
+        EXPECT_EQ(rec.point(40), (TPoint{3, 1}));
+        EXPECT_EQ(rec.u16(rec.u32(48) + 14), 24);
+        EXPECT_EQ(rec.u32(60), 12u);        // 9 bytes padded to 12
+        EXPECT_EQ(rec.u8(rec.u32(56)), 30); // blue first
+    }
+}
+
+TEST(EmfRecorder, DrawingAfterCloseRaises)
+{
+    auto recorder = CreateEnhMetaFile(nullptr, "", kA4Frame);
+    const TEnhMetaFile mf = CloseEnhMetaFile(*recorder);
+    EXPECT_EQ(mf.referenceDevice(), DeviceCaps::A4At1200Dpi());
+    EXPECT_THROW(recorder->rectangle({0, 0, 1, 1}), PlatformError);
+    EXPECT_EQ(CloseEnhMetaFile(*recorder).bytes(), mf.bytes());
+}
+
+} // namespace
