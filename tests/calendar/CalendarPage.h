@@ -19,6 +19,7 @@ struct DrawnText
     int row = -1;
     TColor color = 0;
     int fontHeight = 0;
+    friend bool operator==(const DrawnText&, const DrawnText&) = default;
 };
 
 struct DrawnPage
@@ -61,10 +62,9 @@ inline std::pair<int, int> CellAt(TPoint page)
     return {-1, -1};
 }
 
-inline DrawnPage DrawPage(const TMyCalendar& calendar)
+// Reads the calls a drawing of calendar left on dc.
+inline DrawnPage ReadPage(const LoggingDevice& dc, const TMyCalendar& calendar)
 {
-    LoggingDevice dc;
-    calendar.Draw(&dc);
     DrawnPage page;
     page.calls = dc.calls;
     for (const LoggingDevice::Call& call : dc.calls) {
@@ -101,4 +101,11 @@ inline DrawnPage DrawPage(const TMyCalendar& calendar)
         }
     }
     return page;
+}
+
+inline DrawnPage DrawPage(const TMyCalendar& calendar)
+{
+    LoggingDevice dc;
+    calendar.Draw(&dc);
+    return ReadPage(dc, calendar);
 }
