@@ -9,10 +9,10 @@
 #include <iconv.h>
 
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 THolidayTable HolidayList;
