@@ -160,62 +160,42 @@ void DrawBasicShape(const TMyCardShape& shape, TCanvas& canvas)
 
 void DrawFourPointStar(TCanvas& canvas, TRect rect, int variant)
 {
+    if (variant < 0 || variant > 3)
+        return;
     const TRect r = CenteredSquare(rect);
     const int32_t L = r.Left, T = r.Top, R = r.Right, B = r.Bottom;
     const int32_t cx = CenterX(r), cy = CenterY(r);
-    switch (variant) {
-    case 0:
+    if (variant % 2 == 0) {
+        // Points at the sides' middles; the inner points p : q into the square.
+        const int32_t p = variant == 0 ? 5 : 1, q = variant == 0 ? 8 : 2;
         canvas.Polygon({{cx, T},
-                        {X(r, 5, 8), Y(r, 8, 5)},
+                        {X(r, p, q), Y(r, q, p)},
                         {R, cy},
-                        {X(r, 5, 8), Y(r, 5, 8)},
+                        {X(r, p, q), Y(r, p, q)},
                         {cx, B},
-                        {X(r, 8, 5), Y(r, 5, 8)},
+                        {X(r, q, p), Y(r, p, q)},
                         {L, cy},
-                        {X(r, 8, 5), Y(r, 8, 5)}});
-        break;
-    case 1:
+                        {X(r, q, p), Y(r, q, p)}});
+    } else {
+        // Points at the corners; the inner points p : q from the sides.
+        const int32_t p = variant == 1 ? 7 : 4, q = variant == 1 ? 3 : 1;
         canvas.Polygon({{L, T},
-                        {cx, Y(r, 7, 3)},
+                        {cx, Y(r, p, q)},
                         {R, T},
-                        {X(r, 3, 7), cy},
+                        {X(r, q, p), cy},
                         {R, B},
-                        {cx, Y(r, 3, 7)},
+                        {cx, Y(r, q, p)},
                         {L, B},
-                        {X(r, 7, 3), cy}});
-        break;
-    case 2:
-        canvas.Polygon({{cx, T},
-                        {X(r, 1, 2), Y(r, 2, 1)},
-                        {R, cy},
-                        {X(r, 1, 2), Y(r, 1, 2)},
-                        {cx, B},
-                        {X(r, 2, 1), Y(r, 1, 2)},
-                        {L, cy},
-                        {X(r, 2, 1), Y(r, 2, 1)}});
-        break;
-    case 3:
-        canvas.Polygon({{L, T},
-                        {cx, Y(r, 4, 1)},
-                        {R, T},
-                        {X(r, 1, 4), cy},
-                        {R, B},
-                        {cx, Y(r, 1, 4)},
-                        {L, B},
-                        {X(r, 4, 1), cy}});
-        break;
-    default:
-        break;
+                        {X(r, p, q), cy}});
     }
 }
 
-void DrawThreePointStar(TCanvas& canvas, TRect rect, int direction)
+void DrawThreePointStar(TCanvas& canvas, TRect r, int direction)
 {
     if (direction < 0 || direction > 3)
         return;
     // A box of an equilateral triangle's proportions (15 : 13 between the side
     // it stands on and its height), centred in the rectangle.
-    TRect& r = rect;
     const int32_t w = r.Width(), h = r.Height();
     const bool vertical = direction == 0 || direction == 2;
     const int32_t along = vertical ? 13 : 15; // factor of the width
@@ -233,16 +213,24 @@ void DrawThreePointStar(TCanvas& canvas, TRect rect, int direction)
     TPoint p[3];
     switch (direction) {
     case 0:
-        p[0] = {cx, r.Top}, p[1] = {r.Right, r.Bottom}, p[2] = {r.Left, r.Bottom};
+        p[0] = {cx, r.Top};
+        p[1] = {r.Right, r.Bottom};
+        p[2] = {r.Left, r.Bottom};
         break;
     case 1:
-        p[0] = {r.Right, cy}, p[1] = {r.Left, r.Bottom}, p[2] = {r.Left, r.Top};
+        p[0] = {r.Right, cy};
+        p[1] = {r.Left, r.Bottom};
+        p[2] = {r.Left, r.Top};
         break;
     case 2:
-        p[0] = {cx, r.Bottom}, p[1] = {r.Right, r.Top}, p[2] = {r.Left, r.Top};
+        p[0] = {cx, r.Bottom};
+        p[1] = {r.Right, r.Top};
+        p[2] = {r.Left, r.Top};
         break;
     default:
-        p[0] = {r.Left, cy}, p[1] = {r.Right, r.Bottom}, p[2] = {r.Right, r.Top};
+        p[0] = {r.Left, cy};
+        p[1] = {r.Right, r.Bottom};
+        p[2] = {r.Right, r.Top};
         break;
     }
     // 2/11 of the way from the middle of side u-v toward the opposite point o.
