@@ -199,6 +199,7 @@ std::optional<Decoded> decode(const QByteArray& bytes, const QByteArray& format,
     buffer.seek(0);
     QImageReader reader(&buffer, detected);
     reader.setAutoDetectImageFormat(false);
+    reader.setAutoTransform(true); // photos upright as their orientation tag says
     if (!reader.canRead()) {
         error = kNotAPicture;
         return std::nullopt;

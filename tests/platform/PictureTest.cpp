@@ -120,6 +120,22 @@ TEST(Picture, ReadsGifWithItsTransparency)
     EXPECT_EQ(picture.SaveToBytes(), bytes);
 }
 
+TEST(Picture, PhotoIsUprightAsItsOrientationTagSays)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    ASSERT_TRUE(writer.write(sampleImage()));
+    TPicture picture;
+    picture.LoadFromBytes(bytes, "tif");
+    EXPECT_EQ(picture.Width(), 12);
+    EXPECT_EQ(picture.Height(), 16);
+    EXPECT_EQ(QColor(picture.Image().pixel(10, 1)), QColor(Qt::blue)); // top left went right
+    EXPECT_EQ(picture.SaveToBytes(), bytes);
+}
+
 TEST(Picture, WrongExtensionFallsBackToTheContent)
 {
     const QByteArray png = encode(sampleImage(), "png");
