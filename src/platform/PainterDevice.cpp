@@ -366,6 +366,8 @@ void PainterDevice::extTextOut(int x, int y, unsigned options, const TRect* rect
     }
     painter_.resetTransform();
 
+    if (!font.underline && !font.strikeOut)
+        return;
     const QFontMetricsF metrics(qfont);
     const double lineWidth = std::max(1.0, metrics.lineWidth() * scale);
     const auto rule = [&](double centreY) {
