@@ -18,7 +18,7 @@ namespace {
 
 [[noreturn]] void damaged(const std::string& what)
 {
-    throw PlatformError("The metafile is damaged: " + what);
+    throw PlatformError("メタファイルが壊れています (" + what + ")");
 }
 
 // One record with bounds-checked access to its fields.
@@ -90,7 +90,7 @@ QImage decodeDib(const RecordView& rec, uint32_t offInfo, uint32_t cbInfo, uint3
     QImage image(width, height,
                  premultipliedAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image.isNull())
-        throw PlatformError("Not enough memory for a picture of the metafile");
+        throw PlatformError("メタファイルの画像を展開するメモリが足りません");
     const int step = bitCount / 8;
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = bits + rowBytes * uint64_t(bottomUp ? height - 1 - y : y);
@@ -607,7 +607,7 @@ size_t CheckEnhMetaFileHeader(const std::vector<uint8_t>& bytes)
 {
     if (bytes.size() < header::kSizeWithoutExtensions || ReadU32(bytes.data()) != EMR_HEADER ||
         ReadU32(bytes.data() + header::kSignature) != kSignature)
-        throw PlatformError("The data is not an enhanced metafile");
+        throw PlatformError("拡張メタファイルではありません");
     const uint32_t headerSize = ReadU32(bytes.data() + 4);
     const uint32_t length = ReadU32(bytes.data() + header::kBytes);
     if (headerSize < header::kSizeWithoutExtensions || headerSize > length || length > bytes.size())

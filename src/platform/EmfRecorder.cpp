@@ -269,7 +269,7 @@ struct EmfRecorder::Impl
         requireOpen();
         record.alignTo4();
         if (record.size() > std::numeric_limits<uint32_t>::max() - bytes.size())
-            throw PlatformError("The metafile is too large");
+            throw PlatformError("メタファイルが大きすぎます (4 GB 以上)");
         WriteU32(record.bytes().data() + 4, static_cast<uint32_t>(record.size()));
         bytes.insert(bytes.end(), record.bytes().begin(), record.bytes().end());
         ++records;

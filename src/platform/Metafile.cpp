@@ -75,7 +75,7 @@ DeviceCaps TEnhMetaFile::referenceDevice() const
 void TEnhMetaFile::SaveToFile(const std::string& fileName) const
 {
     if (bytes_.empty())
-        throw PlatformError("There is no metafile to write to " + quoted(fileName).toStdString());
+        throw PlatformError("書き込むメタファイルがありません: " + quoted(fileName).toStdString());
     // Written beside the target and renamed over it, so a failed write leaves any
     // earlier file as it was.
     QSaveFile file(QString::fromStdString(fileName));
@@ -83,7 +83,7 @@ void TEnhMetaFile::SaveToFile(const std::string& fileName) const
         file.write(reinterpret_cast<const char*>(bytes_.data()), qint64(bytes_.size())) !=
             qint64(bytes_.size()) ||
         !file.commit())
-        throw PlatformError(QString("Cannot write the file %1: %2")
+        throw PlatformError(QString::fromUtf8("ファイル %1 に書き込めません: %2")
                                 .arg(quoted(fileName), file.errorString())
                                 .toStdString());
 }
@@ -92,12 +92,12 @@ TEnhMetaFile TEnhMetaFile::LoadFromFile(const std::string& fileName)
 {
     QFile file(QString::fromStdString(fileName));
     if (!file.open(QIODevice::ReadOnly))
-        throw PlatformError(QString("Cannot open the file %1: %2")
+        throw PlatformError(QString::fromUtf8("ファイル %1 を開けません: %2")
                                 .arg(quoted(fileName), file.errorString())
                                 .toStdString());
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw PlatformError(QString("Cannot read the file %1: %2")
+        throw PlatformError(QString::fromUtf8("ファイル %1 を読み込めません: %2")
                                 .arg(quoted(fileName), file.errorString())
                                 .toStdString());
     std::vector<uint8_t> bytes(data.begin(), data.end());
@@ -131,7 +131,7 @@ bool PlayEnhMetaFile(HDC dc, const TEnhMetaFile& metafile, const TRect& rect)
     const DeviceCaps reference = metafile.referenceDevice();
     if (reference.horzRes <= 0 || reference.vertRes <= 0 || reference.horzSize <= 0 ||
         reference.vertSize <= 0)
-        throw PlatformError("The metafile is damaged: no reference device");
+        throw PlatformError("メタファイルが壊れています (no reference device)");
 
     // Reference pixels per 0.01 mm, from the micrometres where the header has them.
     double widthUm = reference.horzSize * 1000.0;

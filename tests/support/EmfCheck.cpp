@@ -80,7 +80,6 @@ bool isMappingRecord(uint32_t type)
     case EMR_SCALEWINDOWEXTEX:
     case EMR_SETWORLDTRANSFORM:
     case EMR_MODIFYWORLDTRANSFORM:
-    case EMR_RESTOREDC:
         return true;
     default:
         return false;
@@ -133,11 +132,11 @@ public:
         else if (rec.type == EMR_DELETEOBJECT)
             remove(rec.u32(8));
         else if (rec.type == EMR_SAVEDC)
-            saved_.push_back(selected_);
+            saved_.push_back({selected_, mapping_});
         else if (rec.type == EMR_RESTOREDC)
             restore(rec.i32(8));
-        if (isMappingRecord(rec.type))
-            ++mapping_;
+        else if (isMappingRecord(rec.type))
+            mapping_ = ++mappings_;
         for (Kind kind : kindsUsedBy(rec.type))
             use(kind);
         if (rec.type == EMR_EOF && !live_.empty()) {
@@ -216,7 +215,8 @@ private:
             return;
         }
         const size_t target = saved_.size() + relative;
-        selected_ = saved_[target];
+        selected_ = saved_[target].selected;
+        mapping_ = saved_[target].mapping; // the mapping comes back with the rest
         saved_.resize(target);
         for (uint32_t handle : selected_)
             if (!(handle & kStockFlag) && !live_.count(handle))
@@ -243,8 +243,14 @@ private:
     // What a fresh device context has selected: BLACK_PEN, WHITE_BRUSH, SYSTEM_FONT.
     std::array<uint32_t, 3> selected_ = {kStockFlag | BLACK_PEN, kStockFlag | WHITE_BRUSH,
                                          kStockFlag | SYSTEM_FONT};
-    std::vector<std::array<uint32_t, 3>> saved_;
-    int mapping_ = 0;
+    struct Saved
+    {
+        std::array<uint32_t, 3> selected;
+        int mapping;
+    };
+    std::vector<Saved> saved_;
+    int mapping_ = 0;  // which mapping is in force
+    int mappings_ = 0; // how many mappings there were
 };
 
 // The records of bytes, and what stopped the walk early (empty when nothing did).

@@ -1,0 +1,236 @@
+#include "EmfTestUtil.h"
+
+#include "platform/Canvas.h"
+#include "platform/EmfPlayer.h"
+#include "platform/PainterDevice.h"
+#include "support/LoggingDevice.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace emf;
+using namespace emftest;
+
+namespace {
+
+// Draws with every call the recorder writes, each object given in full so that a
+// reader has nothing to fill in.
+void DrawMixture(HDC dc)
+{
+    TCanvas canvas(dc);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, 9100, 5500);
+    SetViewportExtEx(dc, 4299, 2598);
+    SetViewportOrgEx(dc, 661, 520);
+    canvas.Pen.Width = 30;
+    canvas.Pen.Color = clRed;
+    canvas.Brush.Color = 0x336699;
+    canvas.Rectangle(100, 100, 2000, 1500);
+    SaveDC(dc);
+    OffsetWindowOrgEx(dc, -3000, -200);
+    canvas.Pen.Style = psDashDot;
+    canvas.Brush.Style = bsFDiagonal;
+    canvas.RoundRect(0, 0, 1500, 1000, 300, 200);
+    canvas.Ellipse(100, 100, 1400, 900);
+    RestoreDC(dc, -1);
+    canvas.Pen.Style = psClear;
+    canvas.Brush.Style = bsSolid;
+    canvas.Polygon({{5000, 100}, {6000, 1500}, {4000, 1500}});
+    canvas.Pen.Style = psSolid;
+    canvas.Pen.Width = 1;
+    canvas.Pen.Color = clBlack;
+    canvas.PolyBezier({{7000, 100}, {8000, 100}, {8500, 1000}, {7500, 1500}});
+    canvas.MoveTo(100, 3000);
+    canvas.Pen.Mode = pmNotXor;
+    canvas.LineTo(9000, 3100);
+    canvas.Pen.Mode = pmCopy;
+    canvas.Font.Name = "Arial";
+    canvas.Font.SetHeight(-400);
+    canvas.Font.Color = clBlue;
+    canvas.Font.Style = fsUnderline;
+    TTextStyle style;
+    style.Alignment = taCenter;
+    style.Layout = tlCenter;
+    style.Opaque = true;
+    canvas.Brush.Color = clYellow;
+    canvas.TextRect({0, 3500, 9100, 4500}, 0, 3500, "Text 文字\nsecond line", style);
+    QImage image(4, 3, QImage::Format_ARGB32);
+    image.fill(qRgba(0, 0, 255, 100));
+    dc->stretchImage({100, 4600, 900, 5400}, image);
+}
+
+// The effective look of a pen or brush: a null one has no colour or width.
+LogPen Effective(LogPen pen)
+{
+    return pen.style == PS_NULL ? LogPen{PS_NULL, 0, clBlack} : pen;
+}
+LogBrush Effective(LogBrush brush)
+{
+    if (brush.style == BS_NULL)
+        return LogBrush{BS_NULL, clWhite, 0};
+    if (brush.style == BS_SOLID)
+        brush.hatch = 0;
+    return brush;
+}
+
+TEST(EmfPlayer, ReplaysTheCallsThatWereRecorded)
+{
+    LoggingDevice direct;
+    DrawMixture(&direct);
+    const TEnhMetaFile mf = Record(DrawMixture);
+    EXPECT_TRUE(EmfIsSound(mf));
+    LoggingDevice replayed;
+    ReplayEnhMetaFile(replayed, mf);
+
+    ASSERT_EQ(replayed.calls.size(), direct.calls.size());
+    for (size_t i = 0; i < direct.calls.size(); ++i) {
+        SCOPED_TRACE("call " + std::to_string(i) + " " + direct.calls[i].op);
+        const auto& want = direct.calls[i];
+        const auto& got = replayed.calls[i];
+        EXPECT_EQ(got.op, want.op);
+        EXPECT_EQ(got.points, want.points);
+        EXPECT_EQ(got.corner, want.corner);
+        EXPECT_EQ(got.text, want.text);
+        EXPECT_EQ(got.dx, want.dx);
+        EXPECT_EQ(got.options, want.options);
+        EXPECT_EQ(got.rect, want.rect);
+        EXPECT_EQ(got.imageSize, want.imageSize);
+        EXPECT_EQ(got.from, want.from);
+        const DcState& a = want.state;
+        const DcState& b = got.state;
+        EXPECT_EQ(b.mapMode, a.mapMode);
+        EXPECT_EQ(b.windowOrg, a.windowOrg);
+        EXPECT_EQ(b.windowExt, a.windowExt);
+        EXPECT_EQ(b.viewportOrg, a.viewportOrg);
+        EXPECT_EQ(b.viewportExt, a.viewportExt);
+        EXPECT_EQ(b.rop2, a.rop2);
+        if (want.op == "text") {
+            EXPECT_EQ(b.font, a.font);
+            EXPECT_EQ(b.textColor, a.textColor);
+            EXPECT_EQ(b.bkMode, a.bkMode);
+            EXPECT_EQ(b.bkColor, a.bkColor);
+            EXPECT_EQ(b.textAlign, a.textAlign);
+        } else if (want.op != "image") {
+            EXPECT_EQ(Effective(b.pen), Effective(a.pen));
+            EXPECT_EQ(Effective(b.brush), Effective(a.brush));
+            EXPECT_EQ(b.polyFillMode, a.polyFillMode);
+        }
+    }
+}
+
+TEST(EmfPlayer, PlaysOnlyOnPainterDevices)
+{
+    const TEnhMetaFile mf = Record(DrawMixture);
+    LoggingDevice logging;
+    EXPECT_FALSE(PlayEnhMetaFile(&logging, mf, {0, 0, 100, 100}));
+    EXPECT_TRUE(logging.calls.empty());
+}
+
+// The frame goes onto rect given in the target's logical units; the target keeps its
+// own state, and the painter its own.
+TEST(EmfPlayer, StretchesTheFrameOntoTheRectangle)
+{
+    const TEnhMetaFile mf = Record([](HDC dc) {
+        SetMapMode(dc, MM_HIMETRIC);
+        dc->fillRect({0, 0, 10500, -14850}, LogBrush{BS_SOLID, clRed, 0}); // top-left quarter
+    });
+    QImage image(300, 400, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::green, 3));
+    PainterDevice target(painter, DeviceCapsOf(image));
+    SetMapMode(&target, MM_ANISOTROPIC);
+    SetWindowExtEx(&target, 1000, 1000);
+    SetViewportExtEx(&target, 200, 300);
+    SetWindowOrgEx(&target, -100, -100); // logical (0, 0) at pixel (20, 30)
+    target.selectPen(LogPen{PS_DASH, 5, clBlue});
+    const DcState before = target.state();
+
+    ASSERT_TRUE(PlayEnhMetaFile(&target, mf, {0, 0, 1000, 1000})); // pixels (20, 30)-(220, 330)
+    EXPECT_EQ(target.state().mapMode, before.mapMode);
+    EXPECT_EQ(target.state().windowOrg, before.windowOrg);
+    EXPECT_EQ(target.state().pen, before.pen);
+    EXPECT_EQ(painter.pen().color(), QColor(Qt::green));
+    EXPECT_EQ(painter.pen().width(), 3);
+    painter.end();
+
+    const QColor red(Qt::red);
+    for (const QPoint p : {QPoint(21, 31), QPoint(70, 100), QPoint(118, 178)})
+        EXPECT_EQ(image.pixelColor(p), red) << p.x() << "," << p.y();
+    for (const QPoint p : {QPoint(19, 100), QPoint(70, 29), QPoint(122, 100), QPoint(70, 182)})
+        EXPECT_EQ(image.pixelColor(p).alpha(), 0) << p.x() << "," << p.y();
+}
+
+TEST(EmfPlayer, DamagedRecordsRaiseAndUnknownOnesAreSkipped)
+{
+    const TEnhMetaFile good = Record([](HDC dc) {
+        dc->polygon({{0, 0}, {10, 0}, {0, 10}});
+        dc->extTextOut(0, 0, 0, nullptr, u"abc", {1, 2, 3});
+        QImage image(2, 2, QImage::Format_ARGB32);
+        image.fill(qRgba(1, 2, 3, 4));
+        dc->stretchImage({0, 0, 5, 5}, image);
+        dc->setBkMode(TRANSPARENT);
+    });
+    const auto offsetOf = [&](uint32_t type) { return RecordsOf(good, type).at(0).offset; };
+    struct Case
+    {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        bool raises;
+    };
+    const std::vector<Case> cases = {
+        {"record size past the end",
+         [&](auto& b) { WriteU32(b.data() + offsetOf(EMR_POLYGON16) + 4, 1u << 30); }, true},
+        {"record size not a multiple of 4",
+         [&](auto& b) { WriteU32(b.data() + offsetOf(EMR_POLYGON16) + 4, 13); }, true},
+        {"file shorter than the header says", [](auto& b) { b.resize(b.size() - 4); }, true},
+        {"more points than the record holds",
+         [&](auto& b) { WriteU32(b.data() + offsetOf(EMR_POLYGON16) + 24, 1000); }, true},
+        {"more characters than the record holds",
+         [&](auto& b) { WriteU32(b.data() + offsetOf(EMR_EXTTEXTOUTW) + 44, 0x7FFFFFFF); }, true},
+        {"bitmap bits cut short",
+         [&](auto& b) { WriteU32(b.data() + offsetOf(EMR_ALPHABLEND) + 96, 8); }, true},
+        {"bitmap of another format no reader knows",
+         [&](auto& b) {
+             const size_t info = offsetOf(EMR_ALPHABLEND) + kAlphaBlendFixedSize;
+             WriteU32(b.data() + info + 16, 77); // compression
+         },
+         true},
+        {"not a metafile", [](auto& b) { WriteU32(b.data() + header::kSignature, 0); }, true},
+        {"unknown record type", [&](auto& b) { WriteU32(b.data() + offsetOf(EMR_SETBKMODE), 999); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = good.bytes();
+        c.damage(bytes);
+        LoggingDevice dc;
+        if (c.raises) {
+            EXPECT_THROW(ReplayEnhMetaFile(dc, TEnhMetaFile(bytes)), PlatformError);
+        } else {
+            EXPECT_NO_THROW(ReplayEnhMetaFile(dc, TEnhMetaFile(bytes)));
+            EXPECT_EQ(dc.callsOf("image").size(), 1u);
+        }
+    }
+}
+
+TEST(EmfPlayer, PainterStaysUsableAfterADamagedPlayback)
+{
+    std::vector<uint8_t> bytes = Record([](HDC dc) {
+                                     dc->polygon({{0, 0}, {10, 0}, {0, 10}});
+                                 }).bytes();
+    WriteU32(bytes.data() + RecordsOf(TEnhMetaFile(bytes), EMR_POLYGON16).at(0).offset + 24, 1000);
+    QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setOpacity(0.5);
+    PainterDevice target(painter, DeviceCapsOf(image));
+    EXPECT_THROW(PlayEnhMetaFile(&target, TEnhMetaFile(bytes), {0, 0, 10, 10}), PlatformError);
+    EXPECT_EQ(painter.opacity(), 0.5);
+    EXPECT_TRUE(painter.transform().isIdentity());
+}
+
+} // namespace
