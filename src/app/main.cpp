@@ -1,11 +1,15 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/Application.h"
+#include "app/Unit1.h"
+#include "platform/Fonts.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.resize(792, 560);
-    window.show();
+    TApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
+    InstallQtTranslation(app);
+    InstallFontSubstitutions();
+
+    TForm1 Form1;
+    Form1.show();
     return app.exec();
 }

@@ -1,0 +1,39 @@
+#include "app/Application.h"
+
+#include "app/Prompts.h"
+
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <exception>
+#include <memory>
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    return DeliverReportingErrors([&] { return QApplication::notify(receiver, event); });
+}
+
+bool DeliverReportingErrors(const std::function<bool()>& deliver)
+{
+    try {
+        return deliver();
+    } catch (const std::exception& error) {
+        Prompts::ShowError(QString::fromUtf8(error.what()));
+    } catch (...) {
+        Prompts::ShowError(QStringLiteral("予期しないエラーが発生しました。"));
+    }
+    return false;
+}
+
+bool InstallQtTranslation(QCoreApplication& app)
+{
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_ja"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !app.installTranslator(translator.get()))
+        return false;
+    translator.release()->setParent(&app);
+    return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QApplication>
+
+#include <functional>
+
+// The application object. Its notify() is the program's one error handler: an
+// error that escapes an event handler is shown in a message box with its text,
+// and the program goes on running.
+class TApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    TApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Runs deliver; an error it raises is shown through Prompts::ShowError and gives
+// false.
+bool DeliverReportingErrors(const std::function<bool()>& deliver);
+
+// Makes Qt's standard buttons and dialogs speak Japanese; false when Qt's
+// translation is not installed.
+bool InstallQtTranslation(QCoreApplication& app);

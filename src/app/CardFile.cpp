@@ -1,0 +1,313 @@
+#include "app/CardFile.h"
+
+#include "app/Prompts.h"
+#include "app/Unit1.h"
+#include "data/MyDataUtils.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+
+constexpr char kLabelClass[] = "TMyCardLabel";
+constexpr char kImageClass[] = "TMyCardImage";
+constexpr char kShapeClass[] = "TMyCardShape";
+
+// ---- Value encodings ------------------------------------------------------------
+
+std::optional<int32_t> ParseInt(std::string_view text)
+{
+    int32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+int32_t IntValue(const TValueList& values, std::string_view key, int32_t fallback)
+{
+    return ParseInt(values.GetValue(key)).value_or(fallback);
+}
+
+// An enumeration stored as its number; a number it does not have converts to
+// nothing, so the fallback applies.
+template <class Enum>
+Enum EnumValue(const TValueList& values, std::string_view key, Enum fallback, Enum last)
+{
+    const std::optional<int32_t> value = ParseInt(values.GetValue(key));
+    return value && *value >= 0 && *value <= last ? static_cast<Enum>(*value) : fallback;
+}
+
+void SetInt(TValueList& values, std::string_view key, int32_t value)
+{
+    values.SetValue(key, std::to_string(value));
+}
+
+// The label font's size is kept in half-points; the file holds points with one
+// decimal, always with a decimal point, so files move between machines whatever
+// their number format.
+std::string FormatFontSize(int halfPoints)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, halfPoints / 2.0,
+                                      std::chars_format::fixed, 1);
+    return std::string(buffer, result.ptr);
+}
+
+// Points with a decimal point or a decimal comma, back to half-points rounded half
+// to even; nothing when the text is not such a number or the size does not fit.
+std::optional<int> ParseFontSize(std::string text)
+{
+    std::replace(text.begin(), text.end(), ',', '.');
+    double points = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, points);
+    if (ec != std::errc() || ptr != end || !std::isfinite(points))
+        return std::nullopt;
+    const double halfPoints = points * 2;
+    if (std::fabs(halfPoints) > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    return RoundHalfEven(halfPoints);
+}
+
+// The FileExt of a picture format; nullptr for the formats that have none.
+const char* FileExtOf(const std::string& format)
+{
+    static constexpr std::pair<std::string_view, const char*> kFileExts[] = {
+        {"jpeg", ".jpg"}, {"png", ".png"}, {"pbm", ".pnm"}, {"pgm", ".pnm"},
+        {"ppm", ".pnm"},  {"bmp", ".bmp"}, {"ico", ".ico"},
+    };
+    for (const auto& [name, ext] : kFileExts)
+        if (name == format)
+            return ext;
+    return nullptr;
+}
+
+// ---- Writing ----------------------------------------------------------------------
+
+void WriteItemHeader(TValueList& values, const TMyCardItem& item)
+{
+    values.SetValue("ItemName", item.ItemName);
+    values.SetValue("ClassName", item.ClassName());
+    SetInt(values, "Left", item.Left());
+    SetInt(values, "Top", item.Top());
+    SetInt(values, "Width", item.Width());
+    SetInt(values, "Height", item.Height());
+}
+
+void WriteLabel(TMyDataItem& entry, const TMyCardLabel& label)
+{
+    TValueList& values = entry.Values();
+    values.SetValue("Caption", label.Caption());
+    SetInt(values, "Alignment", label.Alignment());
+    SetInt(values, "Layout", label.Layout());
+    values.SetValue("FontName", label.Font.Name);
+    values.SetValue("FontSize", FormatFontSize(label.Font.Size()));
+    SetInt(values, "FontStyle", label.Font.Style);
+    SetInt(values, "FontColor", label.Font.Color);
+}
+
+void WriteImage(TMyDataItem& entry, const TMyCardImage& image)
+{
+    if (image.Picture.Empty())
+        return;
+    if (const char* ext = FileExtOf(image.Picture.Format()))
+        entry.Values().SetValue("FileExt", ext);
+    const QByteArray& bytes = image.Picture.SaveToBytes();
+    entry.Data().write(bytes.constData(), bytes.size());
+}
+
+void WriteShape(TMyDataItem& entry, const TMyCardShape& shape)
+{
+    TValueList& values = entry.Values();
+    SetInt(values, "Shape", shape.Shape());
+    SetInt(values, "PenColor", shape.Pen.Color);
+    SetInt(values, "PenStyle", shape.Pen.Style);
+    SetInt(values, "PenWidth", shape.Pen.Width);
+    SetInt(values, "BrushColor", shape.Brush.Color);
+    SetInt(values, "BrushStyle", shape.Brush.Style);
+}
+
+// Appends the item's entry; items of other classes are not written.
+void WriteItem(TMyData& data, const TMyCardItem& item)
+{
+    const auto* label = dynamic_cast<const TMyCardLabel*>(&item);
+    const auto* image = dynamic_cast<const TMyCardImage*>(&item);
+    const auto* shape = dynamic_cast<const TMyCardShape*>(&item);
+    if (!label && !image && !shape)
+        return;
+    TMyDataItem& entry = TMyDataItem::Create(data);
+    WriteItemHeader(entry.Values(), item);
+    if (label)
+        WriteLabel(entry, *label);
+    else if (image)
+        WriteImage(entry, *image);
+    else
+        WriteShape(entry, *shape);
+}
+
+// ---- Reading ----------------------------------------------------------------------
+
+// The factory's item, checked to be the newest item of the card being loaded.
+template <class Item> Item& Appended(const TMyCard& card, Item* item)
+{
+    if (!item || card.IndexOf(item) != card.Count() - 1)
+        throw std::logic_error("A new card item was not appended to the card being loaded.");
+    return *item;
+}
+
+void ReadItemHeader(TMyCardItem& item, const TValueList& values, int32_t defaultWidth,
+                    int32_t defaultHeight)
+{
+    item.SetBounds(IntValue(values, "Left", 0), IntValue(values, "Top", 0),
+                   IntValue(values, "Width", defaultWidth),
+                   IntValue(values, "Height", defaultHeight));
+    if (std::string name = values.GetValue("ItemName"); !name.empty())
+        item.ItemName = std::move(name);
+}
+
+void ReadLabel(TMyCardLabel& label, const TValueList& values)
+{
+    ReadItemHeader(label, values, 80, 24);
+    if (const std::string caption = values.GetValue("Caption"); !caption.empty())
+        label.SetCaption(caption);
+    label.SetAlignment(EnumValue(values, "Alignment", label.Alignment(), taCenter));
+    label.SetLayout(EnumValue(values, "Layout", label.Layout(), tlBottom));
+    label.Font.Name = values.GetValue("FontName");
+    label.Font.SetSize(ParseFontSize(values.GetValue("FontSize")).value_or(label.Font.Size()));
+    label.Font.Style = IntValue(values, "FontStyle", label.Font.Style);
+    label.Font.Color = IntValue(values, "FontColor", label.Font.Color);
+}
+
+// An entry without data is a picture item that held no picture.
+void ReadImage(TMyCardImage& image, const TMyDataItem& entry)
+{
+    const TValueList& values = entry.Values();
+    ReadItemHeader(image, values, 64, 64);
+    const std::string_view data = entry.Data().View();
+    if (!data.empty())
+        image.Picture.LoadFromBytes(QByteArray(data.data(), static_cast<qsizetype>(data.size())),
+                                    values.GetValue("FileExt"));
+    image.Picture.Transparent = true;
+}
+
+void ReadShape(TMyCardShape& shape, const TValueList& values)
+{
+    ReadItemHeader(shape, values, 64, 64);
+    shape.SetShape(IntValue(values, "Shape", 4));
+    TPen pen = shape.Pen;
+    pen.Color = IntValue(values, "PenColor", clBlack);
+    pen.Style = EnumValue(values, "PenStyle", psSolid, psClear);
+    pen.Width = IntValue(values, "PenWidth", 1);
+    shape.SetPen(pen);
+    TBrush brush = shape.Brush;
+    brush.Color = IntValue(values, "BrushColor", clWhite);
+    brush.Style = EnumValue(values, "BrushStyle", bsClear, bsDiagCross);
+    shape.SetBrush(brush);
+}
+
+// Makes the entry's item; an entry of another class name (letter case counts) is
+// skipped.
+void ReadItem(TMyCard& card, const TMyDataItem& entry, const CardItemFactory& factory)
+{
+    const std::string className = entry.Values().GetValue("ClassName");
+    if (className == kLabelClass)
+        ReadLabel(Appended(card, factory.newLabel()), entry.Values());
+    else if (className == kImageClass)
+        ReadImage(Appended(card, factory.newImage()), entry);
+    else if (className == kShapeClass)
+        ReadShape(Appended(card, factory.newShape()), entry.Values());
+}
+
+// The items made while a file is read sit behind the card's own items until all
+// of them are made; then the old items go. Unless committed, the new items are
+// destroyed again and the card is as it was.
+class StagedItems
+{
+public:
+    explicit StagedItems(TMyCard& card) : card_(card), oldCount_(card.Count()) {}
+    ~StagedItems()
+    {
+        if (!committed_)
+            while (card_.Count() > oldCount_)
+                card_.Remove(card_.ItemAt(card_.Count() - 1));
+    }
+    StagedItems(const StagedItems&) = delete;
+    StagedItems& operator=(const StagedItems&) = delete;
+
+    void Commit()
+    {
+        for (int i = 0; i < oldCount_; ++i)
+            card_.Remove(card_.ItemAt(0));
+        committed_ = true;
+    }
+
+private:
+    TMyCard& card_;
+    const int oldCount_;
+    bool committed_ = false;
+};
+
+class ClearSelectionOnExit
+{
+public:
+    explicit ClearSelectionOnExit(TMyCard& card) : card_(card) {}
+    ~ClearSelectionOnExit() { card_.SetSelected(nullptr); }
+    ClearSelectionOnExit(const ClearSelectionOnExit&) = delete;
+    ClearSelectionOnExit& operator=(const ClearSelectionOnExit&) = delete;
+
+private:
+    TMyCard& card_;
+};
+
+} // namespace
+
+bool SaveCardToFile(const TMyCard& card, const std::string& fileName)
+{
+    TMyData data;
+    data.Values().SetValue("ApplicationTitle", kApplicationTitle);
+    for (int i = 0; i < card.Count(); ++i)
+        WriteItem(data, *card.ItemAt(i));
+    return data.SaveToFile(fileName);
+}
+
+bool LoadCardFromFile(TMyCard& card, const std::string& fileName, const CardItemFactory& factory)
+{
+    const ClearSelectionOnExit clearSelection(card);
+    TMyData data;
+    if (!data.LoadFromFile(fileName))
+        return false;
+    StagedItems staged(card);
+    for (int i = 0; i < data.Count(); ++i)
+        ReadItem(card, data.Items(i), factory);
+    staged.Commit();
+    return true;
+}
+
+void SetUpCardFileDialogs(TFileDialog& openDialog, TFileDialog& saveDialog)
+{
+    openDialog.kind = TFileDialog::Kind::Open;
+    openDialog.DefaultExt = QStringLiteral("kcrd");
+    openDialog.Filter = QStringLiteral("名刺ファイル(*.crd)|*.kcrd");
+    openDialog.FileMustExist = true;
+
+    saveDialog.kind = TFileDialog::Kind::Save;
+    saveDialog.DefaultExt = QStringLiteral("kcrd");
+    saveDialog.Filter = QStringLiteral("名刺ファイル(*.kcrd)|*.kcrd");
+    saveDialog.OverwritePrompt = true;
+}
+
+void RememberFileDialogFolder(TFileDialog& dialog, const QString& fileName)
+{
+    const qsizetype delimiter = fileName.lastIndexOf(u'/');
+    dialog.InitialDir = fileName.left(delimiter + 1);
+    dialog.FileName = fileName.mid(delimiter + 1);
+}

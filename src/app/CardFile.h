@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/SampleCard.h"
+#include "card/CardUnit.h"
+
+#include <QString>
+
+#include <string>
+
+struct TFileDialog;
+
+// Card files (.kcrd): a TMyData container with the default signature whose own
+// pairs carry the application title and whose entries are the card's items in
+// list order. An entry's pairs hold the item's properties as text; a picture's
+// data block holds the picture's own file bytes. The writer and the reader need
+// no window, so the export tool opens card files exactly as the program does.
+
+// Writes every label, picture and shape of the card. The file is replaced only
+// once it is complete, so a failed save leaves the previous file untouched. A
+// card without items is a valid file. True when the file was written completely;
+// a file that cannot be created raises DataStreamError.
+bool SaveCardToFile(const TMyCard& card, const std::string& fileName);
+
+// Replaces the card's items with those of the file, all or nothing: the new items
+// are made by the factory, which must append them to this card, behind the old
+// ones, and the old items are destroyed only once every entry has been turned
+// into an item. False when the file is not a card file; an error on the way (a
+// file that cannot be opened, picture data no reader understands) propagates.
+// In both cases the card keeps its items exactly as they were. The selection is
+// cleared whatever the outcome.
+bool LoadCardFromFile(TMyCard& card, const std::string& fileName, const CardItemFactory& factory);
+
+// The settings of the window's two card file dialogs.
+void SetUpCardFileDialogs(TFileDialog& openDialog, TFileDialog& saveDialog);
+
+// Splits a chosen file name into its folder, with the final delimiter, and its
+// bare name, and makes them the dialog's initial folder and proposed name.
+void RememberFileDialogFolder(TFileDialog& dialog, const QString& fileName);

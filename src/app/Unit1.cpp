@@ -1,0 +1,586 @@
+#include "app/Unit1.h"
+
+#include "app/SampleCard.h"
+#include "calendar/Calendar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+const char* const kApplicationTitle = "Orvennaで印刷ソフトを作りませんか？";
+
+namespace {
+
+constexpr int kClientWidth = 792;
+constexpr int kClientHeight = 539;
+constexpr int kStatusBarHeight = 24;
+constexpr int kMinZoomStep = -5;
+constexpr int kMaxZoomStep = 30;
+constexpr int kStartZoomStep = 10;
+
+// A designed position; grown to the text's natural size where Qt's font needs
+// more room than the design gave (a right-justified control grows leftwards).
+void PlaceControl(QWidget* control, int x, int y, int w, int h, bool rightJustified = false)
+{
+    const QSize hint = control->sizeHint();
+    const int width = std::max(w, hint.width());
+    const int height = std::max(h, hint.height());
+    control->setGeometry(rightJustified ? x + w - width : x, y, width, height);
+}
+
+} // namespace
+
+TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent), text_(new QLabel(this))
+{
+    addWidget(text_, 1);
+}
+
+QString TStatusBar::SimpleText() const
+{
+    return text_->text();
+}
+
+void TStatusBar::SetSimpleText(const QString& text)
+{
+    text_->setText(text);
+}
+
+TForm1::TForm1(TForm1Environment environment, QWidget* parent)
+    : QMainWindow(parent), environment_(std::move(environment))
+{
+    if (!environment_.today)
+        environment_.today = [] { return QDate::currentDate(); };
+    createActions();
+    createControls();
+    createMenus();
+    // The designed client area lies below the menu bar.
+    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    bindHandlers();
+    qApp->installEventFilter(this);
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    qApp->removeEventFilter(this);
+    FormDestroy();
+}
+
+// ---- Controls -------------------------------------------------------------------
+
+void TForm1::createControls()
+{
+    StatusBar1 = new TStatusBar(this);
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setFixedHeight(kStatusBarHeight);
+    setStatusBar(StatusBar1);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName("PageControl1");
+    setCentralWidget(PageControl1);
+    TabSheet_Calendar = new QWidget;
+    TabSheet_Calendar->setObjectName("TabSheet_Calendar");
+    TabSheet_Card = new QWidget;
+    TabSheet_Card->setObjectName("TabSheet_Card");
+    PageControl1->addTab(TabSheet_Calendar, QStringLiteral("カレンダー"));
+    PageControl1->addTab(TabSheet_Card, QStringLiteral("名刺"));
+
+    createCalendarPage();
+    createCardPage();
+}
+
+void TForm1::createCalendarPage()
+{
+    auto* layout = new QVBoxLayout(TabSheet_Calendar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Panel_Calendar = new QWidget(TabSheet_Calendar);
+    Panel_Calendar->setObjectName("Panel_Calendar");
+    Panel_Calendar->setFixedHeight(32);
+    layout->addWidget(Panel_Calendar);
+
+    Label_Year = new QLabel(QStringLiteral("年度: "), Panel_Calendar);
+    Label_Year->setObjectName("Label_Year");
+    Label_Year->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    PlaceControl(Label_Year, 8, 8, 30, 12, true);
+
+    ComboBox_Year = new QComboBox(Panel_Calendar);
+    ComboBox_Year->setObjectName("ComboBox_Year");
+    PlaceControl(ComboBox_Year, 43, 6, 100, 26);
+    ComboBox_Year->resize(100, ComboBox_Year->height());
+
+    Label8 = new QLabel(QStringLiteral("言語:"), Panel_Calendar);
+    Label8->setObjectName("Label8");
+    PlaceControl(Label8, 168, 8, 26, 12);
+
+    ComboBox_Lang = new QComboBox(Panel_Calendar);
+    ComboBox_Lang->setObjectName("ComboBox_Lang");
+    ComboBox_Lang->addItems(
+        {QStringLiteral("English"), QStringLiteral("日本語"), QStringLiteral("日本語（古典）")});
+    ComboBox_Lang->setCurrentIndex(1);
+    PlaceControl(ComboBox_Lang, 200, 6, 108, 26);
+
+    CheckBox_WeekNum = new QCheckBox(QStringLiteral("週カウント"), Panel_Calendar);
+    CheckBox_WeekNum->setObjectName("CheckBox_WeekNum");
+    CheckBox_WeekNum->setChecked(true);
+    PlaceControl(CheckBox_WeekNum, 360, 6, 82, 22);
+
+    CheckBox_JpnFiscalYear = new QCheckBox(QStringLiteral("日本の年度"), Panel_Calendar);
+    CheckBox_JpnFiscalYear->setObjectName("CheckBox_JpnFiscalYear");
+    CheckBox_JpnFiscalYear->setChecked(true);
+    PlaceControl(CheckBox_JpnFiscalYear, 464, 6, 82, 22);
+
+    PaintBox_Calendar = new TPaintBox(TabSheet_Calendar);
+    PaintBox_Calendar->setObjectName("PaintBox_Calendar");
+    layout->addWidget(PaintBox_Calendar, 1);
+}
+
+void TForm1::createCardPage()
+{
+    auto* layout = new QVBoxLayout(TabSheet_Card);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    ScrollBox1 = new QScrollArea(TabSheet_Card);
+    ScrollBox1->setObjectName("ScrollBox1");
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    ScrollBox1->setBackgroundRole(QPalette::Button);
+    ScrollBox1->setWidgetResizable(true);
+    layout->addWidget(ScrollBox1);
+
+    // The scroll box's content: Panel1 at 8,8 with the same margin beyond it.
+    auto* content = new QWidget;
+    content->setObjectName("ScrollBox1Content");
+    content->setBackgroundRole(QPalette::Button);
+    content->setAutoFillBackground(true);
+    ScrollBox1->setWidget(content);
+
+    Panel1 = new TPanel(content);
+    Panel1->setObjectName("Panel1");
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setLineWidth(2);
+    Panel1->move(8, 8);
+
+    Panel_Card = new TPanel(Panel1);
+    Panel_Card->setObjectName("Panel_Card");
+    Panel_Card->setFrameStyle(QFrame::NoFrame);
+    Panel_Card->setAutoFillBackground(true);
+    Panel_Card->setBackgroundRole(QPalette::Window);
+    QPalette white = Panel_Card->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    Panel_Card->setPalette(white);
+    Panel_Card->move(2, 2);
+    Panel_Card->SetClientSize(kTemplateWidth, kTemplateHeight);
+
+    PaintBox_Card = new TPaintBox(Panel_Card);
+    PaintBox_Card->setObjectName("PaintBox_Card");
+
+    PaintBox_Resizer = new TPaintBox(Panel_Card);
+    PaintBox_Resizer->setObjectName("PaintBox_Resizer");
+    PaintBox_Resizer->resize(105, 105);
+}
+
+// ---- Actions and menus -------------------------------------------------------------
+
+QAction* TForm1::newAction(const char* name, const char* category, const QString& caption,
+                           const QKeySequence& shortcut)
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    action->setProperty("category", QString::fromLatin1(category));
+    // The window's key filter runs the shortcut (see eventFilter); the action is
+    // added to no widget, so Qt's own shortcut handling never fires it as well.
+    action->setShortcut(shortcut);
+    ActionList1.push_back(action);
+    return action;
+}
+
+void TForm1::createActions()
+{
+    Action_FileOpen = newAction("Action_FileOpen", "File", QStringLiteral("ファイルを開く(&O)"));
+    Action_FileSave = newAction("Action_FileSave", "File", QStringLiteral("ファイルに保存(&S)"));
+    Action_FilePrint = newAction("Action_FilePrint", "File", QStringLiteral("印刷(&P)"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_P));
+    Action_FileExit = newAction("Action_FileExit", "File", QStringLiteral("終了(&X)"));
+    Action_FileExport =
+        newAction("Action_FileExport", "File", QStringLiteral("EMFにエクスポート(&E)"));
+    Action_EditLabel = newAction("Action_EditLabel", "Edit", QStringLiteral("ラベルのプロパティ"));
+    Action_EditPicture = newAction("Action_EditPicture", "Edit", QStringLiteral("イメージの読込"));
+    Action_EditShape = newAction("Action_EditShape", "Edit", QStringLiteral("図形のプロパティ"));
+    Action_EditAddLabel = newAction("Action_EditAddLabel", "Edit", QStringLiteral("ラベルの追加"));
+    Action_EditAddImage =
+        newAction("Action_EditAddImage", "Edit", QStringLiteral("イメージの追加"));
+    Action_EditAddShape = newAction("Action_EditAddShape", "Edit", QStringLiteral("Shapeの追加"));
+    Action_EditDeleteItem =
+        newAction("Action_EditDeleteItem", "Edit", QStringLiteral("項目の削除(&D)"));
+    Action_EditBringToFront =
+        newAction("Action_EditBringToFront", "Edit", QStringLiteral("手前に移動"));
+    Action_EditSendToBack =
+        newAction("Action_EditSendToBack", "Edit", QStringLiteral("背後に移動"));
+    Action_PageForward = newAction("Action_PageForward", "Page", "Action_PageForward",
+                                   QKeySequence(Qt::CTRL | Qt::Key_Tab));
+    Action_PageBackward = newAction("Action_PageBackward", "Page", "Action_PageBackward",
+                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab));
+    Action_ViewZoomUp = newAction("Action_ViewZoomUp", "View", QStringLiteral("拡大"),
+                                  QKeySequence(Qt::SHIFT | Qt::Key_Up));
+    Action_ViewZoomDown = newAction("Action_ViewZoomDown", "View", QStringLiteral("縮小"),
+                                    QKeySequence(Qt::SHIFT | Qt::Key_Down));
+}
+
+QAction* TForm1::addMenuItem(QMenu* menu, const char* name, QAction* action, const QString& caption)
+{
+    // A menu entry of its own, so that it can carry its own caption and be hidden
+    // without touching the action; it follows the action's enabled state.
+    auto* item = new QAction(menu);
+    item->setObjectName(name);
+    QString text = caption.isEmpty() ? action->text() : caption;
+    if (!action->shortcut().isEmpty())
+        text += u'\t' + action->shortcut().toString(QKeySequence::NativeText);
+    item->setText(text);
+    item->setEnabled(action->isEnabled());
+    connect(action, &QAction::changed, item,
+            [item, action] { item->setEnabled(action->isEnabled()); });
+    connect(item, &QAction::triggered, action, [action] { action->trigger(); });
+    menu->addAction(item);
+    return item;
+}
+
+QAction* TForm1::addSeparator(QMenu* menu, const char* name)
+{
+    QAction* separator = menu->addSeparator();
+    separator->setObjectName(name);
+    return separator;
+}
+
+void TForm1::createMenus()
+{
+    MenuItem_File = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    MenuItem_File->setObjectName("MenuItem_File");
+    MenuItem_FileOpen = addMenuItem(MenuItem_File, "MenuItem_FileOpen", Action_FileOpen,
+                                    QStringLiteral("開く(&O)"));
+    MenuItem_FileSave = addMenuItem(MenuItem_File, "MenuItem_FileSave", Action_FileSave,
+                                    QStringLiteral("保存(&S)"));
+    MenuItem13 = addSeparator(MenuItem_File, "MenuItem13");
+    MenuItem5 = addMenuItem(MenuItem_File, "MenuItem5", Action_FileExport);
+    MenuItem6 = addMenuItem(MenuItem_File, "MenuItem6", Action_FilePrint);
+    MenuItem7 = addSeparator(MenuItem_File, "MenuItem7");
+    MenuItem4 = addMenuItem(MenuItem_File, "MenuItem4", Action_FileExit);
+
+    PopupMenu_Card = new QMenu(this);
+    PopupMenu_Card->setObjectName("PopupMenu_Card");
+    QMenu* m = PopupMenu_Card;
+    MenuItem_EditLabel = addMenuItem(m, "MenuItem_EditLabel", Action_EditLabel);
+    MenuItem_EditPicture = addMenuItem(m, "MenuItem_EditPicture", Action_EditPicture);
+    MenuItem_EditShape = addMenuItem(m, "MenuItem_EditShape", Action_EditShape);
+    MenuItem_AfterProperty = addSeparator(m, "MenuItem_AfterProperty");
+    MenuItem_EditBringToFront =
+        addMenuItem(m, "MenuItem_EditBringToFront", Action_EditBringToFront);
+    MenuItem_EditSendToBack = addMenuItem(m, "MenuItem_EditSendToBack", Action_EditSendToBack);
+    MenuItem_AfterZOrder = addSeparator(m, "MenuItem_AfterZOrder");
+    MenuItem_EditAddItem = m->addMenu(QStringLiteral("項目の追加(&A)"));
+    MenuItem_EditAddItem->setObjectName("MenuItem_EditAddItem");
+    MenuItem_EditAddLabel =
+        addMenuItem(MenuItem_EditAddItem, "MenuItem_EditAddLabel", Action_EditAddLabel);
+    MenuItem_EditAddImage =
+        addMenuItem(MenuItem_EditAddItem, "MenuItem_EditAddImage", Action_EditAddImage);
+    MenuItem_EditAddShape = addMenuItem(MenuItem_EditAddItem, "MenuItem_EditAddShape",
+                                        Action_EditAddShape, QStringLiteral("図形の追加"));
+    MenuItem_EditDeleteItem = addMenuItem(m, "MenuItem_EditDeleteItem", Action_EditDeleteItem);
+    MenuItem14 = addSeparator(m, "MenuItem14");
+    MenuItem_Zoom = m->addMenu(QStringLiteral("表示の拡大・縮小"));
+    MenuItem_Zoom->setObjectName("MenuItem_Zoom");
+    MenuItem16 = addMenuItem(MenuItem_Zoom, "MenuItem16", Action_ViewZoomUp);
+    MenuItem8 = addMenuItem(MenuItem_Zoom, "MenuItem8", Action_ViewZoomDown);
+    MenuItem9 = addMenuItem(m, "MenuItem9", Action_FileOpen);
+    MenuItem10 = addMenuItem(m, "MenuItem10", Action_FileSave);
+    MenuItem3 = addSeparator(m, "MenuItem3");
+    MenuItem11 = addMenuItem(m, "MenuItem11", Action_FileExport);
+    MenuItem12 = addMenuItem(m, "MenuItem12", Action_FilePrint);
+
+    PopupMenu_Calendar = new QMenu(this);
+    PopupMenu_Calendar->setObjectName("PopupMenu_Calendar");
+    MenuItem_CalendarExport =
+        addMenuItem(PopupMenu_Calendar, "MenuItem_CalendarExport", Action_FileExport);
+    MenuItem_CalendarPrint =
+        addMenuItem(PopupMenu_Calendar, "MenuItem_CalendarPrint", Action_FilePrint);
+
+    Panel_Card->PopupMenu = PopupMenu_Card;
+    PaintBox_Calendar->PopupMenu = PopupMenu_Calendar;
+}
+
+void TForm1::bindHandlers()
+{
+    connect(MenuItem_File, &QMenu::aboutToShow, this, &TForm1::MenuItem_FileClick);
+    connect(Action_FileExit, &QAction::triggered, this, &TForm1::Action_FileExitExecute);
+    connect(Action_ViewZoomUp, &QAction::triggered, this, &TForm1::Action_ViewZoomUpExecute);
+    connect(Action_ViewZoomDown, &QAction::triggered, this, &TForm1::Action_ViewZoomDownExecute);
+    connect(Action_PageForward, &QAction::triggered, this, &TForm1::Action_PageForwardExecute);
+    connect(Action_PageBackward, &QAction::triggered, this, &TForm1::Action_PageBackwardExecute);
+
+    PaintBox_Card->OnPaint = [this](QPainter& p, const QRect& r) { PaintBox_CardPaint(p, r); };
+    PaintBox_Card->OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) {
+        PaintBox_CardMouseDown(b, s, x, y);
+    };
+    PaintBox_Card->OnMouseMove = [this](TShiftState s, int x, int y) {
+        PaintBox_CardMouseMove(s, x, y);
+    };
+    PaintBox_Card->OnMouseUp = [this](TMouseButton b, TShiftState s, int x, int y) {
+        PaintBox_CardMouseUp(b, s, x, y);
+    };
+    PaintBox_Card->OnClick = [this] { PaintBox_CardClick(); };
+    PaintBox_Card->OnDblClick = [this] { PaintBox_CardDblClick(); };
+
+    PaintBox_Resizer->OnPaint = [this](QPainter& p, const QRect& r) {
+        PaintBox_ResizerPaint(p, r);
+    };
+    PaintBox_Resizer->OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) {
+        PaintBox_ResizerMouseDown(b, s, x, y);
+    };
+    PaintBox_Resizer->OnMouseMove = [this](TShiftState s, int x, int y) {
+        PaintBox_ResizerMouseMove(s, x, y);
+    };
+    PaintBox_Resizer->OnMouseUp = [this](TMouseButton b, TShiftState s, int x, int y) {
+        PaintBox_ResizerMouseUp(b, s, x, y);
+    };
+    PaintBox_Resizer->OnClick = [this] { PaintBox_ResizerClick(); };
+    PaintBox_Resizer->OnDblClick = [this] { PaintBox_ResizerDblClick(); };
+
+    TWheelHandlers cardWheel;
+    cardWheel.OnMouseWheelUp = [this](TShiftState s, QPoint p, bool& handled) {
+        PaintBox_CardMouseWheelUp(s, p, handled);
+    };
+    cardWheel.OnMouseWheelDown = [this](TShiftState s, QPoint p, bool& handled) {
+        PaintBox_CardMouseWheelDown(s, p, handled);
+    };
+    PaintBox_Card->Wheel = cardWheel;
+    PaintBox_Resizer->Wheel = cardWheel;
+
+    Panel_Card->OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) {
+        Panel_CardMouseDown(b, s, x, y);
+    };
+    // The scroll box's presses and wheel come through its viewport, its content
+    // and its scroll bars (see scrollBoxEvent).
+    ScrollBox1->viewport()->installEventFilter(this);
+    ScrollBox1->widget()->installEventFilter(this);
+    ScrollBox1->horizontalScrollBar()->installEventFilter(this);
+    ScrollBox1->verticalScrollBar()->installEventFilter(this);
+
+    PaintBox_Calendar->OnPaint = [this](QPainter& p, const QRect& r) {
+        PaintBox_CalendarPaint(p, r);
+    };
+    PaintBox_Calendar->OnDblClick = [this] { PaintBox_CalendarDblClick(); };
+    PaintBox_Calendar->Wheel.OnMouseWheel = [this](TShiftState s, int d, QPoint p, bool& h) {
+        PaintBox_CalendarMouseWheel(s, d, p, h);
+    };
+    connect(ComboBox_Year, &QComboBox::activated, this, &TForm1::ComboBox_YearChange);
+    connect(ComboBox_Lang, &QComboBox::activated, this, &TForm1::ComboBox_LangChange);
+    connect(CheckBox_WeekNum, &QCheckBox::toggled, this, &TForm1::CheckBox_WeekNumChange);
+    connect(CheckBox_JpnFiscalYear, &QCheckBox::toggled, this,
+            &TForm1::CheckBox_JpnFiscalYearChange);
+}
+
+// ---- Shortcuts ----------------------------------------------------------------------
+
+QAction* TForm1::ActionForKey(QKeyCombination key) const
+{
+    // Shift+Tab arrives as Backtab; keypad arrows carry the keypad flag.
+    Qt::Key code = key.key() == Qt::Key_Backtab ? Qt::Key_Tab : key.key();
+    const Qt::KeyboardModifiers modifiers = key.keyboardModifiers() & ~Qt::KeypadModifier;
+    const QKeySequence sequence(QKeyCombination(modifiers, code));
+    for (QAction* action : ActionList1)
+        if (!action->shortcut().isEmpty() && action->shortcut() == sequence)
+            return action;
+    return nullptr;
+}
+
+// The window's shortcuts work whichever control of the window has the focus and
+// win over the controls' own keys (the tab widget's Ctrl+Tab, a combo box's arrow
+// keys): the override request is taken, then the key press runs the action.
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (QAction* action = ActionForKey(key->keyCombination())) {
+            event->accept();
+            if (type == QEvent::KeyPress)
+                action->trigger();
+            return true;
+        }
+    }
+    if (ScrollBox1 && (watched == ScrollBox1->viewport() || watched == ScrollBox1->widget() ||
+                       watched == ScrollBox1->horizontalScrollBar() ||
+                       watched == ScrollBox1->verticalScrollBar()))
+        return scrollBoxEvent(event);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TForm1::scrollBoxEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        TWheelHandlers handlers = PaintBox_Card->Wheel;
+        handlers.Dispatch(scrollBoxNotches_, ShiftStateOf(wheel->modifiers(), wheel->buttons()),
+                          wheel->angleDelta().y(), wheel->position().toPoint());
+        // The wheel never scrolls the card page.
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint pos = mouse->position().toPoint();
+        ScrollBox1MouseDown(MouseButtonOf(mouse->button()),
+                            ShiftStateOf(mouse->modifiers(), mouse->buttons()), pos.x(), pos.y());
+    }
+    return false;
+}
+
+// ---- Window events -------------------------------------------------------------------
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TForm1::FormCreate()
+{
+    Card = std::make_unique<TMyCard>();
+    setWindowTitle(QString::fromUtf8(kApplicationTitle));
+
+    ComboBox_Year->clear();
+    const int fiscalYear = FiscalYearOf(environment_.today());
+    for (int year = fiscalYear - 5; year <= fiscalYear + 20; ++year)
+        ComboBox_Year->addItem(QString::number(year));
+    ComboBox_Year->setCurrentIndex(5);
+
+    BuildSampleCard({[this] { return NewLabelItem(); }, [this] { return NewImageItem(); },
+                     [this] { return NewShapeItem(); }});
+
+    PageControl1->setCurrentIndex(0);
+    PaintBox_Resizer->hide();
+    Panel_Card->AlignClient = PaintBox_Card;
+    SetZoom(kStartZoomStep);
+}
+
+void TForm1::FormShow()
+{
+    CalendarFormShow();
+}
+
+void TForm1::FormDestroy()
+{
+    Card.reset();
+}
+
+void TForm1::MenuItem_FileClick()
+{
+    const bool cardPage = PageControl1->currentWidget() == TabSheet_Card;
+    Action_FileOpen->setEnabled(cardPage);
+    Action_FileSave->setEnabled(cardPage);
+}
+
+void TForm1::Action_FileExitExecute()
+{
+    QCoreApplication::quit();
+}
+
+// ---- Zoom -----------------------------------------------------------------------------
+
+int TForm1::ScreenDpiX() const
+{
+    return environment_.dpiX > 0 ? environment_.dpiX : logicalDpiX();
+}
+
+int TForm1::ScreenDpiY() const
+{
+    return environment_.dpiY > 0 ? environment_.dpiY : logicalDpiY();
+}
+
+void TForm1::SetZoom(int step)
+{
+    step = std::clamp(step, kMinZoomStep, kMaxZoomStep);
+    Panel_Card->Tag = step;
+    const double s = std::pow(2.0, step / 10.0);
+    const int w = RoundHalfEven(s * kCardWidthMm / 25.4 * ScreenDpiX());
+    const int h = RoundHalfEven(s * kCardHeightMm / 25.4 * ScreenDpiY());
+    Panel1->SetClientSize(w + 4, h + 4);
+    Panel_Card->SetClientSize(w, h);
+    // The scroll box's content reaches 8 pixels past Panel1 on every side.
+    ScrollBox1->widget()->setMinimumSize(Panel1->geometry().right() + 1 + 8,
+                                         Panel1->geometry().bottom() + 1 + 8);
+
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    StatusBar1->SetSimpleText(QStringLiteral("Zoom: %1 %, (%2)")
+                                  .arg(locale.toString(s * 100, 'f', 1), QString::number(step)));
+}
+
+// ---- New items --------------------------------------------------------------------------
+
+namespace {
+
+template <class Item> Item* BindItemHandlers(TForm1& form, Item* item)
+{
+    item->OnChange = [&form](TMyCardItem* sender) { form.CardItemChange(sender); };
+    item->OnMouseDown = [&form](TMyCardItem* sender, TMouseButton b, TShiftState s, int x, int y) {
+        form.CardItemMouseDown(sender, b, s, x, y);
+    };
+    item->OnMouseMove = [&form](TMyCardItem* sender, TShiftState s, int x, int y) {
+        form.CardItemMouseMove(sender, s, x, y);
+    };
+    item->OnMouseUp = [&form](TMyCardItem* sender, TMouseButton b, TShiftState s, int x, int y) {
+        form.CardItemMouseUp(sender, b, s, x, y);
+    };
+    item->OnDblClick = [&form](TMyCardItem* sender) { form.CardItemDblClick(sender); };
+    item->OnClick = [&form](TMyCardItem* sender) { form.CardItemClick(sender); };
+    return item;
+}
+
+} // namespace
+
+TMyCardLabel* TForm1::NewLabelItem()
+{
+    return BindItemHandlers(*this, AddNewLabel(*Card));
+}
+
+TMyCardImage* TForm1::NewImageItem()
+{
+    return BindItemHandlers(*this, AddNewImage(*Card));
+}
+
+TMyCardShape* TForm1::NewShapeItem()
+{
+    return BindItemHandlers(*this, AddNewShape(*Card));
+}
+
+void TForm1::CardItemChange(TMyCardItem* sender)
+{
+    if (dragRepaintArea_ && sender == Card->GetSelected()) {
+        PaintBox_Card->update(*dragRepaintArea_ | ItemViewArea(*sender));
+        return;
+    }
+    PaintBox_Card->update();
+}
+
+void TForm1::CardItemMouseDown(TMyCardItem*, TMouseButton, TShiftState, int, int) {}
+
+void TForm1::CardItemMouseMove(TMyCardItem*, TShiftState, int, int) {}
+
+void TForm1::CardItemMouseUp(TMyCardItem*, TMouseButton, TShiftState, int, int) {}
+
+void TForm1::CardItemDblClick(TMyCardItem*) {}

@@ -1,0 +1,236 @@
+#pragma once
+
+#include "app/PaintBox.h"
+#include "app/Prompts.h"
+#include "card/CardUnit.h"
+
+#include <QDate>
+#include <QMainWindow>
+#include <QStatusBar>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QTabWidget;
+
+// The application title, also the main window's caption.
+extern const char* const kApplicationTitle;
+
+// A status bar that shows one simple text.
+class TStatusBar : public QStatusBar
+{
+    Q_OBJECT
+public:
+    explicit TStatusBar(QWidget* parent);
+    QString SimpleText() const;
+    void SetSimpleText(const QString& text);
+
+private:
+    QLabel* text_;
+};
+
+// What the window reads from its surroundings. Tests set a date and a resolution;
+// left unset, the window reads the local date and its screen's pixels per inch.
+struct TForm1Environment
+{
+    std::function<QDate()> today;
+    int dpiX = 0;
+    int dpiY = 0;
+};
+
+// The main window: the calendar page, the card page with its editor, the menus
+// and the commands. Its members are grouped by the file that implements them.
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TForm1(TForm1Environment environment = {}, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // ---- The card and the editor's drag state ----------------------------------
+    std::unique_ptr<TMyCard> Card;
+    TPoint DragStartPoint; // screen coordinates of the press on the frame
+    TRect DragStartRect;   // the frame's bounds at that press, Panel_Card coordinates
+
+    // ---- Controls (owned by Qt through their parents) --------------------------
+    TStatusBar* StatusBar1 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet_Calendar = nullptr;
+    QWidget* TabSheet_Card = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
+    TPanel* Panel1 = nullptr;
+    TPanel* Panel_Card = nullptr; // Tag: the zoom step
+    TPaintBox* PaintBox_Card = nullptr;
+    TPaintBox* PaintBox_Resizer = nullptr; // Tag: the drag mode
+
+    QWidget* Panel_Calendar = nullptr;
+    QLabel* Label_Year = nullptr;
+    QComboBox* ComboBox_Year = nullptr;
+    QLabel* Label8 = nullptr;
+    QComboBox* ComboBox_Lang = nullptr;
+    QCheckBox* CheckBox_WeekNum = nullptr;
+    QCheckBox* CheckBox_JpnFiscalYear = nullptr;
+    TPaintBox* PaintBox_Calendar = nullptr;
+
+    // ---- Actions: ActionList1 holds every command -------------------------------
+    std::vector<QAction*> ActionList1;
+    QAction* Action_FileOpen = nullptr;
+    QAction* Action_FileSave = nullptr;
+    QAction* Action_FilePrint = nullptr;
+    QAction* Action_FileExit = nullptr;
+    QAction* Action_FileExport = nullptr;
+    QAction* Action_EditLabel = nullptr;
+    QAction* Action_EditPicture = nullptr;
+    QAction* Action_EditShape = nullptr;
+    QAction* Action_EditAddLabel = nullptr;
+    QAction* Action_EditAddImage = nullptr;
+    QAction* Action_EditAddShape = nullptr;
+    QAction* Action_EditDeleteItem = nullptr;
+    QAction* Action_EditBringToFront = nullptr;
+    QAction* Action_EditSendToBack = nullptr;
+    QAction* Action_PageForward = nullptr;
+    QAction* Action_PageBackward = nullptr;
+    QAction* Action_ViewZoomUp = nullptr;
+    QAction* Action_ViewZoomDown = nullptr;
+
+    // ---- Menus: entries are proxies of the actions ------------------------------
+    QMenu* MenuItem_File = nullptr;
+    QAction* MenuItem_FileOpen = nullptr;
+    QAction* MenuItem_FileSave = nullptr;
+    QAction* MenuItem13 = nullptr;
+    QAction* MenuItem5 = nullptr;
+    QAction* MenuItem6 = nullptr;
+    QAction* MenuItem7 = nullptr;
+    QAction* MenuItem4 = nullptr;
+
+    QMenu* PopupMenu_Card = nullptr;
+    QAction* MenuItem_EditLabel = nullptr;
+    QAction* MenuItem_EditPicture = nullptr;
+    QAction* MenuItem_EditShape = nullptr;
+    QAction* MenuItem_AfterProperty = nullptr;
+    QAction* MenuItem_EditBringToFront = nullptr;
+    QAction* MenuItem_EditSendToBack = nullptr;
+    QAction* MenuItem_AfterZOrder = nullptr;
+    QMenu* MenuItem_EditAddItem = nullptr;
+    QAction* MenuItem_EditAddLabel = nullptr;
+    QAction* MenuItem_EditAddImage = nullptr;
+    QAction* MenuItem_EditAddShape = nullptr;
+    QAction* MenuItem_EditDeleteItem = nullptr;
+    QAction* MenuItem14 = nullptr;
+    QMenu* MenuItem_Zoom = nullptr;
+    QAction* MenuItem16 = nullptr;
+    QAction* MenuItem8 = nullptr;
+    QAction* MenuItem9 = nullptr;
+    QAction* MenuItem10 = nullptr;
+    QAction* MenuItem3 = nullptr;
+    QAction* MenuItem11 = nullptr;
+    QAction* MenuItem12 = nullptr;
+
+    QMenu* PopupMenu_Calendar = nullptr;
+    QAction* MenuItem_CalendarExport = nullptr;
+    QAction* MenuItem_CalendarPrint = nullptr;
+
+    // ---- Dialog components ------------------------------------------------------
+    TFileDialog OpenDialog_Data;
+    TFileDialog SaveDialog_Data;
+    TFileDialog SaveDialog_Export;
+    TFileDialog OpenPictureDialog1;
+
+    // ---- Window, menus, zoom and new items (Unit1.cpp) -------------------------
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    void MenuItem_FileClick();
+    void Action_FileExitExecute();
+    void SetZoom(int step);
+    TMyCardLabel* NewLabelItem();
+    TMyCardImage* NewImageItem();
+    TMyCardShape* NewShapeItem();
+    void CardItemChange(TMyCardItem* sender);
+    void CardItemMouseDown(TMyCardItem* sender, TMouseButton button, TShiftState shift, int x,
+                           int y);
+    void CardItemMouseMove(TMyCardItem* sender, TShiftState shift, int x, int y);
+    void CardItemMouseUp(TMyCardItem* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void CardItemDblClick(TMyCardItem* sender);
+    // The screen's pixels per inch in each direction.
+    int ScreenDpiX() const;
+    int ScreenDpiY() const;
+    // The action whose shortcut is this key, or nullptr.
+    QAction* ActionForKey(QKeyCombination key) const;
+
+    // ---- Card view (CardView.cpp) ----------------------------------------------
+    void PaintBox_CardPaint(QPainter& painter, const QRect& updateRect);
+
+    // ---- Card editor: zoom, pages, selection and dragging (CardEditor.cpp) -----
+    void Action_ViewZoomUpExecute();
+    void Action_ViewZoomDownExecute();
+    void Action_PageForwardExecute();
+    void Action_PageBackwardExecute();
+    void PaintBox_CardMouseWheelUp(TShiftState shift, QPoint mousePos, bool& handled);
+    void PaintBox_CardMouseWheelDown(TShiftState shift, QPoint mousePos, bool& handled);
+    void PaintBox_CardMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void PaintBox_CardMouseMove(TShiftState shift, int x, int y);
+    void PaintBox_CardMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    void PaintBox_CardClick();
+    void PaintBox_CardDblClick();
+    void Panel_CardMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void ScrollBox1MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void PaintBox_ResizerMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void PaintBox_ResizerMouseMove(TShiftState shift, int x, int y);
+    void PaintBox_ResizerMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    void PaintBox_ResizerClick();
+    void PaintBox_ResizerDblClick();
+    void PaintBox_ResizerPaint(QPainter& painter, const QRect& updateRect);
+    void CardItemClick(TMyCardItem* sender);
+    TRect ViewToCardRect(const TRect& r) const;
+    TRect CardToViewRect(const TRect& r) const;
+    // The frame's bounds over an item: truncated, one pixel larger right and below.
+    TRect FrameRectOf(const TMyCardItem& item) const;
+    // Places the frame at r (Panel_Card coordinates), raises and shows it.
+    void ShowFrameAt(const TRect& r);
+    void HideFrame();
+    void WaitAfterDoubleClick();
+
+    // ---- Calendar page (CalendarPage.cpp) --------------------------------------
+    void CalendarFormShow();
+    void PaintBox_CalendarPaint(QPainter& painter, const QRect& updateRect);
+    void PaintBox_CalendarDblClick();
+    void PaintBox_CalendarMouseWheel(TShiftState shift, int delta, QPoint mousePos, bool& handled);
+    void ComboBox_YearChange();
+    void ComboBox_LangChange();
+    void CheckBox_WeekNumChange();
+    void CheckBox_JpnFiscalYearChange();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createControls();
+    void createCalendarPage();
+    void createCardPage();
+    void createActions();
+    void createMenus();
+    void bindHandlers();
+    QAction* newAction(const char* name, const char* category, const QString& caption,
+                       const QKeySequence& shortcut = {});
+    QAction* addMenuItem(QMenu* menu, const char* name, QAction* action,
+                         const QString& caption = {});
+    QAction* addSeparator(QMenu* menu, const char* name);
+    bool scrollBoxEvent(QEvent* event);
+    // The card view area an item paints, in view pixels.
+    QRect ItemViewArea(TMyCardItem& item) const;
+
+    TForm1Environment environment_;
+    WheelNotches scrollBoxNotches_;
+    // While set, a change of the dragged item repaints only its old and new areas.
+    std::optional<QRect> dragRepaintArea_;
+};

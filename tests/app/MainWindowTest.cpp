@@ -1,0 +1,405 @@
+#include "AppTestHelpers.h"
+
+#include "app/SampleCard.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+QString Str(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+TEST_F(FormTest, StartsOnTheCalendarPageWithTheSampleCardAtStepTen)
+{
+    EXPECT_EQ(form->windowTitle(), Str("Orvennaで印刷ソフトを作りませんか？"));
+    EXPECT_EQ(Str(kApplicationTitle), Str("Orvennaで印刷ソフトを作りませんか？"));
+    EXPECT_EQ(form->PageControl1->currentIndex(), 0);
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet_Calendar);
+    EXPECT_EQ(form->PageControl1->tabText(0), Str("カレンダー"));
+    EXPECT_EQ(form->PageControl1->tabText(1), Str("名刺"));
+    EXPECT_EQ(form->Panel_Card->Tag, 10);
+    EXPECT_EQ(form->StatusBar1->SimpleText(), "Zoom: 200.0 %, (10)");
+    EXPECT_EQ(form->PaintBox_Card->size(), QSize(688, 416));
+    EXPECT_EQ(form->Panel_Card->ClientSize(), QSize(688, 416));
+    EXPECT_EQ(form->Panel1->ClientSize(), QSize(692, 420));
+    EXPECT_EQ(form->Panel1->pos(), QPoint(8, 8));
+    EXPECT_EQ(form->Panel_Card->pos(), QPoint(2, 2));
+    EXPECT_FALSE(form->PaintBox_Resizer->isVisibleTo(form.get()));
+    EXPECT_EQ(form->PaintBox_Resizer->Tag, 0);
+    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+    EXPECT_EQ(form->Card->Count(), 10);
+}
+
+TEST_F(FormTest, ClientAreaAndStatusBarHaveTheDesignedSizes)
+{
+    const int client = form->height() - form->menuBar()->height();
+    EXPECT_EQ(form->width(), 792);
+    EXPECT_EQ(client, 539);
+    EXPECT_EQ(form->StatusBar1->height(), 24);
+}
+
+struct SampleItem
+{
+    const char* className;
+    TRect bounds; // Left, Top, Right, Bottom
+};
+
+TEST_F(FormTest, SampleCardHasTheTenTemplateItemsInDrawingOrder)
+{
+    const SampleItem expected[] = {
+        {"TMyCardShape", {3200, 3100, 9000, 5400}}, // Shape2
+        {"TMyCardLabel", {200, 1200, 6100, 1800}},  // Label1
+        {"TMyCardLabel", {0, 2300, 9100, 3200}},    // Label2
+        {"TMyCardImage", {6300, 100, 9050, 1900}},  // Image2
+        {"TMyCardLabel", {4000, 3300, 5300, 3650}}, // Label3
+        {"TMyCardLabel", {4000, 4100, 5000, 4450}}, // Label4
+        {"TMyCardLabel", {4000, 4600, 5500, 4950}}, // Label5
+        {"TMyCardLabel", {1300, 200, 6200, 800}},   // Label6
+        {"TMyCardLabel", {4500, 3600, 7000, 3950}}, // Label7
+        {"TMyCardShape", {500, 200, 1200, 712}},    // Shape1: 41 px -> 512, truncated
+    };
+    ASSERT_EQ(form->Card->Count(), 10);
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(Item(i)->ClassName(), expected[i].className);
+        EXPECT_EQ(Item(i)->BoundsRect(), expected[i].bounds);
+    }
+}
+
+struct SampleLabel
+{
+    int index;
+    const char* caption;
+    const char* font;
+    int size; // half-points
+    TColor color;
+    TFontStyles style;
+    TAlignment alignment;
+};
+
+TEST_F(FormTest, SampleLabelsCarryTheirTextsAndConvertedFonts)
+{
+    const SampleLabel labels[] = {
+        {1, "developed with Orvenna", "Arial", 19, clDefault, 0, taLeftJustify},
+        {2, "Orvenna で印刷ソフトを作りませんか？", "ＭＳ Ｐ明朝", 23, clBlue, fsItalic, taCenter},
+        {4, "住所：〒", "ＭＳ Ｐゴシック", 15, clDefault, 0, taLeftJustify},
+        {5, "電話：", "ＭＳ Ｐゴシック", 15, clDefault, 0, taLeftJustify},
+        {6, "電子メール:", "ＭＳ Ｐゴシック", 15, clDefault, 0, taLeftJustify},
+        {7, "Sample code for Orvenna", "ＭＳ Ｐゴシック", 15, clDefault, 0, taLeftJustify},
+        {8, "？？？ビル\u3000？階", "ＭＳ Ｐゴシック", 15, clDefault, 0, taLeftJustify},
+    };
+    for (const SampleLabel& expected : labels) {
+        SCOPED_TRACE(expected.index);
+        auto* label = dynamic_cast<TMyCardLabel*>(Item(expected.index));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->Caption(), expected.caption);
+        EXPECT_EQ(label->Font.Name, expected.font);
+        EXPECT_EQ(label->Font.Size(), expected.size);
+        EXPECT_EQ(label->Font.Color, expected.color);
+        EXPECT_EQ(label->Font.Style, expected.style);
+        EXPECT_EQ(label->Alignment(), expected.alignment);
+        EXPECT_EQ(label->Layout(), tlCenter);
+        EXPECT_EQ(label->ItemName, "Label Name");
+    }
+}
+
+TEST_F(FormTest, SampleShapesAndPictureMatchTheTemplate)
+{
+    auto* rounded = dynamic_cast<TMyCardShape*>(Item(0));
+    ASSERT_NE(rounded, nullptr);
+    EXPECT_EQ(rounded->Shape(), 2);
+    EXPECT_EQ(rounded->Pen, (TPen{clBlack, psSolid, 2, pmCopy}));
+    EXPECT_EQ(rounded->Brush.Style, bsClear);
+    EXPECT_EQ(rounded->ItemName, "Shape Name");
+
+    auto* star = dynamic_cast<TMyCardShape*>(Item(9));
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(star->Shape(), 12);
+    EXPECT_EQ(star->Pen, (TPen{clBlack, psSolid, 1, pmCopy}));
+    EXPECT_EQ(star->Brush, (TBrush{clYellow, bsSolid}));
+
+    auto* picture = dynamic_cast<TMyCardImage*>(Item(3));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Picture.Width(), 300);
+    EXPECT_EQ(picture->Picture.Height(), 208);
+    EXPECT_EQ(picture->ItemName, "Image Name");
+}
+
+TEST(SampleCardConversion, FontSizesFollowThePanelHeightInMillimetres)
+{
+    EXPECT_EQ(TemplateFontSize(20, 440, 96), 19);
+    EXPECT_EQ(TemplateFontSize(24, 440, 96), 23);
+    EXPECT_EQ(TemplateFontSize(16, 440, 96), 15);
+    // A form scaled to 120 dpi has a taller panel: the card stays the same.
+    EXPECT_EQ(TemplateFontSize(20, 550, 120), 19);
+    EXPECT_EQ(TemplateToCard(40, 16, 56, 41, 728, 440), (CardBounds{500, 200, 700, 512}));
+}
+
+struct ZoomCase
+{
+    int step;
+    int dpi;
+    const char* text;
+    QSize view;
+};
+
+class ZoomTable : public FormTest, public testing::WithParamInterface<ZoomCase>
+{
+};
+
+TEST_P(ZoomTable, SetsTheViewSizeAndTheZoomText)
+{
+    const ZoomCase& c = GetParam();
+    form = std::make_unique<TForm1>(Environment(QDate(2025, 2, 15), c.dpi));
+    form->SetZoom(c.step);
+    EXPECT_EQ(form->StatusBar1->SimpleText(), c.text);
+    EXPECT_EQ(form->PaintBox_Card->size(), c.view);
+    EXPECT_EQ(form->Panel_Card->ClientSize(), c.view);
+    EXPECT_EQ(form->Panel1->ClientSize(), c.view + QSize(4, 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ZoomTable,
+                         testing::Values(ZoomCase{10, 96, "Zoom: 200.0 %, (10)", {688, 416}},
+                                         ZoomCase{0, 96, "Zoom: 100.0 %, (0)", {344, 208}},
+                                         ZoomCase{30, 96, "Zoom: 800.0 %, (30)", {2751, 1663}},
+                                         ZoomCase{-5, 96, "Zoom: 70.7 %, (-5)", {243, 147}},
+                                         ZoomCase{-1, 96, "Zoom: 93.3 %, (-1)", {321, 194}},
+                                         ZoomCase{40, 96, "Zoom: 800.0 %, (30)", {2751, 1663}},
+                                         ZoomCase{-9, 96, "Zoom: 70.7 %, (-5)", {243, 147}},
+                                         ZoomCase{10, 120, "Zoom: 200.0 %, (10)", {860, 520}}));
+
+TEST_F(FormTest, SetZoomClampsTheStepItKeeps)
+{
+    form->SetZoom(40);
+    EXPECT_EQ(form->Panel_Card->Tag, 30);
+    form->SetZoom(-9);
+    EXPECT_EQ(form->Panel_Card->Tag, -5);
+}
+
+struct YearListCase
+{
+    QDate today;
+    int first;
+    int selected;
+};
+
+TEST(YearList, RunsFromFiveYearsBeforeToTwentyAfterTheFiscalYear)
+{
+    const YearListCase cases[] = {{QDate(2025, 2, 15), 2019, 2024},
+                                  {QDate(2025, 4, 15), 2020, 2025},
+                                  {QDate(2025, 3, 31), 2019, 2024},
+                                  {QDate(2025, 4, 1), 2020, 2025}};
+    for (const YearListCase& c : cases) {
+        SCOPED_TRACE(c.today.toString(Qt::ISODate).toStdString());
+        TForm1Environment env;
+        env.today = [&c] { return c.today; };
+        TForm1 form(env);
+        ASSERT_EQ(form.ComboBox_Year->count(), 26);
+        for (int i = 0; i < 26; ++i)
+            EXPECT_EQ(form.ComboBox_Year->itemText(i), QString::number(c.first + i));
+        EXPECT_EQ(form.ComboBox_Year->currentIndex(), 5);
+        EXPECT_EQ(form.ComboBox_Year->currentText(), QString::number(c.selected));
+    }
+}
+
+TEST_F(FormTest, CalendarPageControlsHaveTheirTextsAndStartValues)
+{
+    EXPECT_EQ(form->Label_Year->text(), Str("年度: "));
+    EXPECT_EQ(form->Label8->text(), Str("言語:"));
+    ASSERT_EQ(form->ComboBox_Lang->count(), 3);
+    EXPECT_EQ(form->ComboBox_Lang->itemText(0), "English");
+    EXPECT_EQ(form->ComboBox_Lang->itemText(1), Str("日本語"));
+    EXPECT_EQ(form->ComboBox_Lang->itemText(2), Str("日本語（古典）"));
+    EXPECT_EQ(form->ComboBox_Lang->currentIndex(), 1);
+    EXPECT_EQ(form->CheckBox_WeekNum->text(), Str("週カウント"));
+    EXPECT_TRUE(form->CheckBox_WeekNum->isChecked());
+    EXPECT_EQ(form->CheckBox_JpnFiscalYear->text(), Str("日本の年度"));
+    EXPECT_TRUE(form->CheckBox_JpnFiscalYear->isChecked());
+    EXPECT_EQ(form->Panel_Calendar->height(), 32);
+    EXPECT_EQ(form->ComboBox_Year->pos(), QPoint(43, 6));
+    EXPECT_EQ(form->CheckBox_JpnFiscalYear->pos(), QPoint(464, 6));
+    EXPECT_EQ(form->PaintBox_Calendar->PopupMenu, form->PopupMenu_Calendar);
+}
+
+struct ActionRow
+{
+    const char* name;
+    const char* category;
+    const char* caption;
+    QKeySequence shortcut;
+};
+
+TEST_F(FormTest, ActionListHoldsEveryCommandWithCaptionCategoryAndShortcut)
+{
+    const std::vector<ActionRow> rows = {
+        {"Action_FileOpen", "File", "ファイルを開く(&O)", {}},
+        {"Action_FileSave", "File", "ファイルに保存(&S)", {}},
+        {"Action_FilePrint", "File", "印刷(&P)", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"Action_FileExit", "File", "終了(&X)", {}},
+        {"Action_FileExport", "File", "EMFにエクスポート(&E)", {}},
+        {"Action_EditLabel", "Edit", "ラベルのプロパティ", {}},
+        {"Action_EditPicture", "Edit", "イメージの読込", {}},
+        {"Action_EditShape", "Edit", "図形のプロパティ", {}},
+        {"Action_EditAddLabel", "Edit", "ラベルの追加", {}},
+        {"Action_EditAddImage", "Edit", "イメージの追加", {}},
+        {"Action_EditAddShape", "Edit", "Shapeの追加", {}},
+        {"Action_EditDeleteItem", "Edit", "項目の削除(&D)", {}},
+        {"Action_EditBringToFront", "Edit", "手前に移動", {}},
+        {"Action_EditSendToBack", "Edit", "背後に移動", {}},
+        {"Action_PageForward", "Page", "Action_PageForward", QKeySequence(Qt::CTRL | Qt::Key_Tab)},
+        {"Action_PageBackward", "Page", "Action_PageBackward",
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)},
+        {"Action_ViewZoomUp", "View", "拡大", QKeySequence(Qt::SHIFT | Qt::Key_Up)},
+        {"Action_ViewZoomDown", "View", "縮小", QKeySequence(Qt::SHIFT | Qt::Key_Down)},
+    };
+    ASSERT_EQ(form->ActionList1.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const QAction* action = form->ActionList1[i];
+        EXPECT_EQ(action->objectName(), rows[i].name);
+        EXPECT_EQ(action->property("category").toString(), rows[i].category);
+        EXPECT_EQ(action->text(), Str(rows[i].caption));
+        EXPECT_EQ(action->shortcut(), rows[i].shortcut);
+        EXPECT_TRUE(action->isEnabled());
+    }
+}
+
+// A menu's entries as "name:text" ("-" for a separator, "name>" for a submenu).
+std::vector<std::string> Entries(const QMenu* menu)
+{
+    std::vector<std::string> entries;
+    for (const QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            entries.push_back(a->objectName().toStdString() + ":-");
+        else if (a->menu())
+            entries.push_back(a->menu()->objectName().toStdString() + ">" +
+                              a->text().toStdString());
+        else
+            entries.push_back(a->objectName().toStdString() + ":" + a->text().toStdString());
+    }
+    return entries;
+}
+
+TEST_F(FormTest, MenusListTheirEntriesInOrderWithCaptionsAndShortcuts)
+{
+    ASSERT_EQ(form->menuBar()->actions().size(), 1);
+    EXPECT_EQ(form->MenuItem_File->title(), Str("ファイル(&F)"));
+    EXPECT_EQ(Entries(form->MenuItem_File),
+              (std::vector<std::string>{"MenuItem_FileOpen:開く(&O)", "MenuItem_FileSave:保存(&S)",
+                                        "MenuItem13:-", "MenuItem5:EMFにエクスポート(&E)",
+                                        "MenuItem6:印刷(&P)\tCtrl+P", "MenuItem7:-",
+                                        "MenuItem4:終了(&X)"}));
+    EXPECT_EQ(Entries(form->PopupMenu_Card),
+              (std::vector<std::string>{
+                  "MenuItem_EditLabel:ラベルのプロパティ", "MenuItem_EditPicture:イメージの読込",
+                  "MenuItem_EditShape:図形のプロパティ", "MenuItem_AfterProperty:-",
+                  "MenuItem_EditBringToFront:手前に移動", "MenuItem_EditSendToBack:背後に移動",
+                  "MenuItem_AfterZOrder:-", "MenuItem_EditAddItem>項目の追加(&A)",
+                  "MenuItem_EditDeleteItem:項目の削除(&D)", "MenuItem14:-",
+                  "MenuItem_Zoom>表示の拡大・縮小", "MenuItem9:ファイルを開く(&O)",
+                  "MenuItem10:ファイルに保存(&S)", "MenuItem3:-",
+                  "MenuItem11:EMFにエクスポート(&E)", "MenuItem12:印刷(&P)\tCtrl+P"}));
+    EXPECT_EQ(Entries(form->MenuItem_EditAddItem),
+              (std::vector<std::string>{"MenuItem_EditAddLabel:ラベルの追加",
+                                        "MenuItem_EditAddImage:イメージの追加",
+                                        "MenuItem_EditAddShape:図形の追加"}));
+    EXPECT_EQ(
+        Entries(form->MenuItem_Zoom),
+        (std::vector<std::string>{"MenuItem16:拡大\tShift+Up", "MenuItem8:縮小\tShift+Down"}));
+    EXPECT_EQ(Entries(form->PopupMenu_Calendar),
+              (std::vector<std::string>{"MenuItem_CalendarExport:EMFにエクスポート(&E)",
+                                        "MenuItem_CalendarPrint:印刷(&P)\tCtrl+P"}));
+    EXPECT_EQ(form->Panel_Card->PopupMenu, form->PopupMenu_Card);
+}
+
+TEST_F(FormTest, MenuEntryRunsItsActionAndFollowsItsEnabledState)
+{
+    ShowCardPage();
+    form->MenuItem16->trigger();
+    EXPECT_EQ(form->Panel_Card->Tag, 11);
+    form->Action_ViewZoomUp->setEnabled(false);
+    EXPECT_FALSE(form->MenuItem16->isEnabled());
+    form->MenuItem16->trigger();
+    EXPECT_EQ(form->Panel_Card->Tag, 11);
+}
+
+TEST_F(FormTest, FileMenuEnablesOpenAndSaveOnlyOnTheCardPage)
+{
+    const auto check = [&](bool cardPage) {
+        emit form->MenuItem_File->aboutToShow();
+        EXPECT_EQ(form->MenuItem_FileOpen->isEnabled(), cardPage);
+        EXPECT_EQ(form->MenuItem_FileSave->isEnabled(), cardPage);
+        EXPECT_EQ(form->MenuItem9->isEnabled(), cardPage); // the card menu's entries follow
+        EXPECT_EQ(form->MenuItem10->isEnabled(), cardPage);
+        EXPECT_TRUE(form->MenuItem5->isEnabled());
+        EXPECT_TRUE(form->MenuItem6->isEnabled());
+        EXPECT_TRUE(form->MenuItem4->isEnabled());
+    };
+    check(false);
+    ShowCardPage();
+    check(true);
+    form->PageControl1->setCurrentIndex(0);
+    check(false);
+}
+
+TEST_F(FormTest, OpeningTheFileMenuFromTheMenuBarRunsItsClickHandler)
+{
+    form->MenuItem_File->popup(form->mapToGlobal(QPoint(0, 0)));
+    QApplication::processEvents();
+    EXPECT_FALSE(form->Action_FileOpen->isEnabled());
+    form->MenuItem_File->close();
+}
+
+TEST_F(FormTest, NewItemsHaveTheirDefaultsOnTopOfTheCardAndRepaintWhenChanged)
+{
+    TMyCardLabel* label = form->NewLabelItem();
+    EXPECT_EQ(form->Card->ItemAt(10), label);
+    EXPECT_EQ(label->BoundsRect(), (TRect{0, 0, 1200, 300}));
+    EXPECT_EQ(label->ItemName, "Label Name");
+    EXPECT_EQ(label->Caption(), "New Label");
+    EXPECT_EQ(label->Alignment(), taLeftJustify);
+    EXPECT_EQ(label->Layout(), tlCenter);
+
+    TMyCardImage* image = form->NewImageItem();
+    EXPECT_EQ(image->BoundsRect(), (TRect{0, 0, 1000, 1000}));
+    EXPECT_EQ(image->ItemName, "Image Name");
+    EXPECT_TRUE(image->Picture.Empty());
+
+    TMyCardShape* shape = form->NewShapeItem();
+    EXPECT_EQ(form->Card->ItemAt(12), shape);
+    EXPECT_EQ(shape->BoundsRect(), (TRect{0, 0, 1000, 1000}));
+    EXPECT_EQ(shape->ItemName, "Shape Name");
+    EXPECT_EQ(shape->Shape(), 0);
+    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+    EXPECT_FALSE(form->PaintBox_Resizer->isVisible());
+
+    // Every handler is bound.
+    EXPECT_TRUE(shape->OnChange && shape->OnClick && shape->OnDblClick && shape->OnMouseDown &&
+                shape->OnMouseMove && shape->OnMouseUp);
+}
+
+TEST_F(FormTest, ExitEndsTheEventLoop)
+{
+    QTimer::singleShot(0, form.get(), [this] { form->Action_FileExit->trigger(); });
+    // Ends the loop with another code should Exit not end it.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(10000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+} // namespace

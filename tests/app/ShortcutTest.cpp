@@ -1,0 +1,73 @@
+#include "AppTestHelpers.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTabWidget>
+
+namespace {
+
+class Shortcuts : public FormTest
+{
+protected:
+    // Gives a control the keyboard focus and presses a key there.
+    void PressIn(QWidget* control, Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        control->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(control->hasFocus());
+        QTest::keyClick(control, key, modifiers);
+    }
+};
+
+TEST_F(Shortcuts, PageKeysSwitchPagesFromEitherPageAndBeatTheComboBox)
+{
+    const int year = form->ComboBox_Year->currentIndex();
+    PressIn(form->ComboBox_Year, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet_Card);
+    PressIn(form->ScrollBox1, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet_Calendar);
+    PressIn(form->ComboBox_Lang, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet_Card);
+    PressIn(form->PageControl1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet_Calendar);
+    EXPECT_EQ(form->ComboBox_Year->currentIndex(), year);
+    EXPECT_EQ(form->ComboBox_Lang->currentIndex(), 1);
+}
+
+TEST_F(Shortcuts, ZoomKeysWorkOnTheCardPageOnly)
+{
+    const int year = form->ComboBox_Year->currentIndex();
+    PressIn(form->ComboBox_Year, Qt::Key_Down, Qt::ShiftModifier);
+    PressIn(form->ComboBox_Year, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(form->Panel_Card->Tag, 10);
+    EXPECT_EQ(form->StatusBar1->SimpleText(), "Zoom: 200.0 %, (10)");
+    EXPECT_EQ(form->ComboBox_Year->currentIndex(), year); // the combo box saw no key
+
+    ShowCardPage();
+    PressIn(form->PageControl1, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(form->Panel_Card->Tag, 11);
+    PressIn(form->ScrollBox1, Qt::Key_Down, Qt::ShiftModifier);
+    PressIn(form->ScrollBox1, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(form->Panel_Card->Tag, 9);
+    EXPECT_EQ(form->StatusBar1->SimpleText(), "Zoom: 186.6 %, (9)");
+}
+
+TEST_F(Shortcuts, PrintKeyRunsThePrintCommandFromEitherPage)
+{
+    QSignalSpy printed(form->Action_FilePrint, &QAction::triggered);
+    PressIn(form->ComboBox_Lang, Qt::Key_P, Qt::ControlModifier);
+    ShowCardPage();
+    PressIn(form->ScrollBox1, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(printed.count(), 2);
+}
+
+TEST_F(Shortcuts, PlainKeysStillReachTheControls)
+{
+    form->ComboBox_Year->setCurrentIndex(5);
+    PressIn(form->ComboBox_Year, Qt::Key_Down, Qt::NoModifier);
+    EXPECT_EQ(form->ComboBox_Year->currentIndex(), 6);
+}
+
+} // namespace
