@@ -1,0 +1,123 @@
+#include "platform/Metafile.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+struct RunResult
+{
+    int exitCode = -1;
+    QString errors;
+};
+
+// Runs cardcal-export without a display, as a script on a server would.
+RunResult RunExport(const QStringList& args)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(CARDCAL_EXPORT_TOOL), args);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+}
+
+TEST(ExportTool, WrongUsageShowsTheUsageAndExitsWithTwo)
+{
+    const QStringList cases[] = {{},
+                                 {"bogus"},
+                                 {"card"},
+                                 {"card", "--sample"},
+                                 {"card", "sheet.emf"},
+                                 {"card", "--sample", "a.emf", "b.emf"}};
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const RunResult result = RunExport(args);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.errors.contains("cardcal-export card --sample OUT.emf"))
+            << result.errors.toStdString();
+    }
+}
+
+TEST(ExportTool, UnwritableFileFailsWithAMessage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const RunResult result = RunExport({"card", "--sample", dir.filePath("missing/sheet.emf")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.errors.contains("missing/sheet.emf")) << result.errors.toStdString();
+}
+
+// The x or y positions at which a text is drawn in the SVG, in the order found.
+std::vector<double> Positions(const QString& svg, const QString& text, const char* axis)
+{
+    const QRegularExpression element(
+        QStringLiteral(R"re(<text[^>]* %1="([-0-9.]+)"[^>]*>\s*(?:<!\[CDATA\[)?%2)re")
+            .arg(QLatin1String(axis), QRegularExpression::escape(text)));
+    std::vector<double> positions;
+    for (auto it = element.globalMatch(svg); it.hasNext();)
+        positions.push_back(it.next().captured(1).toDouble());
+    return positions;
+}
+
+// The sample sheet converts with another EMF reader: an A4 frame, ten cards two
+// across and five down, 91 and 55 mm apart.
+TEST(ExportTool, SampleSheetOpensInAnotherReaderAsTenCards)
+{
+    const QString converter = QStandardPaths::findExecutable("emf2svg-conv");
+    if (converter.isEmpty())
+        GTEST_SKIP() << "emf2svg-conv is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString emf = dir.filePath("sheet.emf");
+    const RunResult result = RunExport({"card", "--sample", emf});
+    ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
+
+    const TEnhMetaFile metafile = TEnhMetaFile::LoadFromFile(emf.toStdString());
+    const TRect frame = metafile.frame();
+    EXPECT_EQ(frame.Left, 0);
+    EXPECT_EQ(frame.Top, 0);
+    EXPECT_NEAR(frame.Right, 21000, 1);
+    EXPECT_NEAR(frame.Bottom, 29700, 1);
+
+    const QString svgFile = dir.filePath("sheet.svg");
+    QProcess process;
+    process.start(converter, {"-i", emf, "-o", svgFile});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    QFile file(svgFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString svg = QString::fromUtf8(file.readAll());
+
+    const DeviceCaps device = metafile.referenceDevice();
+    const double mmPerX = double(device.horzSize) / device.horzRes;
+    const double mmPerY = double(device.vertSize) / device.vertRes;
+    const std::vector<double> xs = Positions(svg, "developed with Orvenna", "x");
+    const std::vector<double> ys = Positions(svg, "developed with Orvenna", "y");
+    ASSERT_EQ(xs.size(), 10u) << svg.left(3000).toStdString();
+    ASSERT_EQ(ys.size(), 10u);
+    const std::set<long> columns(xs.begin(), xs.end());
+    std::set<long> rows;
+    for (double y : ys)
+        rows.insert(std::lround(y));
+    ASSERT_EQ(columns.size(), 2u);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_NEAR((*columns.rbegin() - *columns.begin()) * mmPerX, 91.0, 0.1);
+    EXPECT_NEAR((*rows.rbegin() - *rows.begin()) * mmPerY, 4 * 55.0, 0.1);
+    EXPECT_EQ(svg.count(QStringLiteral("<image")), 10);
+    EXPECT_EQ(svg.count(QStringLiteral("Orvenna で印刷ソフトを作りませんか？")), 10);
+}
+
+} // namespace
