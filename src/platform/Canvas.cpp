@@ -314,7 +314,9 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text,
             break;
         }
         const double lineTop = top + yDir * lineHeight * i;
+        // The rectangle is filled once; later lines only fill their own cells.
+        const unsigned lineOptions = i == 0 ? options : (options & ~ETO_OPAQUE);
         dc->extTextOut(static_cast<int>(std::lround(left)), static_cast<int>(std::lround(lineTop)),
-                       options, &rect, line, dx);
+                       lineOptions, &rect, line, dx);
     }
 }

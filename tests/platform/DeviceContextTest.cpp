@@ -101,3 +101,22 @@ TEST(Canvas, AmpersandsAndLineBreaks)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Canvas, OpaqueTextFillsTheRectangleOnlyOnce)
+{
+    LoggingDevice dc;
+    TCanvas canvas(&dc);
+    canvas.Font.SetHeight(-100);
+    TTextStyle style;
+    style.Opaque = true;
+    canvas.TextRect({0, 0, 1000, 1000}, 0, 0, "HHH\nHHH", style);
+    const auto texts = dc.callsOf("text");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_TRUE(texts[0].options & ETO_OPAQUE);
+    EXPECT_FALSE(texts[1].options & ETO_OPAQUE);
+    EXPECT_EQ(texts[1].state.bkMode, OPAQUE);
+}
+
+} // namespace
