@@ -395,6 +395,8 @@ struct EmfRecorder::Impl
         addBounds(boxExclusive(dc, r).grown(penReach(dc, dc.state().pen)));
     }
 
+    // The frame is stored as the caller gives it, as GDI does: readers take right
+    // minus left as the size (LibreOffice shows 0..21000 as exactly 210 mm).
     void writeHeader(uint32_t handles)
     {
         TRect frameOut = frame;
@@ -819,9 +821,19 @@ void EmfRecorder::stretchImage(const TRect& dest, const QImage& image)
 {
     if (image.isNull() || dest.Width() == 0 || dest.Height() == 0)
         return;
-    const bool alpha = hasTransparency(image);
-    const Dib dib = makeDib(image, alpha);
     const Box box = boxExclusive(*this, dest);
+    if (box.empty())
+        return;
+    // Pixels finer than the reference device's add nothing to any playback but size,
+    // and the card sheet draws every picture ten times.
+    const int deviceWidth = static_cast<int>(box.right - box.left + 1);
+    const int deviceHeight = static_cast<int>(box.bottom - box.top + 1);
+    const QImage source = image.width() > deviceWidth && image.height() > deviceHeight
+                              ? image.scaled(deviceWidth, deviceHeight, Qt::IgnoreAspectRatio,
+                                             Qt::SmoothTransformation)
+                              : image;
+    const bool alpha = hasTransparency(source);
+    const Dib dib = makeDib(source, alpha);
     const size_t fixed = alpha ? kAlphaBlendFixedSize : kStretchDIBitsFixedSize;
     const auto infoOffset = static_cast<uint32_t>(fixed);
     const auto bitsOffset = static_cast<uint32_t>(fixed + dib.info.size());
@@ -846,13 +858,13 @@ void EmfRecorder::stretchImage(const TRect& dest, const QImage& image)
         rec.u32(static_cast<uint32_t>(dib.info.size()));
         rec.u32(bitsOffset);
         rec.u32(static_cast<uint32_t>(dib.bits.size()));
-        rec.i32(image.width());
-        rec.i32(image.height());
+        rec.i32(source.width());
+        rec.i32(source.height());
     } else {
         rec.i32(0); // source rectangle
         rec.i32(0);
-        rec.i32(image.width());
-        rec.i32(image.height());
+        rec.i32(source.width());
+        rec.i32(source.height());
         rec.u32(infoOffset);
         rec.u32(static_cast<uint32_t>(dib.info.size()));
         rec.u32(bitsOffset);

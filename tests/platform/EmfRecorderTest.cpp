@@ -525,6 +525,31 @@ TEST(EmfRecorder, OpaqueImageAsStretchDIBits)
     }
 }
 
+// Pictures are stored at no more pixels than they cover on the reference device.
+TEST(EmfRecorder, ImagesFinerThanTheDeviceAreReduced)
+{
+    const struct
+    {
+        QSize image;
+        TRect dest;
+        TPoint stored;
+    } cases[] = {
+        {{400, 300}, {0, 0, 100, 50}, {100, 50}},
+        {{400, 30}, {0, 0, 100, 50}, {400, 30}},
+        {{400, 300}, {0, 0, 1000, 500}, {400, 300}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.image.width());
+        QImage image(c.image, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        const TEnhMetaFile mf = Record([&](HDC dc) { dc->stretchImage(c.dest, image); });
+        const auto dibs = RecordsOf(mf, EMR_STRETCHDIBITS);
+        ASSERT_EQ(dibs.size(), 1u);
+        EXPECT_EQ(dibs[0].point(40), c.stored);
+        EXPECT_EQ(dibs[0].point(72), (TPoint{c.dest.Width(), c.dest.Height()}));
+    }
+}
+
 TEST(EmfRecorder, DrawingAfterCloseRaises)
 {
     auto recorder = CreateEnhMetaFile(nullptr, "", kA4Frame);
