@@ -77,8 +77,10 @@ void TEnhMetaFile::SaveToFile(const std::string& fileName) const
     if (bytes_.empty())
         throw PlatformError("書き込むメタファイルがありません: " + quoted(fileName).toStdString());
     // Written beside the target and renamed over it, so a failed write leaves any
-    // earlier file as it was.
+    // earlier file as it was; written in place only when the folder allows no new
+    // file but the file itself may be written.
     QSaveFile file(QString::fromStdString(fileName));
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(reinterpret_cast<const char*>(bytes_.data()), qint64(bytes_.size())) !=
             qint64(bytes_.size()) ||
