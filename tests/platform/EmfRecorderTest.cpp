@@ -55,6 +55,15 @@ TEST(EmfRecorder, EmptyRecordingIsHeaderAndEof)
     EXPECT_EQ(EmfRecords(mf).front().u16(header::kHandles), 1u);
 }
 
+TEST(EmfRecorder, WithoutAFrameTheBoundsGiveIt)
+{
+    const TEnhMetaFile mf = Record([](HDC dc) { dc->rectangle({0, 0, 1200, 600}); },
+                                   DeviceCaps::A4At1200Dpi(), TRect{});
+    EXPECT_EQ(mf.bounds(), (TRect{0, 0, 1199, 599}));
+    // 1199 of 9921 pixels across 210 mm, 599 of 14031 down 297 mm
+    EXPECT_EQ(mf.frame(), (TRect{0, 0, 2538, 1268}));
+}
+
 TEST(EmfRecorder, BoundsFollowTheMappingAndThePen)
 {
     const TEnhMetaFile mf = Record([](HDC dc) {
