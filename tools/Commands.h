@@ -23,3 +23,6 @@ public:
 
 // card --sample OUT.emf: the sample card's A4 sheet of ten cards (ExportCard.cpp).
 int RunCardExport(const std::vector<std::string>& args);
+// calendar [options] OUT.emf: the calendar page for the given settings
+// (ExportCalendar.cpp).
+int RunCalendarExport(const std::vector<std::string>& args);

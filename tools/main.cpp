@@ -17,6 +17,10 @@ namespace {
 
 const ExportCommand kCommands[] = {
     {"card", "--sample OUT.emf", RunCardExport},
+    {"calendar",
+     "[--year Y] [--lang en|ja|classic] [--weeknum|--no-weeknum] [--fiscal|--no-fiscal] "
+     "[--holidays FILE] OUT.emf",
+     RunCalendarExport},
 };
 
 void PrintUsage()

@@ -1,17 +1,170 @@
+#include "app/CalendarPage.h"
+
+#include "app/Prompts.h"
 #include "app/Unit1.h"
+#include "calendar/Holidays.h"
+#include "dialogs/PrintPreviewUnit.h"
+#include "platform/Canvas.h"
+#include "platform/PainterDevice.h"
 
-void TForm1::CalendarFormShow() {}
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
 
-void TForm1::PaintBox_CalendarPaint(QPainter&, const QRect&) {}
+#include <exception>
 
-void TForm1::PaintBox_CalendarDblClick() {}
+// ---- Settings, holidays and the page ---------------------------------------------
 
-void TForm1::PaintBox_CalendarMouseWheel(TShiftState, int, QPoint, bool&) {}
+int YearOfText(const QString& text, int notANumber)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : notANumber;
+}
 
-void TForm1::ComboBox_YearChange() {}
+TMyCalendar MakeCalendar(const TCalendarSettings& settings, const QDate& today)
+{
+    TMyCalendar calendar(settings.Year, today);
+    calendar.Lang = settings.Lang;
+    calendar.WeekNum = settings.WeekNum;
+    calendar.SetJpnFiscalYear(settings.JpnFiscalYear);
+    return calendar;
+}
 
-void TForm1::ComboBox_LangChange() {}
+QString HolidaysFileIn(const QString& directory)
+{
+    return QDir(directory).filePath(QStringLiteral("Holidays.txt"));
+}
 
-void TForm1::CheckBox_WeekNumChange() {}
+bool LoadHolidaysIfPresent(const QString& fileName)
+{
+    // Anything of that name counts: a folder or an unreadable file is reported by
+    // the loader rather than passed over in silence.
+    if (!QFileInfo::exists(fileName))
+        return false;
+    LoadHolidays(fileName.toStdString());
+    return true;
+}
 
-void TForm1::CheckBox_JpnFiscalYearChange() {}
+std::optional<std::string> PaintA4Page(QPainter& painter, int width, int height,
+                                       const std::function<TEnhMetaFile()>& record)
+{
+    PainterDevice dc(painter, DeviceCapsOf(*painter.device()));
+    TCanvas canvas(&dc);
+    const TRect page = FitA4Page(Rect(0, 0, width, height));
+    const auto fillWhite = [&] {
+        canvas.Brush.Color = clWhite;
+        canvas.Brush.Style = bsSolid;
+        canvas.FillRect(page);
+    };
+    fillWhite();
+    std::optional<std::string> failure;
+    try {
+        PlayEnhMetaFile(&dc, record(), page);
+    } catch (const std::exception& error) {
+        // Playing may stop halfway: the page goes back to white, not half a calendar.
+        fillWhite();
+        failure = error.what();
+    }
+    canvas.DrawFocusRect(page);
+    return failure;
+}
+
+// ---- The page's handlers -----------------------------------------------------------
+
+TCalendarSettings TForm1::CalendarSettings() const
+{
+    return {YearOfText(ComboBox_Year->currentText(), 0), ComboBox_Lang->currentIndex(),
+            CheckBox_WeekNum->isChecked(), CheckBox_JpnFiscalYear->isChecked()};
+}
+
+TMyCalendar TForm1::CalendarFromControls() const
+{
+    return MakeCalendar(CalendarSettings(), environment_.today());
+}
+
+void TForm1::CalendarFormShow()
+{
+    const QString directory = environment_.programDir.isEmpty()
+                                  ? QCoreApplication::applicationDirPath()
+                                  : environment_.programDir;
+    // An unreadable file is reported and the window opens with the table it had.
+    try {
+        LoadHolidaysIfPresent(HolidaysFileIn(directory));
+    } catch (const std::exception& error) {
+        Prompts::ShowError(QString::fromUtf8(error.what()));
+    }
+}
+
+void TForm1::PaintBox_CalendarPaint(QPainter& painter, const QRect&)
+{
+    const TCalendarSettings settings = CalendarSettings();
+    const QDate today = environment_.today();
+    const std::optional<std::string> failure =
+        PaintA4Page(painter, PaintBox_Calendar->width(), PaintBox_Calendar->height(),
+                    [&] { return MakeCalendar(settings, today).MakeMetafile(std::string()); });
+    if (!failure) {
+        calendarPaintFailure_.reset();
+        return;
+    }
+    if (calendarPaintFailure_ == settings)
+        return;
+    calendarPaintFailure_ = settings;
+    // A message box opened inside a paint would paint this box again beneath it:
+    // the report waits until the paint is over.
+    QMetaObject::invokeMethod(
+        this, [text = QString::fromStdString(*failure)] { Prompts::ShowError(text); },
+        Qt::QueuedConnection);
+}
+
+void TForm1::PaintBox_CalendarDblClick()
+{
+    const int year = FiscalYearOf(environment_.today());
+    for (int index = 0; index < ComboBox_Year->count(); ++index) {
+        if (YearOfText(ComboBox_Year->itemText(index), -1) == year) {
+            ComboBox_Year->setCurrentIndex(index);
+            ComboBox_YearChange();
+            return;
+        }
+    }
+}
+
+// delta is Qt's angle delta: positive when the wheel turns away from the user,
+// which steps to the previous year; towards the user steps to the next one, and
+// with no year selected to the first.
+void TForm1::PaintBox_CalendarMouseWheel(TShiftState, int delta, QPoint, bool&)
+{
+    const int index = ComboBox_Year->currentIndex();
+    int next = index;
+    if (delta > 0 && index > 0)
+        next = index - 1;
+    else if (delta < 0 && index < ComboBox_Year->count() - 1)
+        next = index + 1;
+    if (next == index)
+        return;
+    ComboBox_Year->setCurrentIndex(next);
+    ComboBox_YearChange();
+}
+
+void TForm1::ComboBox_YearChange()
+{
+    PaintBox_Calendar->update();
+}
+
+void TForm1::ComboBox_LangChange()
+{
+    PaintBox_Calendar->update();
+}
+
+void TForm1::CheckBox_WeekNumChange()
+{
+    PaintBox_Calendar->update();
+}
+
+void TForm1::CheckBox_JpnFiscalYearChange()
+{
+    PaintBox_Calendar->update();
+}

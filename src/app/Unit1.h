@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CalendarPage.h"
 #include "app/PaintBox.h"
 #include "app/Prompts.h"
 #include "card/CardUnit.h"
@@ -44,6 +45,8 @@ struct TForm1Environment
     std::function<QDate()> today;
     int dpiX = 0;
     int dpiY = 0;
+    // Where Holidays.txt is looked for; left empty, the executable's directory.
+    QString programDir;
 };
 
 // The main window: the calendar page, the card page with its editor, the menus
@@ -208,6 +211,9 @@ public:
     void ComboBox_LangChange();
     void CheckBox_WeekNumChange();
     void CheckBox_JpnFiscalYearChange();
+    // The calendar every drawing of the page builds: from the four controls.
+    TCalendarSettings CalendarSettings() const;
+    TMyCalendar CalendarFromControls() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -233,4 +239,7 @@ private:
     WheelNotches scrollBoxNotches_;
     // While set, a change of the dragged item repaints only its old and new areas.
     std::optional<QRect> dragRepaintArea_;
+    // The settings whose calendar failed to paint and has been reported, so that
+    // repainting the same failure does not report it again.
+    std::optional<TCalendarSettings> calendarPaintFailure_;
 };
