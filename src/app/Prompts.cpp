@@ -169,7 +169,7 @@ bool TFileDialog::Execute(QWidget* parent)
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save || !FileMustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !OverwritePrompt);
-    if (kind == Kind::OpenPicture)
+    if (kind == Kind::OpenPicture || DetailView)
         dialog.setViewMode(QFileDialog::Detail);
     const QStringList filters = QtNameFilters(Filter);
     if (!filters.isEmpty()) {

@@ -29,6 +29,7 @@ struct TFileDialog
     QString InitialDir;
     bool FileMustExist = false;
     bool OverwritePrompt = false;
+    bool DetailView = false; // files listed with their details
 
     // Shows the dialog modally; true when the user chose a file (FileName, and
     // FilterIndex for the chosen filter, are set then).

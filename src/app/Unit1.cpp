@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/CardFile.h"
 #include "app/SampleCard.h"
 #include "calendar/Calendar.h"
 
@@ -65,6 +66,7 @@ TForm1::TForm1(TForm1Environment environment, QWidget* parent)
         environment_.today = [] { return QDate::currentDate(); };
     createActions();
     createControls();
+    SetUpCardFileDialogs(OpenDialog_Data, SaveDialog_Data);
     createMenus();
     // The designed client area lies below the menu bar.
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
@@ -324,6 +326,8 @@ void TForm1::createMenus()
 void TForm1::bindHandlers()
 {
     connect(MenuItem_File, &QMenu::aboutToShow, this, &TForm1::MenuItem_FileClick);
+    connect(Action_FileOpen, &QAction::triggered, this, &TForm1::Action_FileOpenExecute);
+    connect(Action_FileSave, &QAction::triggered, this, &TForm1::Action_FileSaveExecute);
     connect(Action_FileExit, &QAction::triggered, this, &TForm1::Action_FileExitExecute);
     connect(Action_ViewZoomUp, &QAction::triggered, this, &TForm1::Action_ViewZoomUpExecute);
     connect(Action_ViewZoomDown, &QAction::triggered, this, &TForm1::Action_ViewZoomDownExecute);

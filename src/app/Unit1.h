@@ -202,6 +202,15 @@ public:
     void HideFrame();
     void WaitAfterDoubleClick();
 
+    // ---- Card file: open and save (CardFile.cpp) --------------------------------
+    void Action_FileOpenExecute();
+    void Action_FileSaveExecute();
+    // True when the file was written completely; the previous file survives a failure.
+    bool SaveCardToFile(const std::string& fileName);
+    // True when the file was read and the card rebuilt; otherwise, also after an
+    // error, the card keeps its items. The selection is cleared and the frame hidden.
+    bool LoadCardFromFile(const std::string& fileName);
+
     // ---- Calendar page (CalendarPage.cpp) --------------------------------------
     void CalendarFormShow();
     void PaintBox_CalendarPaint(QPainter& painter, const QRect& updateRect);
