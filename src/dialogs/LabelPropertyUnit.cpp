@@ -115,33 +115,30 @@ TLabelPropertyForm::TLabelPropertyForm(QWidget* parent)
     LabeledEdit_Text->EditLabel->setText(QString::fromUtf8("表示テキスト:"));
     LabeledEdit_Text->SetBounds(8, 26, 410, 24);
 
-    Bevel_Font = MakeBevel(this, QRect(8, 60, 270, 126));
-    Label_AlignmentLayout1 = MakeLabel(this, "フォント:", 16, 72);
+    Bevel_Font = MakeBevel(this, QRect(8, 60, 298, 126));
+    Label_AlignmentLayout1 = MakeLabel(this, "フォント:", 16, 70);
     ComboBox_FontName = new QComboBox(this);
     ComboBox_FontName->setEditable(false);
-    ComboBox_FontName->setGeometry(76, 68, 194, 24);
-    Label_FontColor1 = MakeLabel(this, "サイズ: ", 16, 102);
+    ComboBox_FontName->setGeometry(76, 66, 222, 24);
+    Label_FontColor1 = MakeLabel(this, "サイズ: ", 16, 104);
     ComboBox_FontSize = new QComboBox(this);
     ComboBox_FontSize->setEditable(false);
-    ComboBox_FontSize->setGeometry(76, 98, 70, 24);
-    Label_FontColor = MakeLabel(this, "色: ", 156, 102);
+    ComboBox_FontSize->setGeometry(76, 100, 70, 24);
+    Label_FontColor = MakeLabel(this, "色: ", 16, 140);
     ColorButton_FontColor = new TColorButton(this);
-    ColorButton_FontColor->setGeometry(184, 98, 86, 24);
+    ColorButton_FontColor->setGeometry(76, 136, 70, 24);
     CheckListBox_FontStyle = new QListWidget(this);
-    CheckListBox_FontStyle->setGeometry(16, 128, 254, 50);
-    CheckListBox_FontStyle->setFlow(QListView::LeftToRight);
-    CheckListBox_FontStyle->setWrapping(true);
-    CheckListBox_FontStyle->setGridSize(QSize(120, 22));
+    CheckListBox_FontStyle->setGeometry(156, 98, 142, 80);
     for (const StyleBox& box : kStyleBoxes) {
         auto* item = new QListWidgetItem(QString::fromUtf8(box.caption), CheckListBox_FontStyle);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Unchecked);
     }
 
-    Bevel_AlignmentLayout = MakeBevel(this, QRect(286, 60, 132, 126));
-    Label_AlignmentLayout = MakeLabel(this, "位置揃え:", 294, 66);
+    Bevel_AlignmentLayout = MakeBevel(this, QRect(314, 60, 104, 126));
+    Label_AlignmentLayout = MakeLabel(this, "位置揃え:", 320, 66);
     Label_AlignmentLayout->setToolTip(QString::fromUtf8("位置"));
-    Label_AlignmentLayout->setFixedWidth(118);
+    Label_AlignmentLayout->setFixedWidth(96);
     gridGroup_ = new QButtonGroup(this);
     gridGroup_->setExclusive(true);
     TSpeedButton** fields[] = {&SpeedButton10, &SpeedButton11, &SpeedButton12,
@@ -157,7 +154,7 @@ TLabelPropertyForm::TLabelPropertyForm(QWidget* parent)
         button->setAutoRaise(false);
         button->setIcon(AlignmentGridPicture(spec.tag));
         button->setIconSize(QSize(kAlignmentGridPictureSize, kAlignmentGridPictureSize));
-        button->setGeometry(306 + 32 * spec.column, 88 + 32 * spec.row, 28, 28);
+        button->setGeometry(320 + 32 * spec.column, 86 + 32 * spec.row, 28, 28);
         gridGroup_->addButton(button);
         connect(button, &QToolButton::clicked, this, [this, button] { SpeedButtonClick(button); });
         *fields[i] = button;

@@ -101,7 +101,6 @@ Qt::PenStyle QtPenStyle(int style)
     }
 }
 
-// GDI's hatches: forward diagonal runs from top left to bottom right.
 Qt::BrushStyle QtBrushStyle(int style)
 {
     switch (style) {
@@ -112,9 +111,9 @@ Qt::BrushStyle QtBrushStyle(int style)
     case bsVertical:
         return Qt::VerPattern;
     case bsFDiagonal:
-        return Qt::BDiagPattern;
-    case bsBDiagonal:
         return Qt::FDiagPattern;
+    case bsBDiagonal:
+        return Qt::BDiagPattern;
     case bsCross:
         return Qt::CrossPattern;
     case bsDiagCross:
