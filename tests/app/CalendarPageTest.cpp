@@ -1,0 +1,423 @@
+#include "AppTestHelpers.h"
+
+#include "app/CalendarPage.h"
+#include "calendar/Holidays.h"
+#include "dialogs/PrintPreviewUnit.h"
+#include "platform/EmfFormat.h"
+#include "support/EmfCheck.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The settings and title of every paint of the calendar box, read when the paint
+// begins: what that paint draws.
+class PaintSpy : public QObject
+{
+public:
+    explicit PaintSpy(TForm1& form) : form_(form)
+    {
+        form.PaintBox_Calendar->installEventFilter(this);
+    }
+
+    struct Paint
+    {
+        TCalendarSettings settings;
+        std::string title;
+    };
+    std::vector<Paint> paints;
+
+    // The paints that follow action, once pending events have been handled.
+    std::vector<Paint> During(const std::function<void()>& action)
+    {
+        QApplication::processEvents();
+        paints.clear();
+        action();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        return paints;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == form_.PaintBox_Calendar && event->type() == QEvent::Paint)
+            paints.push_back({form_.CalendarSettings(), form_.CalendarFromControls().GetTitle()});
+        return false;
+    }
+
+private:
+    TForm1& form_;
+};
+
+// Started on 15 February 2025: fiscal year 2024, the list runs from 2019 to 2044.
+class CalendarPage : public FormTest
+{
+protected:
+    void SetUp() override
+    {
+        HolidayList.LoadBuiltIn();
+        FormTest::SetUp();
+        spy = std::make_unique<PaintSpy>(*form);
+    }
+    void TearDown() override
+    {
+        spy.reset();
+        FormTest::TearDown();
+        HolidayList.LoadBuiltIn();
+    }
+
+    void Wheel(int delta)
+    {
+        TPaintBox* box = form->PaintBox_Calendar;
+        const QPointF pos(box->width() / 2.0, box->height() / 2.0);
+        QWheelEvent event(pos, box->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &event);
+    }
+
+    std::unique_ptr<PaintSpy> spy;
+};
+
+// ---- The page rectangle ---------------------------------------------------------
+
+TEST(CalendarPageRectangle, IsTheLargestCentredA4ShapeWithTruncatingArithmetic)
+{
+    struct Case
+    {
+        TRect box;
+        TRect page;
+    };
+    const Case cases[] = {
+        {{0, 0, 800, 400}, {259, 0, 541, 400}}, // pw = 400 * 210 div 297 = 282
+        {{0, 0, 300, 600}, {0, 88, 300, 512}},  // ph = 300 * 297 div 210 = 424
+        {{0, 0, 210, 297}, {0, 0, 210, 297}},   // exactly A4: the whole box
+        {{0, 0, 784, 452}, {232, 0, 551, 452}}, // the page's design size
+        {{10, 20, 810, 420}, {269, 20, 551, 420}}, {{0, 0, 0, 0}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.box.Width() << " x " << c.box.Height());
+        EXPECT_EQ(FitA4Page(c.box), c.page);
+    }
+}
+
+// What the handler painted: the bounding box of the pixels that differ from the
+// box's background, as a GDI rectangle (right and bottom exclusive).
+TRect PaintedArea(const QImage& image, QRgb background)
+{
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    return {left, top, right + 1, bottom + 1};
+}
+
+bool IsWhite(QRgb pixel)
+{
+    return (pixel & 0xFFFFFF) == 0xFFFFFF;
+}
+
+// The page area inside its focus frame is white everywhere.
+bool InsideIsBlank(const QImage& image, const TRect& page)
+{
+    for (int y = page.Top + 1; y < page.Bottom - 1; ++y)
+        for (int x = page.Left + 1; x < page.Right - 1; ++x)
+            if (!IsWhite(image.pixel(x, y)))
+                return false;
+    return true;
+}
+
+// How many pixels inside the page are clearly red, or clearly blue: only coloured
+// text gives them, whatever the antialiasing of small glyphs does to black text.
+int CountTinted(const QImage& image, const TRect& page, bool red)
+{
+    int count = 0;
+    for (int y = page.Top; y < page.Bottom; ++y)
+        for (int x = page.Left; x < page.Right; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int tint = red ? c.red() - std::max(c.green(), c.blue())
+                                 : c.blue() - std::max(c.red(), c.green());
+            if (tint > 100)
+                ++count;
+        }
+    return count;
+}
+
+TEST_F(CalendarPage, PaintsTheCalendarIntoTheA4RectangleOfTheBox)
+{
+    TPaintBox* box = form->PaintBox_Calendar;
+    // A background the page cannot contain, so that what the handler paints shows.
+    box->setAutoFillBackground(true);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Window, QColor(0, 255, 0));
+    box->setPalette(palette);
+    const QImage image = box->grab().toImage();
+
+    const TRect page = FitA4Page(Rect(0, 0, box->width(), box->height()));
+    EXPECT_EQ(PaintedArea(image, qRgb(0, 255, 0)), page);
+    // Sundays and holidays red, Saturdays blue.
+    EXPECT_GT(CountTinted(image, page, true), 100);
+    EXPECT_GT(CountTinted(image, page, false), 100);
+}
+
+// ---- Stepping the year ------------------------------------------------------------
+
+TEST_F(CalendarPage, WheelStepsTheYearWithinTheList)
+{
+    struct Case
+    {
+        const char* name;
+        int index;
+        int delta; // Qt's angle delta: positive away from the user
+        int expected;
+    };
+    const Case cases[] = {
+        {"away from the user: the year before", 5, 120, 4},
+        {"towards the user: the year after", 5, -120, 6},
+        {"a high-resolution step still moves one year", 5, -15, 6},
+        {"away on the first year", 0, 120, 0},
+        {"towards on the last year", 25, -120, 25},
+        {"away on the last year", 25, 120, 24},
+        {"towards on the first year", 0, -120, 1},
+        {"no year selected, towards the user: the first year", -1, -120, 0},
+        {"no year selected, away from the user: nothing", -1, 120, -1},
+        {"no turn", 5, 0, 5},
+    };
+    ASSERT_EQ(form->ComboBox_Year->count(), 26);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->ComboBox_Year->setCurrentIndex(c.index);
+        const auto paints = spy->During([&] { Wheel(c.delta); });
+        EXPECT_EQ(form->ComboBox_Year->currentIndex(), c.expected);
+        if (c.expected == c.index) {
+            EXPECT_TRUE(paints.empty());
+        } else {
+            ASSERT_FALSE(paints.empty());
+            EXPECT_EQ(paints.back().settings.Year, 2019 + c.expected);
+        }
+    }
+}
+
+TEST_F(CalendarPage, DoubleClickReturnsToTheCurrentFiscalYearAndRepaints)
+{
+    Wheel(-120);
+    Wheel(-120);
+    ASSERT_EQ(form->ComboBox_Year->currentText(), "2026");
+    const auto paints = spy->During(
+        [&] { QTest::mouseDClick(form->PaintBox_Calendar, Qt::LeftButton, {}, QPoint(50, 50)); });
+    EXPECT_EQ(form->ComboBox_Year->currentIndex(), 5);
+    EXPECT_EQ(form->ComboBox_Year->currentText(), "2024");
+    ASSERT_FALSE(paints.empty());
+    EXPECT_EQ(paints.back().title, "2024年度");
+}
+
+TEST(CalendarPageDoubleClick, DoesNothingWhenTheFiscalYearIsNotListed)
+{
+    // The list is built once at start; a run that lasts into 2045 no longer finds
+    // its fiscal year in it.
+    QDate today(2025, 2, 15);
+    TForm1Environment environment;
+    environment.today = [&today] { return today; };
+    environment.dpiX = environment.dpiY = 96;
+    TForm1 window(environment);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.ComboBox_Year->setCurrentIndex(7);
+    today = QDate(2045, 6, 1);
+    QTest::mouseDClick(window.PaintBox_Calendar, Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_EQ(window.ComboBox_Year->currentIndex(), 7);
+    // The last year of the list is still found.
+    today = QDate(2045, 3, 31);
+    QTest::mouseDClick(window.PaintBox_Calendar, Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_EQ(window.ComboBox_Year->currentIndex(), 25);
+}
+
+// ---- The four settings -------------------------------------------------------------
+
+TEST_F(CalendarPage, EachControlRepaintsAtOnceWithItsNewSetting)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        TCalendarSettings settings;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"year",
+         [&] { QTest::keyClick(form->ComboBox_Year, Qt::Key_Down); },
+         {2025, 1, true, true},
+         "2025年度"},
+        {"language",
+         [&] { QTest::keyClick(form->ComboBox_Lang, Qt::Key_Down); },
+         {2025, 2, true, true},
+         "二〇二五年度"},
+        {"week numbers",
+         [&] { QTest::mouseClick(form->CheckBox_WeekNum, Qt::LeftButton); },
+         {2025, 2, false, true},
+         "二〇二五年度"},
+        {"fiscal year",
+         [&] { QTest::mouseClick(form->CheckBox_JpnFiscalYear, Qt::LeftButton); },
+         {2025, 2, false, false},
+         "二〇二五年"},
+        {"fiscal year again",
+         [&] { QTest::mouseClick(form->CheckBox_JpnFiscalYear, Qt::LeftButton); },
+         {2025, 2, false, true},
+         "二〇二五年度"},
+        {"language to English",
+         [&] {
+             QTest::keyClick(form->ComboBox_Lang, Qt::Key_Up);
+             QTest::keyClick(form->ComboBox_Lang, Qt::Key_Up);
+         },
+         {2025, 0, false, true},
+         "FY2025"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto paints = spy->During(c.change);
+        ASSERT_FALSE(paints.empty());
+        EXPECT_EQ(paints.back().settings, c.settings);
+        EXPECT_EQ(paints.back().title, c.title);
+    }
+}
+
+TEST_F(CalendarPage, FiscalYearBoxSwitchesTheDrawnPage)
+{
+    TPaintBox* box = form->PaintBox_Calendar;
+    const QImage fiscal = box->grab().toImage();
+    QTest::mouseClick(form->CheckBox_JpnFiscalYear, Qt::LeftButton);
+    const QImage calendar = box->grab().toImage();
+    QTest::mouseClick(form->CheckBox_JpnFiscalYear, Qt::LeftButton);
+    EXPECT_NE(fiscal, calendar);
+    EXPECT_EQ(box->grab().toImage(), fiscal);
+}
+
+// ---- Holidays.txt at show ------------------------------------------------------------
+
+TEST(CalendarPageHolidays, LoadsTheFileBesideTheProgramWhenTheWindowIsShown)
+{
+    enum class Kind
+    {
+        None,
+        File,
+        Folder
+    };
+    struct Case
+    {
+        const char* name;
+        Kind kind;
+        THolidayEntries expected;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"no file: the built-in rules stay", Kind::None, BuiltInHolidays(), false},
+        {"a file replaces the rules", Kind::File, {{"元旦", 101}, {"", 610}}, false},
+        {"a file that cannot be read: reported, the rules stay", Kind::Folder, BuiltInHolidays(),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HolidayList.LoadBuiltIn();
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath("Holidays.txt");
+        if (c.kind == Kind::File) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("元旦=1月1日\r\n6月10日\r\nnot a rule\r\n");
+        } else if (c.kind == Kind::Folder) {
+            ASSERT_TRUE(QDir(dir.path()).mkdir("Holidays.txt"));
+        }
+
+        QStringList errors;
+        Prompts::HookSet hooks;
+        hooks.error = [&](const QString& text) { errors << text; };
+        Prompts::ScopedHooks scoped(hooks);
+        TForm1Environment environment;
+        environment.today = [] { return QDate(2025, 6, 1); };
+        environment.dpiX = environment.dpiY = 96;
+        environment.programDir = dir.path();
+        TForm1 window(environment);
+        EXPECT_EQ(HolidayList.Items(), BuiltInHolidays()); // not before the window shows
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        EXPECT_EQ(HolidayList.Items(), c.expected);
+        ASSERT_EQ(errors.size(), c.reported ? 1 : 0);
+        if (c.reported) {
+            EXPECT_TRUE(errors[0].contains(path)) << errors[0].toStdString();
+        }
+        // The window goes on and draws the page.
+        EXPECT_TRUE(window.isVisible());
+        const QImage image = window.PaintBox_Calendar->grab().toImage();
+        const TRect page = FitA4Page(
+            Rect(0, 0, window.PaintBox_Calendar->width(), window.PaintBox_Calendar->height()));
+        EXPECT_FALSE(InsideIsBlank(image, page));
+    }
+    HolidayList.LoadBuiltIn();
+}
+
+// ---- A drawing that fails -------------------------------------------------------------
+
+TEST(CalendarPagePainting, AFailedDrawingLeavesTheWhitePageAndGivesTheReason)
+{
+    const TEnhMetaFile good =
+        MakeCalendar({2025, 1, true, true}, QDate(2025, 2, 15)).MakeMetafile(std::string());
+    // The last text of the page claims more characters than its record holds: the
+    // playback stops there, after most of the page was drawn.
+    std::vector<uint8_t> damaged = good.bytes();
+    const std::vector<EmfText> texts = EmfTexts(good);
+    ASSERT_FALSE(texts.empty());
+    emf::WriteU32(damaged.data() + EmfRecords(good).at(texts.back().recordIndex).offset + 44,
+                  0x7FFFFFFF);
+
+    struct Case
+    {
+        const char* name;
+        std::function<TEnhMetaFile()> record;
+    };
+    const Case cases[] = {
+        {"damaged recording", [&] { return TEnhMetaFile(damaged); }},
+        {"recording fails", []() -> TEnhMetaFile { throw PlatformError("no memory left"); }},
+    };
+    const TRect page = FitA4Page(Rect(0, 0, 300, 600));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(300, 600, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::green);
+        std::optional<std::string> failure;
+        {
+            QPainter painter(&image);
+            failure = PaintA4Page(painter, 300, 600, c.record);
+        }
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_FALSE(failure->empty());
+        EXPECT_EQ(PaintedArea(image, QColor(Qt::green).rgb()), page);
+        EXPECT_TRUE(InsideIsBlank(image, page));
+    }
+
+    QImage image(300, 600, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::green);
+    QPainter painter(&image);
+    EXPECT_FALSE(PaintA4Page(painter, 300, 600, [&] { return good; }).has_value());
+    painter.end();
+    EXPECT_FALSE(InsideIsBlank(image, page));
+}
+
+} // namespace
