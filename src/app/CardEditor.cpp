@@ -433,7 +433,8 @@ void TForm1::PaintBox_ResizerClick()
     TMyCardItem* selected = Card->GetSelected();
     if (KeyboardShiftState() != ssShift || !PaintBox_Resizer->isVisible() || !selected)
         return;
-    const QPoint pos = PaintBox_Resizer->mapTo(PaintBox_Card, PaintBox_Resizer->LastMousePos());
+    const QPoint pos = PaintBox_Card->mapFromGlobal(
+        PaintBox_Resizer->mapToGlobal(PaintBox_Resizer->LastMousePos()));
     const TPoint p =
         ViewToCardPoint(pos.x(), pos.y(), PaintBox_Card->width(), PaintBox_Card->height());
     std::vector<TMyCardItem*> stack;

@@ -80,7 +80,7 @@ void TPaintBox::paintEvent(QPaintEvent* event)
     if (!OnPaint)
         return;
     QPainter painter(this);
-    painter.setClipRect(event->rect());
+    painter.setClipRegion(event->region());
     OnPaint(painter, event->rect());
 }
 

@@ -54,7 +54,7 @@ public:
     // Shown on a right click when set; otherwise the parent's menu opens.
     QMenu* PopupMenu = nullptr;
 
-    // updateRect is the area Qt asks to repaint; the painter is clipped to it.
+    // The painter is clipped to the area Qt asks to repaint; updateRect bounds it.
     std::function<void(QPainter& painter, const QRect& updateRect)> OnPaint;
     std::function<void(TMouseButton button, TShiftState shift, int x, int y)> OnMouseDown;
     std::function<void(TShiftState shift, int x, int y)> OnMouseMove;

@@ -1,0 +1,516 @@
+#include "AppTestHelpers.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPaintEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
+
+#include <vector>
+
+namespace {
+
+// Indexes of the sample card's items.
+constexpr int kRoundedRect = 0; // Shape2, at the bottom
+constexpr int kLabel3 = 4;      // "住所：〒", over the rounded rectangle
+constexpr int kPicture = 3;
+constexpr int kStar = 9; // Shape1, on top
+
+class CardEditor : public FormTest
+{
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        ShowCardPage();
+    }
+
+    QWidget* Frame() const { return form->PaintBox_Resizer; }
+    TRect FrameBounds() const
+    {
+        const QRect g = Frame()->geometry();
+        return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    }
+    bool FrameShown() const { return Frame()->isVisible(); }
+
+    // The view pixel that shows a card point.
+    QPoint ViewPoint(int cx, int cy) const
+    {
+        return {cx * form->PaintBox_Card->width() / kCardExtentX,
+                cy * form->PaintBox_Card->height() / kCardExtentY};
+    }
+
+    // The frame pixel over a view pixel.
+    QPoint OnFrame(QPoint view) const
+    {
+        return Frame()->mapFromGlobal(form->PaintBox_Card->mapToGlobal(view));
+    }
+
+    void ClickView(QPoint pos, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseClick(form->PaintBox_Card, Qt::LeftButton, modifiers, pos);
+    }
+
+    // A move with the left button down, as the platform sends it: to the frame,
+    // which holds the mouse during a drag, wherever the pointer is.
+    void MoveFrameTo(QPoint global, Qt::KeyboardModifiers modifiers = {})
+    {
+        const QPoint pos = Frame()->mapFromGlobal(global);
+        QMouseEvent move(QEvent::MouseMove, pos, global, Qt::NoButton, Qt::LeftButton, modifiers,
+                         QPointingDevice::primaryPointingDevice());
+        QSpontaneKeyEvent::setSpontaneous(&move);
+        QApplication::instance()->notify(Frame(), &move);
+    }
+
+    // Presses on the frame at pos (frame pixels), moves by delta in steps and
+    // releases there.
+    void DragFrame(QPoint pos, QPoint delta, Qt::KeyboardModifiers modifiers = {}, int steps = 4)
+    {
+        const QPoint start = Frame()->mapToGlobal(pos);
+        QTest::mousePress(Frame(), Qt::LeftButton, modifiers, pos);
+        for (int i = 1; i <= steps; ++i) {
+            MoveFrameTo(start + delta * i / steps, modifiers);
+            QApplication::processEvents();
+        }
+        QTest::mouseRelease(Frame(), Qt::LeftButton, modifiers,
+                            Frame()->mapFromGlobal(start + delta));
+    }
+
+    void SendWheel(QWidget* target, int delta)
+    {
+        const QPoint pos = target->rect().center();
+        QWheelEvent wheel(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        QApplication::instance()->notify(target, &wheel);
+    }
+
+    void SelectRoundedRect() { ClickView(ViewPoint(8500, 5200)); }
+};
+
+TEST_F(CardEditor, ZoomCommandsStepAndClampAndClearTheSelection)
+{
+    SelectRoundedRect();
+    ASSERT_TRUE(FrameShown());
+    form->Action_ViewZoomUp->trigger();
+    EXPECT_EQ(form->Panel_Card->Tag, 11);
+    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+    EXPECT_FALSE(FrameShown());
+
+    form->SetZoom(30);
+    SelectRoundedRect();
+    form->Action_ViewZoomUp->trigger();
+    EXPECT_EQ(form->Panel_Card->Tag, 30);
+    EXPECT_EQ(form->StatusBar1->SimpleText(), "Zoom: 800.0 %, (30)");
+    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+    EXPECT_FALSE(FrameShown());
+
+    form->SetZoom(-5);
+    form->Action_ViewZoomDown->trigger();
+    EXPECT_EQ(form->Panel_Card->Tag, -5);
+    EXPECT_EQ(form->PaintBox_Card->size(), QSize(243, 147));
+}
+
+TEST_F(CardEditor, ZoomCommandsDoNothingOnTheCalendarPage)
+{
+    form->StatusBar1->SetSimpleText("kept");
+    form->PageControl1->setCurrentIndex(0);
+    form->Action_ViewZoomUp->trigger();
+    form->Action_ViewZoomDown->trigger();
+    form->Action_ViewZoomDown->trigger();
+    EXPECT_EQ(form->Panel_Card->Tag, 10);
+    EXPECT_EQ(form->StatusBar1->SimpleText(), "kept");
+}
+
+TEST_F(CardEditor, EveryWheelNotchOverTheCardZooms)
+{
+    SendWheel(form->PaintBox_Card, 120);
+    EXPECT_EQ(form->Panel_Card->Tag, 11);
+    SendWheel(form->PaintBox_Card, -240); // two notches in one event
+    EXPECT_EQ(form->Panel_Card->Tag, 9);
+    SendWheel(form->PaintBox_Card, 60); // half a notch waits for the other half
+    EXPECT_EQ(form->Panel_Card->Tag, 9);
+    SendWheel(form->PaintBox_Card, 60);
+    EXPECT_EQ(form->Panel_Card->Tag, 10);
+}
+
+TEST_F(CardEditor, WheelOverTheFrameZoomsAndHidesTheFrame)
+{
+    SelectRoundedRect();
+    ASSERT_TRUE(FrameShown());
+    SendWheel(Frame(), -120);
+    EXPECT_EQ(form->Panel_Card->Tag, 9);
+    EXPECT_FALSE(FrameShown());
+    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+}
+
+TEST_F(CardEditor, WheelOverTheScrollBoxZoomsInsteadOfScrolling)
+{
+    form->SetZoom(20); // larger than the page: the scroll box has scroll bars
+    QApplication::processEvents();
+    QScrollBar* vertical = form->ScrollBox1->verticalScrollBar();
+    ASSERT_GT(vertical->maximum(), 0);
+    const struct
+    {
+        QWidget* target;
+        int expectedStep;
+    } cases[] = {
+        {form->ScrollBox1->viewport(), 19}, {form->ScrollBox1->widget(), 18}, {vertical, 17}};
+    for (const auto& c : cases) {
+        SendWheel(c.target, -120); // towards the user: would scroll down
+        QApplication::processEvents();
+        EXPECT_EQ(form->Panel_Card->Tag, c.expectedStep) << c.target->objectName().toStdString();
+        EXPECT_EQ(vertical->value(), 0);
+    }
+}
+
+TEST_F(CardEditor, PageSwitchingKeepsZoomSelectionAndStatus)
+{
+    SelectRoundedRect();
+    const QString status = form->StatusBar1->SimpleText();
+    form->Action_PageForward->trigger();
+    EXPECT_EQ(form->PageControl1->currentIndex(), 0);
+    form->Action_PageForward->trigger();
+    EXPECT_EQ(form->PageControl1->currentIndex(), 1);
+    form->Action_PageBackward->trigger();
+    EXPECT_EQ(form->PageControl1->currentIndex(), 0);
+    form->Action_PageBackward->trigger();
+    EXPECT_EQ(form->PageControl1->currentIndex(), 1);
+    EXPECT_EQ(form->Panel_Card->Tag, 10);
+    EXPECT_EQ(form->Card->GetSelected(), Item(kRoundedRect));
+    EXPECT_TRUE(FrameShown());
+    EXPECT_EQ(form->StatusBar1->SimpleText(), status);
+}
+
+TEST_F(CardEditor, ClickSelectsTheTopMostItemAndShowsItsClass)
+{
+    // (4200, 3400) lies in the rounded rectangle and in Label3 above it.
+    ClickView(ViewPoint(4200, 3400));
+    EXPECT_EQ(form->Card->GetSelected(), Item(kLabel3));
+    EXPECT_EQ(form->StatusBar1->SimpleText(), "TMyCardLabel");
+    EXPECT_TRUE(FrameShown());
+    EXPECT_EQ(FrameBounds(), form->FrameRectOf(*Item(kLabel3)));
+
+    ClickView(ViewPoint(7000, 1000));
+    EXPECT_EQ(form->Card->GetSelected(), Item(kPicture));
+    EXPECT_EQ(form->StatusBar1->SimpleText(), "TMyCardImage");
+
+    ClickView(ViewPoint(2000, 5000)); // empty card space
+    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+    EXPECT_EQ(form->StatusBar1->SimpleText(), "");
+    EXPECT_FALSE(FrameShown());
+}
+
+TEST_F(CardEditor, FrameLiesOverTheItemOnePixelLargerRightAndBelow)
+{
+    SelectRoundedRect();
+    EXPECT_EQ(form->StatusBar1->SimpleText(), "TMyCardShape");
+    EXPECT_EQ(FrameBounds(), (TRect{241, 234, 681, 409}));
+    EXPECT_EQ(form->DragStartRect, TRect{}); // no drag yet
+}
+
+TEST_F(CardEditor, PressesAroundTheCardClearTheSelection)
+{
+    QWidget* const places[] = {form->ScrollBox1->widget(), form->ScrollBox1->viewport()};
+    for (QWidget* place : places) {
+        SelectRoundedRect();
+        ASSERT_TRUE(FrameShown());
+        QTest::mousePress(place, Qt::RightButton, {}, QPoint(2, 2));
+        QTest::mouseRelease(place, Qt::RightButton, {}, QPoint(2, 2));
+        EXPECT_EQ(form->Card->GetSelected(), nullptr);
+        EXPECT_FALSE(FrameShown());
+    }
+    SelectRoundedRect();
+    QTest::mousePress(form->Panel_Card, Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::mouseRelease(form->Panel_Card, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+}
+
+TEST_F(CardEditor, CornerDragMovesThoseEdgesOnTheMillimetreGrid)
+{
+    SelectRoundedRect();
+    DragFrame(QPoint(3, 3), QPoint(20, 10));
+    // (261, 244) converts to (3452, 3226) and snaps; right and bottom stay.
+    EXPECT_EQ(Item(kRoundedRect)->BoundsRect(), (TRect{3500, 3200, 9000, 5400}));
+    EXPECT_EQ(FrameBounds(), (TRect{265, 242, 681, 409}));
+    EXPECT_EQ(form->DragStartRect, (TRect{241, 234, 681, 409}));
+    EXPECT_EQ(form->PaintBox_Resizer->Tag, 0);
+}
+
+struct EdgeDrag
+{
+    const char* name;
+    QPoint press; // in the frame of 440 x 175 pixels
+    QPoint delta;
+    TRect expected;
+};
+
+TEST_F(CardEditor, EdgeDragsStopAtThirtyTwoPixels)
+{
+    const EdgeDrag drags[] = {
+        // the top edge dragged far below the bottom: 32 pixels high, 409 - 32 = 377
+        {"top", {220, 2}, {0, 300}, {3200, 5000, 9000, 5400}},
+        {"bottom", {220, 172}, {0, -300}, {3200, 3100, 9000, 3500}},
+        {"left", {2, 80}, {600, 0}, {8600, 3100, 9000, 5400}},
+        {"right", {437, 80}, {-600, 0}, {3200, 3100, 3600, 5400}},
+    };
+    for (const EdgeDrag& drag : drags) {
+        SCOPED_TRACE(drag.name);
+        Item(kRoundedRect)->SetBounds(3200, 3100, 5800, 2300);
+        SelectRoundedRect();
+        DragFrame(drag.press, drag.delta);
+        EXPECT_EQ(Item(kRoundedRect)->BoundsRect(), drag.expected);
+    }
+}
+
+TEST_F(CardEditor, MoveStopsAtTheCardsLeftEdgeKeepingItsPixelWidth)
+{
+    SelectRoundedRect();
+    DragFrame(QPoint(220, 80), QPoint(-400, 0));
+    // The frame (0, 234)-(440, 409) converts to (0, 3094)-(5820, 5407).
+    EXPECT_EQ(Item(kRoundedRect)->BoundsRect(), (TRect{0, 3100, 5800, 5400}));
+    EXPECT_EQ(FrameBounds(), (TRect{0, 234, 440, 409}));
+    EXPECT_EQ(form->PaintBox_Resizer->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(CardEditor, MoveWithinTheCardKeepsEveryEdgeOnTheGrid)
+{
+    SelectRoundedRect();
+    DragFrame(QPoint(220, 80), QPoint(-123, -77));
+    const TRect r = Item(kRoundedRect)->BoundsRect();
+    for (int edge : {r.Left, r.Top, r.Right, r.Bottom})
+        EXPECT_EQ(edge % 100, 0) << edge;
+}
+
+TEST_F(CardEditor, AltKeepsTheExactConvertedPositions)
+{
+    SelectRoundedRect();
+    DragFrame(QPoint(220, 80), QPoint(1, 0), Qt::AltModifier, 1);
+    // The frame (242, 234)-(682, 409) is one pixel wider and taller than the
+    // item: right and bottom grow by a few card units.
+    EXPECT_EQ(Item(kRoundedRect)->BoundsRect(), (TRect{3201, 3094, 9021, 5407}));
+}
+
+TEST_F(CardEditor, DragIsMeasuredFromThePressSoItCanBeReversed)
+{
+    SelectRoundedRect();
+    const QPoint start = Frame()->mapToGlobal(QPoint(220, 80));
+    QTest::mousePress(Frame(), Qt::LeftButton, {}, QPoint(220, 80));
+    MoveFrameTo(start + QPoint(-60, -50));
+    EXPECT_NE(Item(kRoundedRect)->BoundsRect(), (TRect{3200, 3100, 9000, 5400}));
+    MoveFrameTo(start);
+    EXPECT_EQ(Item(kRoundedRect)->BoundsRect(), (TRect{3200, 3100, 9000, 5400}));
+    QTest::mouseRelease(Frame(), Qt::LeftButton, {}, Frame()->mapFromGlobal(start));
+}
+
+TEST_F(CardEditor, RightPressOnTheFrameStartsNoDrag)
+{
+    SelectRoundedRect();
+    QTest::mousePress(Frame(), Qt::RightButton, {}, QPoint(3, 3));
+    EXPECT_EQ(form->PaintBox_Resizer->Tag, 0);
+    QTest::mouseRelease(Frame(), Qt::RightButton, {}, QPoint(3, 3));
+}
+
+TEST_F(CardEditor, ShiftClickCyclesThroughTheItemsUnderThePointer)
+{
+    const QPoint view = ViewPoint(4200, 3400);
+    ClickView(view);
+    ASSERT_EQ(form->Card->GetSelected(), Item(kLabel3));
+
+    const auto shiftClickFrame = [&] {
+        QTest::mouseClick(Frame(), Qt::LeftButton, Qt::ShiftModifier, OnFrame(view));
+    };
+    shiftClickFrame();
+    EXPECT_EQ(form->Card->GetSelected(), Item(kRoundedRect));
+    EXPECT_EQ(FrameBounds(), (TRect{241, 234, 681, 409}));
+    shiftClickFrame();
+    EXPECT_EQ(form->Card->GetSelected(), Item(kLabel3));
+
+    // A click without Shift on the frame changes nothing.
+    QTest::mouseClick(Frame(), Qt::LeftButton, {}, OnFrame(view));
+    EXPECT_EQ(form->Card->GetSelected(), Item(kLabel3));
+
+    // Where only the selected item lies, Shift+click clears the selection.
+    SelectRoundedRect();
+    QTest::mouseClick(Frame(), Qt::LeftButton, Qt::ShiftModifier, OnFrame(ViewPoint(8500, 5200)));
+    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+    EXPECT_FALSE(FrameShown());
+}
+
+TEST_F(CardEditor, HoverAndPressReadTheBandsInTheirOwnOrder)
+{
+    // A frame 12 pixels wide: its left and right bands overlap.
+    TMyCardShape* narrow = form->NewShapeItem();
+    narrow->SetBounds(1000, 1000, 150, 3000);
+    ClickView(ViewPoint(1075, 2500));
+    ASSERT_EQ(form->Card->GetSelected(), narrow);
+    ASSERT_EQ(Frame()->width(), 12);
+
+    const QPoint leftRightBottom(5, Frame()->height() - 3);
+    QTest::mouseMove(Frame(), leftRightBottom);
+    EXPECT_EQ(Frame()->cursor().shape(), Qt::SizeBDiagCursor); // left and bottom first
+    QTest::mousePress(Frame(), Qt::LeftButton, {}, leftRightBottom);
+    EXPECT_EQ(form->PaintBox_Resizer->Tag, 5); // right and bottom first
+    QTest::mouseRelease(Frame(), Qt::LeftButton, {}, leftRightBottom);
+    EXPECT_EQ(form->PaintBox_Resizer->Tag, 0);
+}
+
+struct Zone
+{
+    QPoint pos; // in the rounded rectangle's 440 x 175 frame
+    int mode;
+    Qt::CursorShape hover;
+};
+
+TEST_F(CardEditor, EachZoneStartsItsModeWithItsCursor)
+{
+    SelectRoundedRect();
+    const Zone zones[] = {
+        {{3, 3}, 1, Qt::SizeFDiagCursor},     {{220, 3}, 2, Qt::SizeVerCursor},
+        {{436, 3}, 3, Qt::SizeBDiagCursor},   {{436, 80}, 4, Qt::SizeHorCursor},
+        {{436, 171}, 5, Qt::SizeFDiagCursor}, {{220, 171}, 6, Qt::SizeVerCursor},
+        {{3, 171}, 7, Qt::SizeBDiagCursor},   {{3, 80}, 8, Qt::SizeHorCursor},
+        {{220, 80}, -1, Qt::ArrowCursor},
+    };
+    for (const Zone& zone : zones) {
+        SCOPED_TRACE(zone.mode);
+        QTest::mouseMove(Frame(), zone.pos);
+        EXPECT_EQ(Frame()->cursor().shape(), zone.hover);
+        QTest::mousePress(Frame(), Qt::LeftButton, {}, zone.pos);
+        EXPECT_EQ(form->PaintBox_Resizer->Tag, zone.mode);
+        if (zone.mode == -1) {
+            EXPECT_EQ(Frame()->cursor().shape(), Qt::SizeAllCursor);
+        }
+        QTest::mouseRelease(Frame(), Qt::LeftButton, {}, zone.pos);
+    }
+}
+
+struct DoubleClickCase
+{
+    int item;
+    QPoint cardPoint;
+    const char* action;
+};
+
+TEST_F(CardEditor, DoubleClickOpensThePropertyCommandAfterTheWait)
+{
+    const DoubleClickCase cases[] = {{kStar, {850, 450}, "Action_EditShape"},
+                                     {kPicture, {7000, 1000}, "Action_EditPicture"},
+                                     {kLabel3, {4200, 3400}, "Action_EditLabel"}};
+    for (const DoubleClickCase& c : cases) {
+        SCOPED_TRACE(c.action);
+        std::vector<QString> ran;
+        bool timerRan = false;
+        QObject listener;
+        for (QAction* action : form->ActionList1)
+            QObject::connect(action, &QAction::triggered, &listener, [&, action] {
+                // Events were processed during the wait: the timer below ran.
+                EXPECT_TRUE(timerRan);
+                ran.push_back(action->objectName());
+            });
+        const QPoint view = ViewPoint(c.cardPoint.x(), c.cardPoint.y());
+        ClickView(view); // the first click selects and shows the frame
+        ASSERT_EQ(form->Card->GetSelected(), Item(c.item));
+        QTimer::singleShot(0, form.get(), [&] { timerRan = true; });
+        const QPoint onFrame = OnFrame(view);
+        QTest::mouseDClick(Frame(), Qt::LeftButton, {}, onFrame);
+        QTest::mouseRelease(Frame(), Qt::LeftButton, {}, onFrame);
+        EXPECT_EQ(ran, std::vector<QString>{c.action});
+    }
+}
+
+TEST_F(CardEditor, DoubleClickOnTheViewEmptiesTheStatus)
+{
+    ClickView(ViewPoint(2000, 5000));
+    form->StatusBar1->SetSimpleText("x");
+    QTest::mouseDClick(form->PaintBox_Card, Qt::LeftButton, {}, ViewPoint(2000, 5000));
+    QTest::mouseRelease(form->PaintBox_Card, Qt::LeftButton, {}, ViewPoint(2000, 5000));
+    EXPECT_EQ(form->StatusBar1->SimpleText(), "");
+}
+
+// Records the areas the card view repaints.
+class PaintRecorder : public QObject
+{
+public:
+    explicit PaintRecorder(QWidget* view) { view->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST_F(CardEditor, DraggingRepaintsOnlyTheItemsOldAndNewAreas)
+{
+    form->SetZoom(30); // the largest view
+    QApplication::processEvents();
+    ClickView(ViewPoint(850, 450));
+    ASSERT_EQ(form->Card->GetSelected(), Item(kStar));
+    QApplication::processEvents();
+
+    const TRect before = form->CardToViewRect(Item(kStar)->BoundsRect());
+    PaintRecorder recorder(form->PaintBox_Card);
+    DragFrame(QPoint(40, 40), QPoint(60, 45), {}, 6);
+    QApplication::processEvents();
+    const TRect after = form->CardToViewRect(Item(kStar)->BoundsRect());
+    ASSERT_NE(before, after);
+
+    const QRect items =
+        QRect(QPoint(before.Left, before.Top), QPoint(before.Right, before.Bottom)) |
+        QRect(QPoint(after.Left, after.Top), QPoint(after.Right, after.Bottom));
+    ASSERT_FALSE(recorder.painted.isEmpty());
+    // Only the item areas, with the frame's extra pixel, the star's outline
+    // (about 5 pixels wide at this zoom) and a little spill.
+    EXPECT_TRUE(items.adjusted(-8, -8, 8, 8).contains(recorder.painted.boundingRect()))
+        << recorder.painted.boundingRect().x() << "," << recorder.painted.boundingRect().y() << " "
+        << recorder.painted.boundingRect().width() << "x"
+        << recorder.painted.boundingRect().height();
+}
+
+// Pixel checks of the frame: its dashes invert what lies beneath.
+TEST_F(CardEditor, FrameOutlineInvertsTheCardBeneathIt)
+{
+    TMyCardShape* black = form->NewShapeItem();
+    black->SetBounds(1000, 1000, 4000, 3000);
+    black->SetBrush(TBrush{clBlack, bsSolid});
+    TMyCardShape* inner = form->NewShapeItem();
+    inner->SetBounds(2000, 2000, 1000, 1000);
+    inner->SetPen(TPen{clBlack, psClear, 1});
+
+    // Over the black fill the frame's dashes are white, with black gaps.
+    ClickView(ViewPoint(2500, 2500));
+    ASSERT_EQ(form->Card->GetSelected(), inner);
+    QApplication::processEvents();
+    QImage view = form->Panel_Card->grab().toImage();
+    const TRect f = FrameBounds();
+    int white = 0, dark = 0;
+    for (int y = f.Top; y <= f.Top + 2; ++y)
+        for (int x = f.Left + 2; x < f.Right - 2; ++x) {
+            const QColor c = view.pixelColor(x, y);
+            white += c == Qt::white;
+            dark += c.lightness() < 50;
+        }
+    EXPECT_GT(white, 0);
+    EXPECT_GT(dark, 0);
+
+    // Over white card space the dashes are black.
+    ClickView(ViewPoint(850, 450));
+    QApplication::processEvents();
+    view = form->Panel_Card->grab().toImage();
+    const TRect s = FrameBounds();
+    int inverted = 0;
+    for (int y = s.Top + 2; y < s.Bottom - 2; ++y)
+        inverted += view.pixelColor(s.Left + 1, y).lightness() < 50;
+    EXPECT_GT(inverted, 0);
+}
+
+} // namespace
