@@ -21,7 +21,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// card --sample OUT.emf: the sample card's A4 sheet of ten cards (ExportCard.cpp).
+// card --sample OUT.emf, card FILE.kcrd OUT.emf: the A4 sheet of ten cards of the
+// sample card or of a card file, opened as the program opens it (ExportCard.cpp).
 int RunCardExport(const std::vector<std::string>& args);
 // calendar [options] OUT.emf: the calendar page for the given settings
 // (ExportCalendar.cpp).

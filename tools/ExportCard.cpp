@@ -1,13 +1,39 @@
 #include "Commands.h"
 
+#include "app/CardFile.h"
 #include "app/SampleCard.h"
+#include "platform/Types.h"
+
+#include <stdexcept>
+
+namespace {
+
+// Opens a card file as the program's Open command does. A file that cannot be
+// read names itself in its error; a picture that cannot be read does not.
+void OpenCardFile(TMyCard& card, const std::string& fileName)
+{
+    const std::string cannotOpen = "cannot open \"" + fileName + "\": ";
+    bool loaded = false;
+    try {
+        loaded = LoadCardFromFile(card, fileName, PlainItemFactory(card));
+    } catch (const PlatformError& error) {
+        throw std::runtime_error(cannotOpen + error.what());
+    }
+    if (!loaded)
+        throw std::runtime_error(cannotOpen + "it is not a card file, or it is damaged");
+}
+
+} // namespace
 
 int RunCardExport(const std::vector<std::string>& args)
 {
-    if (args.size() != 2 || args[0] != "--sample")
-        throw UsageError("card needs --sample and the output file name");
+    if (args.size() != 2 || (args[0].starts_with("--") && args[0] != "--sample"))
+        throw UsageError("card needs --sample or a card file, and the output file name");
     TMyCard card;
-    BuildSampleCard(PlainItemFactory(card));
+    if (args[0] == "--sample")
+        BuildSampleCard(PlainItemFactory(card));
+    else
+        OpenCardFile(card, args[0]);
     card.SaveToMetafile(args[1]);
     return 0;
 }

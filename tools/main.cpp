@@ -17,6 +17,7 @@ namespace {
 
 const ExportCommand kCommands[] = {
     {"card", "--sample OUT.emf", RunCardExport},
+    {"card", "FILE.kcrd OUT.emf", RunCardExport},
     {"calendar",
      "[--year Y] [--lang en|ja|classic] [--weeknum|--no-weeknum] [--fiscal|--no-fiscal] "
      "[--holidays FILE] OUT.emf",

@@ -1,0 +1,104 @@
+#include "app/CardFile.h"
+#include "data/MyDataUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome
+{
+    int exitCode = -1;
+    QString errors;
+};
+
+// cardcal-export card ARGS, without a display.
+Outcome ExportCard(const QStringList& args)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(CARDCAL_EXPORT_TOOL), QStringList{"card"} + args);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+}
+
+QByteArray Contents(const QString& fileName)
+{
+    QFile file(fileName);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << fileName.toStdString();
+    return file.readAll();
+}
+
+class ExportCardFile : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString Path(const char* name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+// The sample card saved to a file exports the very sheet the sample itself gives.
+TEST_F(ExportCardFile, SavedSampleCardExportsTheSampleSheet)
+{
+    TMyCard sample;
+    BuildSampleCard(PlainItemFactory(sample));
+    ASSERT_TRUE(SaveCardToFile(sample, Path("sample.kcrd").toStdString()));
+
+    const Outcome fromFile = ExportCard({Path("sample.kcrd"), Path("from-file.emf")});
+    ASSERT_EQ(fromFile.exitCode, 0) << fromFile.errors.toStdString();
+    const Outcome fromSample = ExportCard({"--sample", Path("sample.emf")});
+    ASSERT_EQ(fromSample.exitCode, 0) << fromSample.errors.toStdString();
+    const QByteArray sheet = Contents(Path("from-file.emf"));
+    EXPECT_GT(sheet.size(), 25000);
+    EXPECT_EQ(sheet, Contents(Path("sample.emf")));
+}
+
+TEST_F(ExportCardFile, CardFileThatCannotBeOpenedFailsWithAMessage)
+{
+    {
+        QFile text(Path("notes.kcrd"));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("not a card file");
+    }
+    {
+        TMyData damaged;
+        TMyDataItem& entry = TMyDataItem::Create(damaged);
+        entry.Values().SetValue("ClassName", "TMyCardImage");
+        entry.Data().write("no picture", 10);
+        ASSERT_TRUE(damaged.SaveToFile(Path("damaged.kcrd").toStdString()));
+    }
+    for (const char* name : {"notes.kcrd", "damaged.kcrd", "missing.kcrd"}) {
+        SCOPED_TRACE(name);
+        const Outcome outcome = ExportCard({Path(name), Path("sheet.emf")});
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_TRUE(outcome.errors.contains(QStringLiteral("cardcal-export: ")))
+            << outcome.errors.toStdString();
+        EXPECT_TRUE(outcome.errors.contains(Path(name))) << outcome.errors.toStdString();
+        EXPECT_FALSE(QFile::exists(Path("sheet.emf")));
+    }
+}
+
+TEST_F(ExportCardFile, UsageNamesBothFormsOfTheCardCommand)
+{
+    for (const QStringList& args :
+         {QStringList{"--sampel", Path("sheet.emf")}, QStringList{Path("a.kcrd")},
+          QStringList{Path("a.kcrd"), Path("b.emf"), Path("c.emf")}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const Outcome outcome = ExportCard(args);
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_TRUE(outcome.errors.contains("cardcal-export card FILE.kcrd OUT.emf"))
+            << outcome.errors.toStdString();
+    }
+}
+
+} // namespace
