@@ -123,6 +123,13 @@ bool PrintDialog(QPrinter& printer, QWidget* parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
+int ShowModal(QDialog& dialog)
+{
+    if (Hooks().showModal)
+        return Hooks().showModal(dialog);
+    return dialog.exec();
+}
+
 void ShowError(const QString& text)
 {
     if (Hooks().error) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class QDialog;
 class QPrinter;
 class QWidget;
 
@@ -90,6 +91,8 @@ struct HookSet
     std::function<std::optional<QString>(const InputRequest&)> inputBox;
     std::function<bool(TFileDialog&)> fileDialog;
     std::function<bool(QPrinter&)> printDialog;
+    // Shows a window of the program modally; gives its result (QDialog::Accepted...).
+    std::function<int(QDialog&)> showModal;
     // The application's error report.
     std::function<void(const QString&)> error;
 };
@@ -115,6 +118,8 @@ Answer MessageBox(const MessageRequest& request, QWidget* parent = nullptr);
 // The text-input box; Cancel gives the preset text back.
 QString InputBox(const InputRequest& request, QWidget* parent = nullptr);
 bool PrintDialog(QPrinter& printer, QWidget* parent = nullptr);
+// Shows one of the program's own windows modally and gives its result.
+int ShowModal(QDialog& dialog);
 // Shows the text of an error that reached the application's error handler.
 void ShowError(const QString& text);
 

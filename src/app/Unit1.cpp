@@ -1,8 +1,10 @@
 #include "app/Unit1.h"
 
 #include "app/CardFile.h"
+#include "app/Export.h"
 #include "app/SampleCard.h"
 #include "calendar/Calendar.h"
+#include "dialogs/PrintPreviewUnit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,6 +69,8 @@ TForm1::TForm1(TForm1Environment environment, QWidget* parent)
     createActions();
     createControls();
     SetUpCardFileDialogs(OpenDialog_Data, SaveDialog_Data);
+    SetUpExportDialog(SaveDialog_Export);
+    PrintPreviewForm = new TPrintPreviewForm(this);
     createMenus();
     // The designed client area lies below the menu bar.
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
@@ -329,6 +333,8 @@ void TForm1::bindHandlers()
     connect(Action_FileOpen, &QAction::triggered, this, &TForm1::Action_FileOpenExecute);
     connect(Action_FileSave, &QAction::triggered, this, &TForm1::Action_FileSaveExecute);
     connect(Action_FileExit, &QAction::triggered, this, &TForm1::Action_FileExitExecute);
+    connect(Action_FilePrint, &QAction::triggered, this, &TForm1::Action_FilePrintExecute);
+    connect(Action_FileExport, &QAction::triggered, this, &TForm1::Action_FileExportExecute);
     connect(Action_ViewZoomUp, &QAction::triggered, this, &TForm1::Action_ViewZoomUpExecute);
     connect(Action_ViewZoomDown, &QAction::triggered, this, &TForm1::Action_ViewZoomDownExecute);
     connect(Action_PageForward, &QAction::triggered, this, &TForm1::Action_PageForwardExecute);

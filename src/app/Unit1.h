@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QMainWindow>
+#include <QPrinter>
 #include <QStatusBar>
 
 #include <functional>
@@ -21,6 +22,7 @@ class QLabel;
 class QMenu;
 class QScrollArea;
 class QTabWidget;
+class TPrintPreviewForm;
 
 // The application title, also the main window's caption.
 extern const char* const kApplicationTitle;
@@ -146,6 +148,10 @@ public:
     TFileDialog SaveDialog_Data;
     TFileDialog SaveDialog_Export;
     TFileDialog OpenPictureDialog1;
+    // The printer every print goes to; the print dialog chooses it.
+    QPrinter Printer{QPrinter::HighResolution};
+    // Created with the window and reused for every preview.
+    TPrintPreviewForm* PrintPreviewForm = nullptr;
 
     // ---- Window, menus, zoom and new items (Unit1.cpp) -------------------------
     void FormCreate();
@@ -210,6 +216,14 @@ public:
     // True when the file was read and the card rebuilt; otherwise, also after an
     // error, the card keeps its items. The selection is cleared and the frame hidden.
     bool LoadCardFromFile(const std::string& fileName);
+
+    // ---- Printing (Printing.cpp) and export (Export.cpp) ------------------------
+    void Action_FilePrintExecute();
+    // The card sheet: preview, print dialog, A4 paper only, printed at true size.
+    void PrintCard();
+    // The calendar page: print dialog, on other paper than A4 stretched on request.
+    void PrintCalendar();
+    void Action_FileExportExecute();
 
     // ---- Calendar page (CalendarPage.cpp) --------------------------------------
     void CalendarFormShow();

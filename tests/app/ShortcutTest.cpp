@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -56,11 +57,27 @@ TEST_F(Shortcuts, ZoomKeysWorkOnTheCardPageOnly)
 
 TEST_F(Shortcuts, PrintKeyRunsThePrintCommandFromEitherPage)
 {
+    // The calendar goes straight to the print dialog, the card to its preview; both
+    // are cancelled here.
+    int printDialogs = 0, previews = 0;
+    Prompts::HookSet hooks;
+    hooks.printDialog = [&](QPrinter&) {
+        ++printDialogs;
+        return false;
+    };
+    hooks.showModal = [&](QDialog&) {
+        ++previews;
+        return int(QDialog::Rejected);
+    };
+    const Prompts::ScopedHooks scoped(hooks);
+
     QSignalSpy printed(form->Action_FilePrint, &QAction::triggered);
     PressIn(form->ComboBox_Lang, Qt::Key_P, Qt::ControlModifier);
     ShowCardPage();
     PressIn(form->ScrollBox1, Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(printed.count(), 2);
+    EXPECT_EQ(printDialogs, 1);
+    EXPECT_EQ(previews, 1);
 }
 
 TEST_F(Shortcuts, PlainKeysStillReachTheControls)

@@ -1,0 +1,30 @@
+#include "app/Export.h"
+
+#include "app/CardFile.h"
+#include "app/Unit1.h"
+
+void SetUpExportDialog(TFileDialog& dialog)
+{
+    dialog.kind = TFileDialog::Kind::Save;
+    dialog.Title = QStringLiteral("拡張メタファイルにエクスポート");
+    dialog.DefaultExt = QStringLiteral("emf");
+    dialog.Filter = QStringLiteral("拡張メタファイル(*.emf)|*.emf");
+    dialog.OverwritePrompt = true;
+    dialog.DetailView = true;
+}
+
+void TForm1::Action_FileExportExecute()
+{
+    if (!SaveDialog_Export.Execute(this))
+        return;
+    const QString fileName = SaveDialog_Export.FileName;
+    QWidget* page = PageControl1->currentWidget();
+    if (page == TabSheet_Calendar)
+        CalendarFromControls().SaveToMetafile(fileName.toStdString());
+    else if (page == TabSheet_Card)
+        Card->SaveToMetafile(fileName.toStdString());
+    else
+        Prompts::ShowMessage(QStringLiteral("unknown error in Action_FileExportExecute"), this);
+    // Not reached after an error: the dialog then keeps what it was given.
+    RememberFileDialogFolder(SaveDialog_Export, fileName);
+}

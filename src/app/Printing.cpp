@@ -1,0 +1,136 @@
+#include "app/PaperCheck.h"
+#include "app/Unit1.h"
+#include "dialogs/PrintPreviewUnit.h"
+#include "platform/PainterDevice.h"
+
+#include <QPainter>
+#include <QPrinter>
+
+namespace {
+
+// The current paper of a printer: the whole sheet and the printable area within
+// it, in printer pixels, and the printer's pixels per inch.
+struct TPrinterPaper
+{
+    TRect physical;
+    TRect work;
+    int logPixelsX = 0;
+    int logPixelsY = 0;
+};
+
+TRect Rounded(const QRectF& r)
+{
+    return Rect(qRound(r.left()), qRound(r.top()), qRound(r.left() + r.width()),
+                qRound(r.top() + r.height()));
+}
+
+TPrinterPaper PaperOf(QPrinter& printer)
+{
+    const DeviceCaps caps = DeviceCapsOf(printer);
+    return TPrinterPaper{Rounded(printer.paperRect(QPrinter::DevicePixel)),
+                         Rounded(printer.pageRect(QPrinter::DevicePixel)), caps.logPixelsX,
+                         caps.logPixelsY};
+}
+
+TPaperSize SizeOf(const TPrinterPaper& paper)
+{
+    return PaperSizeMm(paper.physical, paper.logPixelsX, paper.logPixelsY);
+}
+
+// The whole sheet in the coordinates of the printer's painter, whose origin is the
+// corner of the printable area: the page played here comes out at true size, and
+// the printer cuts what falls into its margins.
+TRect WholeSheet(const TPrinterPaper& paper)
+{
+    TRect sheet = paper.physical;
+    OffsetRect(sheet, -paper.work.Left, -paper.work.Top);
+    return sheet;
+}
+
+// One print job with the page played into target. The job is ended (and sent)
+// also when playing fails; the error then goes on to the caller.
+void PrintPage(QPrinter& printer, const TEnhMetaFile& page, const TRect& target)
+{
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        const QString where =
+            printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+        throw PlatformError("Cannot start printing on \"" + where.toStdString() + "\"");
+    }
+    PainterDevice dc(painter, DeviceCapsOf(printer));
+    PlayEnhMetaFile(&dc, page, target);
+}
+
+// Shows the page in the preview window while it is open; the window never keeps a
+// page that is about to go away.
+class PreviewedPage
+{
+public:
+    PreviewedPage(TPrintPreviewForm& form, const TEnhMetaFile& page) : form_(form)
+    {
+        form_.Metafile = &page;
+    }
+    ~PreviewedPage() { form_.Metafile = nullptr; }
+    PreviewedPage(const PreviewedPage&) = delete;
+    PreviewedPage& operator=(const PreviewedPage&) = delete;
+
+private:
+    TPrintPreviewForm& form_;
+};
+
+} // namespace
+
+void TForm1::Action_FilePrintExecute()
+{
+    QWidget* page = PageControl1->currentWidget();
+    if (page == TabSheet_Card)
+        PrintCard();
+    else if (page == TabSheet_Calendar)
+        PrintCalendar();
+}
+
+void TForm1::PrintCard()
+{
+    const TEnhMetaFile sheet = Card->MakeMetafile({});
+    {
+        const PreviewedPage previewed(*PrintPreviewForm, sheet);
+        if (Prompts::ShowModal(*PrintPreviewForm) != QDialog::Accepted)
+            return;
+    }
+    if (!Prompts::PrintDialog(Printer, this))
+        return;
+
+    // Cards are cut from the sheet, so anything but A4 at true size would spoil them.
+    const TPrinterPaper paper = PaperOf(Printer);
+    const TPaperSize size = SizeOf(paper);
+    if (!IsA4(size)) {
+        Prompts::MessageBox({QString::fromStdString(PaperNotA4Message(size, kCardPrintRefusal)),
+                             QString::fromUtf8(kCardPrintCaption), Prompts::Buttons::Ok,
+                             Prompts::Icon::Error, Prompts::Answer::Ok},
+                            this);
+        return;
+    }
+    PrintPage(Printer, sheet, WholeSheet(paper));
+}
+
+void TForm1::PrintCalendar()
+{
+    if (!Prompts::PrintDialog(Printer, this))
+        return;
+
+    const TPrinterPaper paper = PaperOf(Printer);
+    const TPaperSize size = SizeOf(paper);
+    TRect target = WholeSheet(paper);
+    if (!IsA4(size)) {
+        const Prompts::Answer answer = Prompts::MessageBox(
+            {QString::fromStdString(PaperNotA4Message(size, kCalendarPrintStretchAsk)),
+             QString::fromUtf8(kCalendarPrintCaption), Prompts::Buttons::YesNo,
+             Prompts::Icon::Warning, Prompts::Answer::No},
+            this);
+        if (answer != Prompts::Answer::Yes)
+            return;
+        // Stretched onto the printable area, x and y independently.
+        target = Rect(0, 0, paper.work.Width(), paper.work.Height());
+    }
+    PrintPage(Printer, CalendarFromControls().MakeMetafile({}), target);
+}
