@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/DeviceContext.h"
+
+#include <QImage>
+
+class QWidget;
+
+// Runs Qt offscreen at 96 dpi, as the tests do; call before the application
+// object exists.
+void UseOffscreenPlatform();
+
+// An A4 portrait page at 150 dpi: the image size the page figures draw into.
+constexpr int kPageImageWidth = 1240;
+constexpr int kPageImageHeight = 1754;
+DeviceCaps PageImageCaps();
+QImage NewImage(int width, int height);
+
+// Processes events until widget has received a paint event and handled it; false
+// when none came within the time limit.
+bool WaitForPaint(QWidget& widget, int timeoutMs = 10000);
+
+// The process's CPU time since it was made.
+class ProcessClock
+{
+public:
+    ProcessClock();
+    double ElapsedMs() const;
+
+private:
+    double startMs_;
+};
+
+// The process's peak resident set (VmHWM) in KiB, or -1 when it cannot be read.
+long PeakResidentKiB();
+
+// Prints "<ms to the first paint> <peak resident KiB>" on one line for the bench script.
+void PrintProcessFigures(double firstPaintMs);

@@ -1,0 +1,91 @@
+// Saving and opening a card whose one picture is 20 MB, against writing and
+// reading the same bytes with plain file streams.
+
+#include "app/CardFile.h"
+#include "app/SampleCard.h"
+#include "card/CardUnit.h"
+#include "platform/Picture.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <vector>
+
+namespace {
+
+constexpr qsizetype kPictureBytes = 20 * 1024 * 1024;
+
+// An uncompressed 24-bit BMP of at least 20 MiB with varied pixels.
+const QByteArray& TwentyMegabytePicture()
+{
+    static const QByteArray bytes = [] {
+        constexpr int width = 2560;
+        constexpr int height = kPictureBytes / (width * 3) + 1;
+        QImage image(width, height, QImage::Format_RGB888);
+        for (int y = 0; y < height; ++y) {
+            uchar* line = image.scanLine(y);
+            for (int x = 0; x < width * 3; ++x)
+                line[x] = uchar((x * 7 + y * 13) ^ (x >> 3));
+        }
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "BMP");
+        return out;
+    }();
+    return bytes;
+}
+
+void CardFileSaveOpen(benchmark::State& state)
+{
+    TMyCard card;
+    AddNewImage(card)->Picture.LoadFromBytes(TwentyMegabytePicture(), ".bmp");
+    TMyCard opened;
+    const QTemporaryDir dir;
+    const std::string fileName = dir.filePath("picture.kcrd").toStdString();
+    for (auto _ : state) {
+        if (!SaveCardToFile(card, fileName) ||
+            !LoadCardFromFile(opened, fileName, PlainItemFactory(opened))) {
+            state.SkipWithError("the card file was not saved and opened");
+            break;
+        }
+    }
+    state.counters["picture_bytes"] = double(TwentyMegabytePicture().size());
+}
+BENCHMARK(CardFileSaveOpen)->Unit(benchmark::kMillisecond);
+
+void PlainFileStreams(benchmark::State& state)
+{
+    const QByteArray& bytes = TwentyMegabytePicture();
+    const QTemporaryDir dir;
+    const std::string fileName = dir.filePath("picture.bin").toStdString();
+    for (auto _ : state) {
+        {
+            std::ofstream out(fileName, std::ios::binary);
+            out.write(bytes.data(), bytes.size());
+        }
+        std::ifstream in(fileName, std::ios::binary | std::ios::ate);
+        std::vector<char> read(static_cast<size_t>(in.tellg()));
+        in.seekg(0);
+        in.read(read.data(), std::streamsize(read.size()));
+        benchmark::DoNotOptimize(read.data());
+    }
+}
+BENCHMARK(PlainFileStreams)->Unit(benchmark::kMillisecond);
+
+// The picture decoded alone, as opening a card file must do to show it: the part
+// of the figure that no file format can save.
+void PictureDecode(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TPicture picture;
+        picture.LoadFromBytes(TwentyMegabytePicture(), ".bmp");
+        benchmark::DoNotOptimize(picture.Width());
+    }
+}
+BENCHMARK(PictureDecode)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,123 @@
+// The two A4 pages recorded and played back against the same page drawn straight
+// onto the image, and the card view at the largest zoom against a white fill.
+
+#include "BenchSupport.h"
+
+#include "app/SampleCard.h"
+#include "app/Unit1.h"
+#include "calendar/Calendar.h"
+#include "card/CardUnit.h"
+#include "platform/PainterDevice.h"
+
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace {
+
+// The page the window shows at start: this year in Japanese.
+TMyCalendar BenchCalendar()
+{
+    const QDate today(2025, 6, 1);
+    TMyCalendar calendar(today.year(), today);
+    calendar.Lang = 1;
+    return calendar;
+}
+
+// Draws on a painter device over the A4 page image, once per iteration.
+void DrawOnPageImage(benchmark::State& state, const std::function<void(HDC)>& draw)
+{
+    QImage image = NewImage(kPageImageWidth, kPageImageHeight);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        PainterDevice dc(painter, PageImageCaps());
+        draw(&dc);
+    }
+}
+
+void PlayOnPageImage(HDC dc, const TEnhMetaFile& metafile)
+{
+    PlayEnhMetaFile(dc, metafile, Rect(0, 0, kPageImageWidth, kPageImageHeight));
+}
+
+void CalendarDirect(benchmark::State& state)
+{
+    const TMyCalendar calendar = BenchCalendar();
+    DrawOnPageImage(state, [&](HDC dc) { calendar.Draw(dc); });
+}
+BENCHMARK(CalendarDirect)->Unit(benchmark::kMillisecond);
+
+void CalendarMetafile(benchmark::State& state)
+{
+    const TMyCalendar calendar = BenchCalendar();
+    size_t bytes = 0;
+    DrawOnPageImage(state, [&](HDC dc) {
+        const TEnhMetaFile metafile = calendar.MakeMetafile({});
+        PlayOnPageImage(dc, metafile);
+        bytes = metafile.bytes().size();
+    });
+    state.counters["emf_bytes"] = double(bytes);
+}
+BENCHMARK(CalendarMetafile)->Unit(benchmark::kMillisecond);
+
+void SheetDirect(benchmark::State& state)
+{
+    TMyCard card;
+    BuildSampleCard(PlainItemFactory(card));
+    DrawOnPageImage(state, [&](HDC dc) { card.PaintSheet(dc, 0, 0); });
+}
+BENCHMARK(SheetDirect)->Unit(benchmark::kMillisecond);
+
+void SheetMetafile(benchmark::State& state)
+{
+    TMyCard card;
+    BuildSampleCard(PlainItemFactory(card));
+    size_t bytes = 0;
+    DrawOnPageImage(state, [&](HDC dc) {
+        const TEnhMetaFile metafile = card.MakeMetafile({});
+        PlayOnPageImage(dc, metafile);
+        bytes = metafile.bytes().size();
+    });
+    state.counters["emf_bytes"] = double(bytes);
+}
+BENCHMARK(SheetMetafile)->Unit(benchmark::kMillisecond);
+
+// The main window at zoom step 30: its card view's own paint handler draws the
+// whole view into an image of the view's size.
+struct ZoomedWindow
+{
+    TForm1Environment environment{[] { return QDate(2025, 6, 1); }, 96, 96, {}};
+    TForm1 form{environment};
+    QImage image;
+
+    ZoomedWindow()
+    {
+        form.SetZoom(30);
+        image = NewImage(form.PaintBox_Card->width(), form.PaintBox_Card->height());
+    }
+};
+
+void CardViewZoom30(benchmark::State& state)
+{
+    ZoomedWindow window;
+    for (auto _ : state) {
+        QPainter painter(&window.image);
+        window.form.PaintBox_CardPaint(painter, window.image.rect());
+    }
+    state.counters["width"] = window.image.width();
+    state.counters["height"] = window.image.height();
+}
+BENCHMARK(CardViewZoom30)->Unit(benchmark::kMillisecond);
+
+void CardViewFillWhite(benchmark::State& state)
+{
+    ZoomedWindow window;
+    for (auto _ : state) {
+        QPainter painter(&window.image);
+        painter.fillRect(window.image.rect(), Qt::white);
+    }
+}
+BENCHMARK(CardViewFillWhite)->Unit(benchmark::kMillisecond);
+
+} // namespace

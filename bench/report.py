@@ -1,0 +1,105 @@
+"""Prints the benchmark figures as ratios against their baselines from one run.
+
+Usage: report.py RESULTS_DIR LOAD_BEFORE LOAD_AFTER CORES
+
+A time is the process CPU time of one iteration, the lowest of the repetitions: on
+a shared machine the least disturbed repetition is the best estimate of the cost.
+Beside each ratio stand the ratio of the wall-clock minima and that of the CPU
+medians, to show how far the load moved it.
+"""
+
+import json
+import statistics
+import sys
+from pathlib import Path
+
+# (figure, measured benchmark, baseline benchmark, target ratio)
+TIMED = [
+    ("calendar page: metafile + playback / direct", "CalendarMetafile", "CalendarDirect", 1.3),
+    ("card sheet: metafile + playback / direct", "SheetMetafile", "SheetDirect", 1.3),
+    ("card view at zoom 30 / white fill", "CardViewZoom30", "CardViewFillWhite", 5.0),
+    ("card file save + open / plain streams", "CardFileSaveOpen", "PlainFileStreams", 1.5),
+]
+START_TARGET = 1.5
+EMF_SIZE_TARGET_BYTES = 100 * 1000
+MEMORY_TARGET = 1.5
+
+
+def load_runs(path):
+    """Per benchmark: CPU and real times (ms) of the repetitions, and its counters."""
+    runs = {}
+    for entry in json.loads(path.read_text())["benchmarks"]:
+        if entry.get("run_type") != "iteration":
+            continue
+        if entry.get("error_occurred"):
+            sys.exit(f"benchmark {entry['run_name']} failed: {entry.get('error_message')}")
+        run = runs.setdefault(entry["run_name"], {"cpu": [], "real": [], "counters": entry})
+        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[entry["time_unit"]]
+        run["cpu"].append(entry["cpu_time"] * scale)
+        run["real"].append(entry["real_time"] * scale)
+    return runs
+
+
+def load_processes(path):
+    """Lowest first-paint time (ms) and lowest peak memory (KiB) of the process runs."""
+    rows = [line.split() for line in path.read_text().splitlines() if line.strip()]
+    return min(float(r[0]) for r in rows), min(int(r[1]) for r in rows)
+
+
+def verdict(ok):
+    return "PASS" if ok else "MISS"
+
+
+def row(name, value, target, ok, detail=""):
+    print(f"{name:<46} {value:>9} {target:>9} {verdict(ok):>6}   {detail}")
+
+
+def main():
+    results = Path(sys.argv[1])
+    load_before, load_after, cores = sys.argv[2], sys.argv[3], sys.argv[4]
+    runs = load_runs(results / "times.json")
+
+    print(f"load average before: {load_before}, after: {load_after} ({cores} cores)")
+    if max(float(x) for x in f"{load_before} {load_after}".split()) > float(cores):
+        print("the machine was loaded: absolute times are noise, the ratios less so")
+    print()
+    print(f"{'figure':<46} {'measured':>9} {'target':>9} {'result':>6}   details")
+    print("-" * 110)
+    for name, measured, baseline, target in TIMED:
+        m, b = runs[measured], runs[baseline]
+        ratio = min(m["cpu"]) / min(b["cpu"])
+        wall = min(m["real"]) / min(b["real"])
+        median = statistics.median(m["cpu"]) / statistics.median(b["cpu"])
+        row(name, f"{ratio:.2f}x", f"<= {target:g}x", ratio <= target,
+            f"{min(m['cpu']):.2f} / {min(b['cpu']):.2f} ms; wall {wall:.2f}x, median {median:.2f}x")
+
+    app_ms, app_kib = load_processes(results / "app-process.txt")
+    empty_ms, empty_kib = load_processes(results / "empty-process.txt")
+    ratio = app_ms / empty_ms
+    row("program start to first paint / empty window", f"{ratio:.2f}x", f"<= {START_TARGET:g}x",
+        ratio <= START_TARGET, f"{app_ms:.1f} / {empty_ms:.1f} ms from main(), new processes")
+
+    emf = int(runs["CalendarMetafile"]["counters"]["emf_bytes"])
+    row("calendar page EMF size", f"{emf / 1000:.1f} KB", "<= 100 KB", emf <= EMF_SIZE_TARGET_BYTES,
+        f"{emf} bytes")
+
+    ratio = app_kib / empty_kib
+    row("peak memory after both pages / empty window", f"{ratio:.2f}x", f"<= {MEMORY_TARGET:g}x",
+        ratio <= MEMORY_TARGET, f"VmHWM {app_kib / 1024:.1f} / {empty_kib / 1024:.1f} MiB")
+
+    print()
+    print("for information:")
+    decode = min(runs["PictureDecode"]["cpu"])
+    container = min(runs["CardFileSaveOpen"]["cpu"]) - decode
+    plain = min(runs["PlainFileStreams"]["cpu"])
+    print(f"  card file without decoding the picture: {container / plain:.2f}x plain streams "
+          f"(decoding the 20 MB picture alone: {decode:.1f} ms)")
+    warm, empty = min(runs["StartToFirstPaint"]["cpu"]), min(runs["EmptyMainWindow"]["cpu"])
+    print(f"  main window built and painted again in a warm process: {warm:.2f} ms, "
+          f"an empty main window {empty:.3f} ms")
+    sheet = runs["SheetMetafile"]["counters"]["emf_bytes"]
+    print(f"  card sheet EMF size: {sheet / 1000:.0f} KB (the picture is stored once per card)")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release mode into ./build-bench and prints every figure
+# as a ratio against its baseline measured in the same run, with its target.
+# The figures only report: the script fails only when a benchmark cannot run.
+#   BENCH_REPETITIONS  repetitions of each measurement (default 9)
+#   BENCH_JOBS         parallel build jobs (default 2)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=build-bench
+repetitions="${BENCH_REPETITIONS:-9}"
+
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCARDCAL_BUILD_BENCH=ON -DCARDCAL_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build_dir" -j "${BENCH_JOBS:-2}" \
+  --target cardcal_bench cardcal_bench_app_process cardcal_bench_empty_process
+
+results="$(mktemp -d)"
+trap 'rm -rf "$results"' EXIT
+bench="$build_dir/bench"
+
+load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
+echo "Running the benchmarks ($repetitions repetitions each)..." >&2
+# Repetitions in random order, so a change of the machine's load falls on a figure
+# and its baseline alike. Qt's warnings go to a log that is shown on failure.
+if ! "$bench/cardcal_bench" --benchmark_repetitions="$repetitions" \
+  --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \
+  --benchmark_format=json >"$results/times.json" 2>"$results/stderr.log"; then
+  cat "$results/stderr.log" >&2
+  exit 1
+fi
+# Each start is a new process; the program and the empty window take turns.
+for _ in $(seq "$repetitions"); do
+  "$bench/cardcal_bench_app_process" >>"$results/app-process.txt" 2>>"$results/stderr.log"
+  "$bench/cardcal_bench_empty_process" >>"$results/empty-process.txt" 2>>"$results/stderr.log"
+done
+load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
+
+python3 bench/report.py "$results" "$load_before" "$load_after" "$(nproc)"
