@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <variant>
 
@@ -147,6 +148,32 @@ private:
     // Figures of the path under construction: Bézier points (start, then three per
     // segment); straight segments are written as flat Béziers.
     std::vector<std::vector<TPoint>> figures_;
+    // The last bitmap decoded and the record bytes it came from: a card sheet holds
+    // the same picture once for every card.
+    struct DecodedDib
+    {
+        std::string_view info;
+        std::string_view bits;
+        bool premultipliedAlpha = false;
+        QImage image;
+    };
+    std::optional<DecodedDib> lastDib_;
+
+    QImage dib(const RecordView& rec, uint32_t offInfo, uint32_t cbInfo, uint32_t offBits,
+               uint32_t cbBits, bool premultipliedAlpha)
+    {
+        const auto view = [&](uint32_t offset, uint32_t length) {
+            return std::string_view(reinterpret_cast<const char*>(rec.at(offset, length)), length);
+        };
+        const std::string_view info = view(offInfo, cbInfo);
+        const std::string_view bits = view(offBits, cbBits);
+        if (!lastDib_ || lastDib_->premultipliedAlpha != premultipliedAlpha ||
+            lastDib_->info != info || lastDib_->bits != bits)
+            lastDib_ =
+                DecodedDib{info, bits, premultipliedAlpha,
+                           decodeDib(rec, offInfo, cbInfo, offBits, cbBits, premultipliedAlpha)};
+        return lastDib_->image;
+    }
 
     void playRecord(const RecordView& rec)
     {
@@ -569,8 +596,7 @@ private:
                          rec.i32(28) + rec.i32(76)};
         if (rec.u32(52) == 0 || rec.u32(60) == 0)
             return; // no bitmap: nothing of ours to show
-        const QImage image =
-            decodeDib(rec, rec.u32(48), rec.u32(52), rec.u32(56), rec.u32(60), false);
+        const QImage image = dib(rec, rec.u32(48), rec.u32(52), rec.u32(56), rec.u32(60), false);
         const int cy = rec.i32(44);
         // The source origin counts from the bitmap's bottom row.
         dc_.stretchImage(dest, sourcePart(image, rec.i32(32), image.height() - rec.i32(36) - cy,
@@ -583,9 +609,8 @@ private:
                          rec.i32(28) + rec.i32(36)};
         const uint8_t constantAlpha = rec.u8(42);
         const bool pixelAlpha = rec.u8(43) & AC_SRC_ALPHA;
-        QImage image =
-            decodeDib(rec, rec.u32(84), rec.u32(88), rec.u32(92), rec.u32(96), pixelAlpha)
-                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage image = dib(rec, rec.u32(84), rec.u32(88), rec.u32(92), rec.u32(96), pixelAlpha)
+                           .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         image = sourcePart(image, rec.i32(44), rec.i32(48), rec.i32(100), rec.i32(104));
         if (constantAlpha != 255) {
             for (int y = 0; y < image.height(); ++y) {

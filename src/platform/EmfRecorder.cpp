@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 
 using namespace emf;
 
@@ -204,6 +205,13 @@ int64_t penReach(const DeviceContext& dc, const LogPen& pen)
     return static_cast<int64_t>(std::ceil(pen.width * scale / 2));
 }
 
+// A bottom-up BI_RGB DIB of 24 bits (opaque) or 32 bits premultiplied BGRA.
+struct Dib
+{
+    std::vector<uint8_t> info;
+    std::vector<uint8_t> bits;
+};
+
 bool fits16(const std::vector<TPoint>& points)
 {
     return std::all_of(points.begin(), points.end(), [](TPoint p) {
@@ -258,20 +266,41 @@ struct EmfRecorder::Impl
     bool closed = false;
     TEnhMetaFile result;
 
+    // The last picture converted, by the image's cache key and the pixel size it was
+    // converted at, so a picture drawn again (on every card of a sheet) is converted once.
+    struct ConvertedPicture
+    {
+        qint64 key = 0;
+        int width = 0;
+        int height = 0;
+        bool alpha = false;
+        Dib dib;
+    };
+    std::optional<ConvertedPicture> lastPicture;
+
     void requireOpen() const
     {
         if (closed)
             throw PlatformError("The metafile recording is already closed");
     }
 
-    void write(Record& record)
+    // Appends the record and then the blocks kept elsewhere that end it (a bitmap),
+    // so that a large block is copied only once.
+    void write(Record& record, std::initializer_list<std::span<const uint8_t>> tail = {})
     {
         requireOpen();
-        record.alignTo4();
-        if (record.size() > std::numeric_limits<uint32_t>::max() - bytes.size())
+        size_t size = record.size();
+        for (const auto& block : tail)
+            size += block.size();
+        const size_t padding = (4 - size % 4) % 4;
+        size += padding;
+        if (size > std::numeric_limits<uint32_t>::max() - bytes.size())
             throw PlatformError("メタファイルが大きすぎます (4 GB 以上)");
-        WriteU32(record.bytes().data() + 4, static_cast<uint32_t>(record.size()));
+        WriteU32(record.bytes().data() + 4, static_cast<uint32_t>(size));
         bytes.insert(bytes.end(), record.bytes().begin(), record.bytes().end());
+        for (const auto& block : tail)
+            bytes.insert(bytes.end(), block.begin(), block.end());
+        bytes.insert(bytes.end(), padding, 0);
         ++records;
     }
 
@@ -764,21 +793,15 @@ bool hasTransparency(const QImage& image)
     if (!image.hasAlphaChannel())
         return false;
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    const int width = argb.width();
     for (int y = 0; y < argb.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x)
+        for (int x = 0; x < width; ++x)
             if (qAlpha(line[x]) != 255)
                 return true;
     }
     return false;
 }
-
-// A bottom-up BI_RGB DIB of 24 bits (opaque) or 32 bits premultiplied BGRA.
-struct Dib
-{
-    std::vector<uint8_t> info;
-    std::vector<uint8_t> bits;
-};
 
 Dib makeDib(const QImage& image, bool withAlpha)
 {
@@ -828,12 +851,21 @@ void EmfRecorder::stretchImage(const TRect& dest, const QImage& image)
     // and the card sheet draws every picture ten times.
     const int deviceWidth = static_cast<int>(box.right - box.left + 1);
     const int deviceHeight = static_cast<int>(box.bottom - box.top + 1);
-    const QImage source = image.width() > deviceWidth && image.height() > deviceHeight
-                              ? image.scaled(deviceWidth, deviceHeight, Qt::IgnoreAspectRatio,
-                                             Qt::SmoothTransformation)
-                              : image;
-    const bool alpha = hasTransparency(source);
-    const Dib dib = makeDib(source, alpha);
+    const bool reduce = image.width() > deviceWidth && image.height() > deviceHeight;
+    const int width = reduce ? deviceWidth : image.width();
+    const int height = reduce ? deviceHeight : image.height();
+    auto& converted = impl_->lastPicture;
+    if (!converted || converted->key != image.cacheKey() || converted->width != width ||
+        converted->height != height) {
+        const QImage source =
+            reduce ? image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                   : image;
+        const bool alpha = hasTransparency(source);
+        converted =
+            Impl::ConvertedPicture{image.cacheKey(), width, height, alpha, makeDib(source, alpha)};
+    }
+    const bool alpha = converted->alpha;
+    const Dib& dib = converted->dib;
     const size_t fixed = alpha ? kAlphaBlendFixedSize : kStretchDIBitsFixedSize;
     const auto infoOffset = static_cast<uint32_t>(fixed);
     const auto bitsOffset = static_cast<uint32_t>(fixed + dib.info.size());
@@ -858,13 +890,13 @@ void EmfRecorder::stretchImage(const TRect& dest, const QImage& image)
         rec.u32(static_cast<uint32_t>(dib.info.size()));
         rec.u32(bitsOffset);
         rec.u32(static_cast<uint32_t>(dib.bits.size()));
-        rec.i32(source.width());
-        rec.i32(source.height());
+        rec.i32(width);
+        rec.i32(height);
     } else {
         rec.i32(0); // source rectangle
         rec.i32(0);
-        rec.i32(source.width());
-        rec.i32(source.height());
+        rec.i32(width);
+        rec.i32(height);
         rec.u32(infoOffset);
         rec.u32(static_cast<uint32_t>(dib.info.size()));
         rec.u32(bitsOffset);
@@ -874,9 +906,7 @@ void EmfRecorder::stretchImage(const TRect& dest, const QImage& image)
         rec.i32(dest.Width());
         rec.i32(dest.Height());
     }
-    rec.append(dib.info.data(), dib.info.size());
-    rec.append(dib.bits.data(), dib.bits.size());
-    impl_->write(rec);
+    impl_->write(rec, {dib.info, dib.bits});
     impl_->addBounds(box);
 }
 
