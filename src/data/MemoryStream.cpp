@@ -1,11 +1,19 @@
 #include "data/MemoryStream.h"
 
+#include <algorithm>
 #include <cstring>
 
 void TMemoryStream::Buffer::MoveTo(size_t position)
 {
     char* base = bytes_.data();
     setg(base, base + position, base + bytes_.size());
+}
+
+void TMemoryStream::Buffer::Reserve(size_t capacity)
+{
+    const auto position = static_cast<size_t>(Position());
+    bytes_.reserve(capacity);
+    MoveTo(position);
 }
 
 void TMemoryStream::Buffer::Release()
@@ -21,10 +29,12 @@ std::streamsize TMemoryStream::Buffer::xsputn(const char* s, std::streamsize n)
     }
     const auto position = static_cast<size_t>(Position());
     const auto count = static_cast<size_t>(n);
-    if (position + count > bytes_.size()) {
-        bytes_.resize(position + count);
+    // Overwrites up to the end and appends the rest, without zero-filling first.
+    const size_t overwritten = std::min(count, bytes_.size() - position);
+    if (overwritten > 0) {
+        std::memcpy(bytes_.data() + position, s, overwritten);
     }
-    std::memcpy(bytes_.data() + position, s, count);
+    bytes_.insert(bytes_.end(), s + overwritten, s + count);
     MoveTo(position + count);
     return n;
 }
@@ -69,6 +79,13 @@ void TMemoryStream::SetPosition(int64_t position)
 {
     clear();
     seekg(position);
+}
+
+void TMemoryStream::Reserve(int64_t capacity)
+{
+    if (capacity > 0) {
+        buffer_.Reserve(static_cast<size_t>(capacity));
+    }
 }
 
 void TMemoryStream::Clear()

@@ -20,6 +20,9 @@ public:
     void SetPosition(int64_t position);
     // Empties the stream and releases its memory.
     void Clear();
+    // Makes room for capacity bytes in all, so a stream filled piece by piece up to
+    // a size known in advance is allocated once instead of regrown.
+    void Reserve(int64_t capacity);
     std::string_view View() const { return {buffer_.Bytes().data(), buffer_.Bytes().size()}; }
 
 private:
@@ -33,6 +36,7 @@ private:
         int64_t Position() const { return gptr() - eback(); }
         void MoveTo(size_t position);
         void Release();
+        void Reserve(size_t capacity);
 
     protected:
         std::streamsize xsputn(const char* s, std::streamsize n) override;

@@ -244,6 +244,7 @@ int32_t TMyDataItem::LoadFromStream(std::istream& stream)
         return -static_cast<int32_t>(HeaderSize);
     }
     values_.SetText(ReadText(stream, header.keyLength));
+    data_.Reserve(header.third);
     ReadBlock(stream, header.third, [this](const char* bytes, size_t n) {
         data_.write(bytes, static_cast<std::streamsize>(n));
     });
