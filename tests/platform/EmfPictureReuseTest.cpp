@@ -1,0 +1,67 @@
+#include "EmfTestUtil.h"
+
+#include "platform/PainterDevice.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace emftest;
+
+namespace {
+
+// A 100 x 100 pixel device, so that playback onto a 100 x 100 image is one to one.
+const DeviceCaps kSmallDevice{10, 10, 100, 100, 254, 254};
+
+QImage Solid(QColor color)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+QColor CentreOfSlot(const QImage& page, int slot)
+{
+    return page.pixelColor(slot * 20 + 5, 50);
+}
+
+// The recorder converts a picture drawn again only once, and the player decodes a
+// bitmap repeated record after record only once: neither may hand out an earlier
+// picture for a different one.
+TEST(EmfPictureReuse, EachRecordPlaysItsOwnPicture)
+{
+    QImage changing = Solid(Qt::red);
+    const QImage blue = Solid(Qt::blue);
+    std::vector<QColor> expected;
+    const TEnhMetaFile metafile = Record(
+        [&](HDC dc) {
+            const auto draw = [&](const QImage& image) {
+                const int slot = static_cast<int>(expected.size());
+                dc->stretchImage({slot * 20, 40, slot * 20 + 10, 60}, image);
+                expected.push_back(image.pixelColor(0, 0));
+            };
+            draw(changing);
+            draw(changing);
+            draw(blue);
+            draw(changing);
+            changing.fill(Qt::green); // the same image object, new pixels
+            draw(changing);
+        },
+        kSmallDevice, {0, 0, 1000, 1000});
+    ASSERT_EQ(RecordsOf(metafile, emf::EMR_STRETCHDIBITS).size(), expected.size());
+
+    QImage page(100, 100, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        PainterDevice dc(painter, kSmallDevice);
+        ASSERT_TRUE(PlayEnhMetaFile(&dc, metafile, {0, 0, 100, 100}));
+    }
+    for (size_t slot = 0; slot < expected.size(); ++slot)
+        EXPECT_EQ(CentreOfSlot(page, static_cast<int>(slot)), expected[slot]) << "slot " << slot;
+}
+
+} // namespace
