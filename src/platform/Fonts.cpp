@@ -25,11 +25,6 @@ using ShapeKey = std::tuple<std::string, int, bool>;
 
 void InstallFontSubstitutions()
 {
-    // Qt fills glyphs larger than 64 pixels from their outlines on every paint, and
-    // the card view at its larger zooms shows text that size. Qt reads this limit
-    // when it first draws text; up to 256 pixels a repaint copies cached glyphs.
-    if (!qEnvironmentVariableIsSet("QT_MAX_CACHED_GLYPH_SIZE"))
-        qputenv("QT_MAX_CACHED_GLYPH_SIZE", "256");
     const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
     const auto withFallback = [&](const QString& preferred) {
         QStringList list{preferred};

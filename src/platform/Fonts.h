@@ -7,9 +7,8 @@
 #include <vector>
 
 // Maps the Windows faces the card template and old card files use ("ＭＳ Ｐ明朝",
-// "MS PGothic", ...) onto installed metric-compatible fonts, and lets Qt cache the
-// glyphs of large text. Call once at start, after the application object exists
-// and before any text is drawn.
+// "MS PGothic", ...) onto installed metric-compatible fonts. Call once at start,
+// after the application object exists.
 void InstallFontSubstitutions();
 
 // The font's outline proportions, per unit of em height.
