@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -308,6 +311,19 @@ TEST_F(CardEditor, DragIsMeasuredFromThePressSoItCanBeReversed)
     QTest::mouseRelease(Frame(), Qt::LeftButton, {}, Frame()->mapFromGlobal(start));
 }
 
+TEST_F(CardEditor, CardMenuOpensOverTheViewAndTheFrame)
+{
+    SelectRoundedRect();
+    for (QWidget* target : {static_cast<QWidget*>(form->PaintBox_Card), Frame()}) {
+        const QPoint pos(5, 5);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        QApplication::instance()->notify(target, &event);
+        EXPECT_TRUE(form->PopupMenu_Card->isVisible()) << target->objectName().toStdString();
+        form->PopupMenu_Card->close();
+    }
+}
+
 TEST_F(CardEditor, RightPressOnTheFrameStartsNoDrag)
 {
     SelectRoundedRect();
@@ -399,6 +415,18 @@ struct DoubleClickCase
 
 TEST_F(CardEditor, DoubleClickOpensThePropertyCommandAfterTheWait)
 {
+    // The commands open their dialogs: each is cancelled as soon as it shows, and
+    // the picture dialog is cancelled at once.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    closer.start(20);
+    Prompts::HookSet hooks;
+    hooks.fileDialog = [](TFileDialog&) { return false; };
+    const Prompts::ScopedHooks scoped(hooks);
+
     const DoubleClickCase cases[] = {{kStar, {850, 450}, "Action_EditShape"},
                                      {kPicture, {7000, 1000}, "Action_EditPicture"},
                                      {kLabel3, {4200, 3400}, "Action_EditLabel"}};
