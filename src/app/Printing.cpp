@@ -8,6 +8,9 @@
 
 namespace {
 
+constexpr double kA4WidthMm = 210;
+constexpr double kA4HeightMm = 297;
+
 // The current paper of a printer: the whole sheet and the printable area within
 // it, in printer pixels, and the printer's pixels per inch.
 struct TPrinterPaper
@@ -37,12 +40,16 @@ TPaperSize SizeOf(const TPrinterPaper& paper)
     return PaperSizeMm(paper.physical, paper.logPixelsX, paper.logPixelsY);
 }
 
-// The whole sheet in the coordinates of the printer's painter, whose origin is the
-// corner of the printable area: the page played here comes out at true size, and
-// the printer cuts what falls into its margins.
-TRect WholeSheet(const TPrinterPaper& paper)
+// The A4 page at true size with its corner on the sheet's corner, in the
+// coordinates of the printer's painter, whose origin is the corner of the printable
+// area; the printer cuts what falls into its margins. The page is not stretched
+// onto the physical rectangle itself: printers give paper sizes in whole points, A4
+// as 595 x 842 pt (209.90 x 297.04 mm), and the cards would shrink by 0.1 mm.
+TRect TrueSizeSheet(const TPrinterPaper& paper)
 {
-    TRect sheet = paper.physical;
+    TRect sheet = Rect(paper.physical.Left, paper.physical.Top,
+                       paper.physical.Left + RoundHalfEven(kA4WidthMm * paper.logPixelsX / 25.4),
+                       paper.physical.Top + RoundHalfEven(kA4HeightMm * paper.logPixelsY / 25.4));
     OffsetRect(sheet, -paper.work.Left, -paper.work.Top);
     return sheet;
 }
@@ -110,7 +117,7 @@ void TForm1::PrintCard()
                             this);
         return;
     }
-    PrintPage(Printer, sheet, WholeSheet(paper));
+    PrintPage(Printer, sheet, TrueSizeSheet(paper));
 }
 
 void TForm1::PrintCalendar()
@@ -120,7 +127,7 @@ void TForm1::PrintCalendar()
 
     const TPrinterPaper paper = PaperOf(Printer);
     const TPaperSize size = SizeOf(paper);
-    TRect target = WholeSheet(paper);
+    TRect target = TrueSizeSheet(paper);
     if (!IsA4(size)) {
         const Prompts::Answer answer = Prompts::MessageBox(
             {QString::fromStdString(PaperNotA4Message(size, kCalendarPrintStretchAsk)),

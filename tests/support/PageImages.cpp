@@ -1,0 +1,119 @@
+#include "support/PageImages.h"
+
+#include "platform/PainterDevice.h"
+
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+// Runs a program to its end; false, with error set, when it is missing or fails.
+bool Run(const QString& program, const QStringList& args, QByteArray* output, QString* error)
+{
+    const QString path = QStandardPaths::findExecutable(program);
+    if (path.isEmpty()) {
+        if (error)
+            *error = program + " is not installed";
+        return false;
+    }
+    QProcess process;
+    process.start(path, args);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        if (error)
+            *error = program + " failed: " + QString::fromLocal8Bit(process.readAllStandardError());
+        return false;
+    }
+    if (output)
+        *output = process.readAllStandardOutput();
+    return true;
+}
+} // namespace
+
+QImage RenderPdfPage(const QString& pdfFile, int dpi, QString* error)
+{
+    QTemporaryDir dir;
+    const QString prefix = dir.filePath("page");
+    if (!Run("pdftoppm",
+             {"-r", QString::number(dpi), "-gray", "-png", "-singlefile", "-f", "1", "-l", "1",
+              pdfFile, prefix},
+             nullptr, error))
+        return {};
+    QImage image(prefix + ".png");
+    if (image.isNull() && error)
+        *error = "pdftoppm wrote no readable page";
+    return image.convertToFormat(QImage::Format_Grayscale8);
+}
+
+PdfInfo ReadPdfInfo(const QString& pdfFile)
+{
+    QByteArray output;
+    if (!Run("pdfinfo", {pdfFile}, &output, nullptr))
+        return {};
+    const QString text = QString::fromUtf8(output);
+    PdfInfo info;
+    const auto pages = QRegularExpression(R"(Pages:\s+(\d+))").match(text);
+    const auto size = QRegularExpression(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)").match(text);
+    if (!pages.hasMatch() || !size.hasMatch())
+        return {};
+    info.pages = pages.captured(1).toInt();
+    info.widthPt = size.captured(1).toDouble();
+    info.heightPt = size.captured(2).toDouble();
+    return info;
+}
+
+QImage PlayOnWhite(const TEnhMetaFile& metafile, QSize size, QRect target, int dpi)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const int dotsPerMetre = int(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        PainterDevice dc(painter, DeviceCapsOf(image));
+        PlayEnhMetaFile(&dc, metafile,
+                        Rect(target.left(), target.top(), target.right() + 1, target.bottom() + 1));
+    }
+    return image.convertToFormat(QImage::Format_Grayscale8);
+}
+
+QRect InkBox(const QImage& image, int threshold)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    int left = grey.width(), top = grey.height(), right = -1, bottom = -1;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* line = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x) {
+            if (line[x] >= threshold)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+double DifferingFraction(const QImage& a, const QImage& b, int tolerance)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 1;
+    const QImage ga = a.convertToFormat(QImage::Format_Grayscale8);
+    const QImage gb = b.convertToFormat(QImage::Format_Grayscale8);
+    qint64 differing = 0;
+    for (int y = 0; y < ga.height(); ++y) {
+        const uchar* la = ga.constScanLine(y);
+        const uchar* lb = gb.constScanLine(y);
+        for (int x = 0; x < ga.width(); ++x)
+            differing += std::abs(int(la[x]) - int(lb[x])) > tolerance;
+    }
+    return double(differing) / (qint64(ga.width()) * ga.height());
+}

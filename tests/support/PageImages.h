@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/Metafile.h"
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+// Pages as pixels, for tests that compare what was printed or exported with what
+// the screen shows.
+
+// The first page of a PDF rendered by poppler's pdftoppm at dpi, in grey levels;
+// a null image when pdftoppm is missing or fails (error then says why).
+QImage RenderPdfPage(const QString& pdfFile, int dpi, QString* error = nullptr);
+
+// How many pages the PDF has and the first page's size in points, from pdfinfo;
+// pages is -1 when pdfinfo is missing or fails.
+struct PdfInfo
+{
+    int pages = -1;
+    double widthPt = 0;
+    double heightPt = 0;
+};
+PdfInfo ReadPdfInfo(const QString& pdfFile);
+
+// The recording played as the screen plays it: into target of a white image of
+// size pixels at dpi.
+QImage PlayOnWhite(const TEnhMetaFile& metafile, QSize size, QRect target, int dpi);
+
+// The bounding box of the pixels darker than threshold (0..255 grey); null when none.
+QRect InkBox(const QImage& image, int threshold = 128);
+
+// Fraction of pixels whose grey levels differ by more than tolerance; 1 when the
+// sizes differ.
+double DifferingFraction(const QImage& a, const QImage& b, int tolerance);
