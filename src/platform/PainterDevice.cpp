@@ -5,14 +5,18 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <numeric>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -93,6 +97,132 @@ QImage hatchTile(int hatch, const QColor& line, const std::optional<QColor>& gap
             if (onHatch(hatch, x, y))
                 tile.setPixelColor(x, y, line);
     return tile;
+}
+
+// Qt fills glyphs larger than 64 pixels from their outlines on every paint, and the
+// card view at its larger zooms draws most of its text that size. On raster devices
+// such glyphs are filled once into a coloured image that later paints copy. Printers
+// keep their text as text.
+class LargeGlyphCache
+{
+public:
+    static bool Applies(const QPainter& painter, double emPixels)
+    {
+        return emPixels > kQtCachedLimit && emPixels <= kLargestCached && painter.paintEngine() &&
+               painter.paintEngine()->type() == QPaintEngine::Raster;
+    }
+
+    // Draws glyph, a QFont at the measuring size scaled by scale, with its origin at
+    // origin in painter pixels; the painter's transform must be the identity.
+    void Draw(QPainter& painter, const QFont& font, const QString& glyph, double scale,
+              const QColor& color, QPointF origin)
+    {
+        // Half a pixel is far below what the eye sees on glyphs this large.
+        const QPointF steps(std::floor(origin.x() * 2), std::floor(origin.y() * 2));
+        const QPoint whole(static_cast<int>(std::floor(steps.x() / 2)),
+                           static_cast<int>(std::floor(steps.y() / 2)));
+        const QPointF fraction = steps / 2 - QPointF(whole);
+        const Key key{font.key(), glyph, scale, color.rgba(), fraction.x() > 0, fraction.y() > 0};
+        std::lock_guard lock(mutex_);
+        auto it = glyphs_.find(key);
+        if (it == glyphs_.end()) {
+            if (bytes_ > kBudgetBytes) {
+                glyphs_.clear();
+                bytes_ = 0;
+            }
+            Rendered rendered = Render(font, glyph, scale, color, fraction);
+            bytes_ += static_cast<size_t>(rendered.image.sizeInBytes());
+            it = glyphs_.emplace(key, std::move(rendered)).first;
+        }
+        if (!it->second.image.isNull())
+            painter.drawImage(whole + it->second.offset, it->second.image);
+    }
+
+private:
+    static constexpr double kQtCachedLimit = 64;
+    static constexpr double kLargestCached = 512;
+    static constexpr size_t kBudgetBytes = 32 * 1024 * 1024;
+
+    struct Key
+    {
+        QString font;
+        QString glyph;
+        double scale;
+        QRgb color;
+        bool halfX;
+        bool halfY;
+        bool operator<(const Key& other) const
+        {
+            return std::tie(font, glyph, scale, color, halfX, halfY) <
+                   std::tie(other.font, other.glyph, other.scale, other.color, other.halfX,
+                            other.halfY);
+        }
+    };
+    struct Rendered
+    {
+        QImage image;
+        QPoint offset; // of the image's top left from the origin's whole pixel
+    };
+
+    static Rendered Render(const QFont& font, const QString& glyph, double scale,
+                           const QColor& color, QPointF fraction)
+    {
+        // The ink, and the cell around it, with room for italic overhang.
+        const QFontMetricsF metrics(font);
+        const QRectF cell(0, -metrics.ascent(), metrics.horizontalAdvance(glyph),
+                          metrics.ascent() + metrics.descent());
+        const double pad = metrics.height() * 0.25;
+        const QRectF ink = metrics.boundingRect(glyph).united(cell).adjusted(-pad, -pad, pad, pad);
+        const QRect area =
+            QRectF(ink.topLeft() * scale + fraction, ink.bottomRight() * scale + fraction)
+                .toAlignedRect();
+        Rendered rendered{QImage(area.size(), QImage::Format_ARGB32_Premultiplied), area.topLeft()};
+        rendered.image.fill(Qt::transparent);
+        QPainter p(&rendered.image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setFont(font);
+        p.setPen(color);
+        QTransform transform;
+        transform.translate(fraction.x() - area.left(), fraction.y() - area.top());
+        transform.scale(scale, scale);
+        p.setTransform(transform);
+        p.drawText(QPointF(0, 0), glyph);
+        p.end();
+        // Only the inked pixels are kept: smaller copies, and nothing for a space.
+        const QRect inked = InkedArea(rendered.image);
+        rendered.image = inked.isEmpty() ? QImage() : rendered.image.copy(inked);
+        rendered.offset += inked.topLeft();
+        return rendered;
+    }
+
+    static QRect InkedArea(const QImage& image)
+    {
+        const int width = image.width();
+        int left = width, top = image.height(), right = -1, bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < width; ++x) {
+                if (qAlpha(line[x]) != 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = y;
+                }
+            }
+        }
+        return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    }
+
+    std::mutex mutex_;
+    std::map<Key, Rendered> glyphs_;
+    size_t bytes_ = 0;
+};
+
+LargeGlyphCache& LargeGlyphs()
+{
+    static LargeGlyphCache cache;
+    return cache;
 }
 
 } // namespace
@@ -350,16 +480,22 @@ void PainterDevice::extTextOut(int x, int y, unsigned options, const TRect* rect
     const double scale = em / kMeasureEm;
     painter_.setFont(qfont);
     painter_.setPen(color);
+    const bool large = LargeGlyphCache::Applies(painter_, em);
     int position = startX;
     for (size_t i = 0; i < text.size(); ++i) {
         const bool pair = QChar::isHighSurrogate(text[i]) && i + 1 < text.size() &&
                           QChar::isLowSurrogate(text[i + 1]);
         const QString glyph = QString::fromUtf16(text.data() + i, pair ? 2 : 1);
-        QTransform transform;
-        transform.translate(Impl::toPixels(*this, {position, y}).x(), baseline);
-        transform.scale(scale, scale);
-        painter_.setTransform(transform);
-        painter_.drawText(QPointF(0, 0), glyph);
+        const QPointF origin(Impl::toPixels(*this, {position, y}).x(), baseline);
+        if (large) {
+            LargeGlyphs().Draw(painter_, qfont, glyph, scale, color, origin);
+        } else {
+            QTransform transform;
+            transform.translate(origin.x(), origin.y());
+            transform.scale(scale, scale);
+            painter_.setTransform(transform);
+            painter_.drawText(QPointF(0, 0), glyph);
+        }
         position += advances[i];
         if (pair)
             position += advances[++i];
