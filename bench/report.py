@@ -60,7 +60,8 @@ def main():
     runs = load_runs(results / "times.json")
 
     print(f"load average before: {load_before}, after: {load_after} ({cores} cores)")
-    if max(float(x) for x in f"{load_before} {load_after}".split()) > float(cores):
+    # The one-minute averages: the machine's load while the benchmarks ran.
+    if max(float(load_before.split()[0]), float(load_after.split()[0])) > float(cores):
         print("the machine was loaded: absolute times are noise, the ratios less so")
     print()
     print(f"{'figure':<46} {'measured':>9} {'target':>9} {'result':>6}   details")
