@@ -1,0 +1,279 @@
+#include "AppTestHelpers.h"
+
+#include "platform/Metafile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <optional>
+
+namespace {
+
+// The main window exporting; the save dialog is answered by the test.
+class Export : public FormTest
+{
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        hooks.fileDialog = [this](TFileDialog& dialog) {
+            shown.push_back(dialog);
+            if (!answer)
+                return false;
+            dialog.FileName = *answer;
+            return true;
+        };
+        hooks.messageBox = [this](const Prompts::MessageRequest& request) {
+            messages.push_back(request.text);
+            return Prompts::Answer::Ok;
+        };
+        scoped.emplace(hooks);
+    }
+
+    void TearDown() override
+    {
+        scoped.reset();
+        FormTest::TearDown();
+    }
+
+    void ShowCalendarPage()
+    {
+        form->PageControl1->setCurrentWidget(form->TabSheet_Calendar);
+        QApplication::processEvents();
+    }
+
+    QTemporaryDir dir;
+    Prompts::HookSet hooks;
+    std::optional<Prompts::ScopedHooks> scoped;
+    std::optional<QString> answer; // the file the user picks; none: Cancel
+    std::vector<TFileDialog> shown;
+    std::vector<QString> messages;
+};
+
+TEST_F(Export, DialogIsSetUpAsDesigned)
+{
+    const TFileDialog& dialog = form->SaveDialog_Export;
+    EXPECT_EQ(dialog.kind, TFileDialog::Kind::Save);
+    EXPECT_EQ(dialog.Title, QStringLiteral("拡張メタファイルにエクスポート"));
+    EXPECT_EQ(dialog.DefaultExt, QStringLiteral("emf"));
+    EXPECT_EQ(dialog.Filter, QStringLiteral("拡張メタファイル(*.emf)|*.emf"));
+    EXPECT_EQ(QtNameFilters(dialog.Filter),
+              QStringList{QStringLiteral("拡張メタファイル (*.emf)")});
+    EXPECT_TRUE(dialog.OverwritePrompt);
+    EXPECT_TRUE(dialog.DetailView);
+}
+
+// What emf2svg-conv, a second EMF reader, makes of a file: its SVG, or the reason
+// it could not.
+struct SvgResult
+{
+    QString svg;
+    QString error;
+};
+SvgResult ConvertToSvg(const QString& emf)
+{
+    const QString converter = QStandardPaths::findExecutable("emf2svg-conv");
+    if (converter.isEmpty())
+        return {{}, "emf2svg-conv is not installed"};
+    const QString svgFile = emf + ".svg";
+    QProcess process;
+    process.start(converter, {"-i", emf, "-o", svgFile});
+    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+        return {{}, "emf2svg-conv failed: " + process.readAllStandardError()};
+    QFile file(svgFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, "no SVG written"};
+    return {QString::fromUtf8(file.readAll()), {}};
+}
+
+TEST_F(Export, EachPageWritesAnA4MetafileThatAnotherReaderOpens)
+{
+    const struct
+    {
+        const char* name;
+        bool calendar;
+        bool emptyCard;
+    } cases[] = {
+        {"calendar", true, false},
+        {"sample card", false, false},
+        {"empty card", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.calendar)
+            ShowCalendarPage();
+        else
+            ShowCardPage();
+        if (c.emptyCard)
+            form->Card->Clear();
+        const QString file = dir.filePath(QString(c.name).replace(' ', '-') + ".emf");
+        answer = file;
+        form->Action_FileExport->trigger();
+        EXPECT_TRUE(messages.empty());
+
+        const TEnhMetaFile metafile = TEnhMetaFile::LoadFromFile(file.toStdString());
+        const TRect frame = metafile.frame();
+        EXPECT_EQ(frame.Left, 0);
+        EXPECT_EQ(frame.Top, 0);
+        EXPECT_NEAR(frame.Right, 21000, 1);
+        EXPECT_NEAR(frame.Bottom, 29700, 1);
+        const DeviceCaps device = metafile.referenceDevice();
+        EXPECT_EQ(device.horzSize, 210);
+        EXPECT_EQ(device.vertSize, 297);
+        // The file holds what printing plays: the same recording.
+        const TEnhMetaFile recorded = c.calendar ? form->CalendarFromControls().MakeMetafile({})
+                                                 : form->Card->MakeMetafile({});
+        EXPECT_EQ(metafile.bytes(), recorded.bytes());
+
+        const SvgResult converted = ConvertToSvg(file);
+        if (!converted.error.isEmpty()) {
+            ADD_FAILURE() << converted.error.toStdString();
+            continue;
+        }
+        // The reader draws in reference-device pixels, shifted to the drawing's
+        // bounds: everything it draws lies on the A4 page.
+        const auto size =
+            QRegularExpression(R"re(<svg[^>]* width="([0-9.]+)" height="([0-9.]+)")re")
+                .match(converted.svg);
+        ASSERT_TRUE(size.hasMatch()) << converted.svg.left(500).toStdString();
+        const TRect bounds = metafile.bounds();
+        EXPECT_LE(bounds.Left + size.captured(1).toDouble(), device.horzRes + 1);
+        EXPECT_LE(bounds.Top + size.captured(2).toDouble(), device.vertRes + 1);
+        const bool drawn = converted.svg.contains("<text") || converted.svg.contains("<path");
+        EXPECT_EQ(drawn, !c.emptyCard);
+        if (c.calendar) // week rows and numbers run from column 1 to 19 of 21
+            EXPECT_GT(size.captured(1).toDouble(), 0.85 * device.horzRes);
+    }
+}
+
+TEST_F(Export, DialogRemembersTheFolderAndTheBareName)
+{
+    QDir(dir.path()).mkpath("first folder");
+    const QString folder = dir.filePath("first folder") + "/";
+    answer = folder + "年間カレンダー.emf";
+    ShowCalendarPage();
+    form->Action_FileExport->trigger();
+    EXPECT_EQ(form->SaveDialog_Export.InitialDir, folder);
+    EXPECT_EQ(form->SaveDialog_Export.FileName, QStringLiteral("年間カレンダー.emf"));
+
+    // The next export, from the other page, proposes the same folder and name.
+    answer.reset();
+    ShowCardPage();
+    form->Action_FileExport->trigger();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].InitialDir, folder);
+    EXPECT_EQ(shown[1].FileName, QStringLiteral("年間カレンダー.emf"));
+    // Cancelling changes nothing and writes nothing.
+    EXPECT_EQ(form->SaveDialog_Export.InitialDir, folder);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(Export, ExistingFileIsReplacedOnlyAfterTheDialogAsked)
+{
+    const QString file = dir.filePath("sheet.emf");
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older file, not a metafile");
+    }
+    answer = file;
+    ShowCardPage();
+    form->Action_FileExport->trigger();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].OverwritePrompt);
+    EXPECT_EQ(TEnhMetaFile::LoadFromFile(file.toStdString()).bytes(),
+              form->Card->MakeMetafile({}).bytes());
+}
+
+// The real dialog: choosing an existing file brings up the overwrite question, and
+// No there leaves the file as it was.
+TEST_F(Export, RealDialogAsksBeforeOverwriting)
+{
+    scoped.reset(); // Qt's own dialogs from here on
+    const QString file = dir.filePath("sheet.emf");
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("keep me");
+    }
+    form->SaveDialog_Export.InitialDir = dir.path();
+    form->SaveDialog_Export.FileName = QStringLiteral("sheet");
+
+    bool asked = false;
+    QString title;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            asked = true;
+            box->button(QMessageBox::No)->click();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            title = dialog->windowTitle();
+            if (asked) {
+                dialog->reject();
+                return;
+            }
+            // "sheet" gets the default extension, which names the existing file.
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText("sheet");
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        }
+    });
+    poll.start();
+    ShowCardPage();
+    form->Action_FileExport->trigger();
+    poll.stop();
+
+    EXPECT_EQ(title, QStringLiteral("拡張メタファイルにエクスポート"));
+    EXPECT_TRUE(asked);
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
+}
+
+TEST_F(Export, AnotherPageOnlyShowsTheMessage)
+{
+    auto* other = new QWidget;
+    form->PageControl1->addTab(other, QStringLiteral("other"));
+    form->PageControl1->setCurrentWidget(other);
+    const QString file = dir.filePath("other/page.emf");
+    QDir(dir.path()).mkpath("other");
+    answer = file;
+    form->Action_FileExport->trigger();
+    EXPECT_EQ(messages,
+              std::vector<QString>{QStringLiteral("unknown error in Action_FileExportExecute")});
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(form->SaveDialog_Export.InitialDir, dir.filePath("other") + "/");
+    EXPECT_EQ(form->SaveDialog_Export.FileName, QStringLiteral("page.emf"));
+}
+
+TEST_F(Export, FileThatCannotBeWrittenRaisesAndKeepsTheDialogAsItWas)
+{
+    form->SaveDialog_Export.InitialDir = dir.path() + "/";
+    form->SaveDialog_Export.FileName = QStringLiteral("before.emf");
+    for (bool calendar : {true, false}) {
+        SCOPED_TRACE(calendar ? "calendar" : "card");
+        if (calendar)
+            ShowCalendarPage();
+        else
+            ShowCardPage();
+        answer = dir.filePath("missing/page.emf");
+        EXPECT_THROW(form->Action_FileExportExecute(), PlatformError);
+        EXPECT_EQ(form->SaveDialog_Export.FileName, *answer); // as the dialog set it
+        EXPECT_FALSE(QFile::exists(*answer));
+        form->SaveDialog_Export.FileName = QStringLiteral("before.emf");
+    }
+}
+
+} // namespace
