@@ -425,21 +425,25 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (QAction* action = ActionForKey(key->keyCombination())) {
+        // A disabled command leaves its key to the control, as a menu shortcut does.
+        if (QAction* action = ActionForKey(key->keyCombination()); action && action->isEnabled()) {
             event->accept();
             if (type == QEvent::KeyPress)
                 action->trigger();
             return true;
         }
     }
-    if (ScrollBox1 && (watched == ScrollBox1->viewport() || watched == ScrollBox1->widget() ||
-                       watched == ScrollBox1->horizontalScrollBar() ||
-                       watched == ScrollBox1->verticalScrollBar()))
-        return scrollBoxEvent(event);
+    if (ScrollBox1) {
+        const bool area = watched == ScrollBox1->viewport() || watched == ScrollBox1->widget();
+        if (area || watched == ScrollBox1->horizontalScrollBar() ||
+            watched == ScrollBox1->verticalScrollBar())
+            return scrollBoxEvent(event, area);
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool TForm1::scrollBoxEvent(QEvent* event)
+// clientArea: the press fell on the box itself, not on one of its scroll bars.
+bool TForm1::scrollBoxEvent(QEvent* event, bool clientArea)
 {
     if (event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
@@ -449,7 +453,7 @@ bool TForm1::scrollBoxEvent(QEvent* event)
         // The wheel never scrolls the card page.
         return true;
     }
-    if (event->type() == QEvent::MouseButtonPress) {
+    if (event->type() == QEvent::MouseButtonPress && clientArea) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint pos = mouse->position().toPoint();
         ScrollBox1MouseDown(MouseButtonOf(mouse->button()),

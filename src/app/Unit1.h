@@ -254,7 +254,7 @@ private:
     QAction* addMenuItem(QMenu* menu, const char* name, QAction* action,
                          const QString& caption = {});
     QAction* addSeparator(QMenu* menu, const char* name);
-    bool scrollBoxEvent(QEvent* event);
+    bool scrollBoxEvent(QEvent* event, bool clientArea);
     // The card view area an item paints, in view pixels.
     QRect ItemViewArea(TMyCardItem& item) const;
 

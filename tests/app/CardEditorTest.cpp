@@ -234,6 +234,31 @@ TEST_F(CardEditor, PressesAroundTheCardClearTheSelection)
     EXPECT_EQ(form->Card->GetSelected(), nullptr);
 }
 
+TEST_F(CardEditor, PressOnAScrollBarKeepsTheSelection)
+{
+    form->SetZoom(20);
+    QApplication::processEvents();
+    SelectRoundedRect();
+    QScrollBar* bar = form->ScrollBox1->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 5));
+    EXPECT_EQ(form->Card->GetSelected(), Item(kRoundedRect));
+    EXPECT_TRUE(FrameShown());
+}
+
+TEST_F(CardEditor, DisabledZoomCommandLeavesItsKeyToTheControl)
+{
+    form->PageControl1->setCurrentIndex(0);
+    form->ComboBox_Year->setFocus();
+    QApplication::processEvents();
+    const int year = form->ComboBox_Year->currentIndex();
+    QTest::keyClick(form->ComboBox_Year, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(form->ComboBox_Year->currentIndex(), year);
+    form->Action_ViewZoomDown->setEnabled(false);
+    QTest::keyClick(form->ComboBox_Year, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(form->ComboBox_Year->currentIndex(), year + 1);
+}
+
 TEST_F(CardEditor, CornerDragMovesThoseEdgesOnTheMillimetreGrid)
 {
     SelectRoundedRect();
