@@ -36,29 +36,38 @@ private:
 
 } // namespace
 
-TEnhMetaFile::TEnhMetaFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+TEnhMetaFile::TEnhMetaFile(std::vector<uint8_t> bytes)
+    : bytes_(std::make_shared<const std::vector<uint8_t>>(std::move(bytes)))
+{
+}
+
+const std::vector<uint8_t>& TEnhMetaFile::bytes() const
+{
+    static const std::vector<uint8_t> none;
+    return bytes_ ? *bytes_ : none;
+}
 
 TRect TEnhMetaFile::frame() const
 {
-    if (bytes_.size() < header::kSizeWithoutExtensions)
+    if (bytes().size() < header::kSizeWithoutExtensions)
         return {};
-    const uint8_t* p = bytes_.data() + header::kFrame;
+    const uint8_t* p = bytes().data() + header::kFrame;
     return {ReadI32(p), ReadI32(p + 4), ReadI32(p + 8), ReadI32(p + 12)};
 }
 
 TRect TEnhMetaFile::bounds() const
 {
-    if (bytes_.size() < header::kSizeWithoutExtensions)
+    if (bytes().size() < header::kSizeWithoutExtensions)
         return {};
-    const uint8_t* p = bytes_.data() + header::kBounds;
+    const uint8_t* p = bytes().data() + header::kBounds;
     return {ReadI32(p), ReadI32(p + 4), ReadI32(p + 8), ReadI32(p + 12)};
 }
 
 DeviceCaps TEnhMetaFile::referenceDevice() const
 {
-    if (bytes_.size() < header::kSizeWithoutExtensions)
+    if (bytes().size() < header::kSizeWithoutExtensions)
         return DeviceCaps::A4At1200Dpi();
-    const uint8_t* p = bytes_.data();
+    const uint8_t* p = bytes().data();
     DeviceCaps caps;
     caps.horzRes = ReadI32(p + header::kDevice);
     caps.vertRes = ReadI32(p + header::kDevice + 4);
@@ -74,7 +83,7 @@ DeviceCaps TEnhMetaFile::referenceDevice() const
 
 void TEnhMetaFile::SaveToFile(const std::string& fileName) const
 {
-    if (bytes_.empty())
+    if (bytes().empty())
         throw PlatformError("書き込むメタファイルがありません: " + quoted(fileName).toStdString());
     // Written beside the target and renamed over it, so a failed write leaves any
     // earlier file as it was; written in place only when the folder allows no new
@@ -82,8 +91,8 @@ void TEnhMetaFile::SaveToFile(const std::string& fileName) const
     QSaveFile file(QString::fromStdString(fileName));
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char*>(bytes_.data()), qint64(bytes_.size())) !=
-            qint64(bytes_.size()) ||
+        file.write(reinterpret_cast<const char*>(bytes().data()), qint64(bytes().size())) !=
+            qint64(bytes().size()) ||
         !file.commit())
         throw PlatformError(QString::fromUtf8("ファイル %1 に書き込めません: %2")
                                 .arg(quoted(fileName), file.errorString())

@@ -15,8 +15,8 @@ public:
     TEnhMetaFile() = default;
     explicit TEnhMetaFile(std::vector<uint8_t> bytes);
 
-    bool Empty() const { return bytes_.empty(); }
-    const std::vector<uint8_t>& bytes() const { return bytes_; }
+    bool Empty() const { return bytes().empty(); }
+    const std::vector<uint8_t>& bytes() const;
     // rclFrame, 0.01 mm, inclusive-inclusive as stored.
     TRect frame() const;
     // rclBounds, reference-device pixels, inclusive-inclusive as stored.
@@ -32,7 +32,8 @@ public:
     static TEnhMetaFile LoadFromFile(const std::string& fileName);
 
 private:
-    std::vector<uint8_t> bytes_;
+    // A metafile never changes once made, so copies share its bytes.
+    std::shared_ptr<const std::vector<uint8_t>> bytes_;
 };
 
 // A device context that records every call as EMF records.
