@@ -21,9 +21,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// card --sample OUT.emf, card FILE.kcrd OUT.emf: the A4 sheet of ten cards of the
-// sample card or of a card file, opened as the program opens it (ExportCard.cpp).
+// card --sample OUT, card FILE.kcrd OUT: the A4 sheet of ten cards of the sample
+// card or of a card file, opened as the program opens it (ExportCard.cpp).
 int RunCardExport(const std::vector<std::string>& args);
-// calendar [options] OUT.emf: the calendar page for the given settings
+// calendar [options] OUT: the calendar page for the given settings
 // (ExportCalendar.cpp).
+// Both write OUT in the format its extension names, .emf, .pdf or .png, the last at
+// the resolution of --dpi N (WriteOutput.h).
 int RunCalendarExport(const std::vector<std::string>& args);

@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "WriteOutput.h"
 
 #include "app/CalendarPage.h"
 #include "calendar/Holidays.h"
@@ -44,8 +45,10 @@ int ParseLang(const std::string& text)
 
 } // namespace
 
-int RunCalendarExport(const std::vector<std::string>& args)
+int RunCalendarExport(const std::vector<std::string>& arguments)
 {
+    std::vector<std::string> args = arguments;
+    const int dpi = TakeDpiOption(args);
     TCalendarSettings settings; // as the page starts: this fiscal year, Japanese, both boxes on
     std::optional<std::string> holidays;
     std::optional<std::string> out;
@@ -78,6 +81,6 @@ int RunCalendarExport(const std::vector<std::string>& args)
     else
         LoadHolidaysIfPresent(HolidaysFileIn(QCoreApplication::applicationDirPath()));
 
-    MakeCalendar(settings, QDate::currentDate()).SaveToMetafile(*out);
+    WriteOutput(MakeCalendar(settings, QDate::currentDate()).MakeMetafile({}), *out, dpi);
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "WriteOutput.h"
 
 #include "app/CardFile.h"
 #include "app/SampleCard.h"
@@ -25,8 +26,10 @@ void OpenCardFile(TMyCard& card, const std::string& fileName)
 
 } // namespace
 
-int RunCardExport(const std::vector<std::string>& args)
+int RunCardExport(const std::vector<std::string>& arguments)
 {
+    std::vector<std::string> args = arguments;
+    const int dpi = TakeDpiOption(args);
     if (args.size() != 2 || (args[0].starts_with("--") && args[0] != "--sample"))
         throw UsageError("card needs --sample or a card file, and the output file name");
     TMyCard card;
@@ -34,6 +37,6 @@ int RunCardExport(const std::vector<std::string>& args)
         BuildSampleCard(PlainItemFactory(card));
     else
         OpenCardFile(card, args[0]);
-    card.SaveToMetafile(args[1]);
+    WriteOutput(card.MakeMetafile({}), args[1], dpi);
     return 0;
 }

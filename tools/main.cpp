@@ -16,11 +16,11 @@
 namespace {
 
 const ExportCommand kCommands[] = {
-    {"card", "--sample OUT.emf", RunCardExport},
-    {"card", "FILE.kcrd OUT.emf", RunCardExport},
+    {"card", "--sample OUT.emf|.pdf|.png [--dpi N]", RunCardExport},
+    {"card", "FILE.kcrd OUT.emf|.pdf|.png [--dpi N]", RunCardExport},
     {"calendar",
      "[--year Y] [--lang en|ja|classic] [--weeknum|--no-weeknum] [--fiscal|--no-fiscal] "
-     "[--holidays FILE] OUT.emf",
+     "[--holidays FILE] OUT.emf|.pdf|.png [--dpi N]",
      RunCalendarExport},
 };
 

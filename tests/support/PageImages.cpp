@@ -102,18 +102,36 @@ QRect InkBox(const QImage& image, int threshold)
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-double DifferingFraction(const QImage& a, const QImage& b, int tolerance)
+namespace {
+// Pixels of a with no pixel of b within radius and tolerance.
+qint64 Unmatched(const QImage& a, const QImage& b, int tolerance, int radius)
+{
+    qint64 unmatched = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* la = a.constScanLine(y);
+        for (int x = 0; x < a.width(); ++x) {
+            bool matched = false;
+            for (int yy = std::max(0, y - radius);
+                 !matched && yy <= std::min(b.height() - 1, y + radius); ++yy) {
+                const uchar* lb = b.constScanLine(yy);
+                for (int xx = std::max(0, x - radius);
+                     !matched && xx <= std::min(b.width() - 1, x + radius); ++xx)
+                    matched = std::abs(int(la[x]) - int(lb[xx])) <= tolerance;
+            }
+            unmatched += !matched;
+        }
+    }
+    return unmatched;
+}
+} // namespace
+
+double DifferingFraction(const QImage& a, const QImage& b, int tolerance, int radius)
 {
     if (a.size() != b.size() || a.isNull())
         return 1;
     const QImage ga = a.convertToFormat(QImage::Format_Grayscale8);
     const QImage gb = b.convertToFormat(QImage::Format_Grayscale8);
-    qint64 differing = 0;
-    for (int y = 0; y < ga.height(); ++y) {
-        const uchar* la = ga.constScanLine(y);
-        const uchar* lb = gb.constScanLine(y);
-        for (int x = 0; x < ga.width(); ++x)
-            differing += std::abs(int(la[x]) - int(lb[x])) > tolerance;
-    }
-    return double(differing) / (qint64(ga.width()) * ga.height());
+    const qint64 unmatched =
+        std::max(Unmatched(ga, gb, tolerance, radius), Unmatched(gb, ga, tolerance, radius));
+    return double(unmatched) / (qint64(ga.width()) * ga.height());
 }

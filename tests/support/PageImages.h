@@ -31,5 +31,8 @@ QImage PlayOnWhite(const TEnhMetaFile& metafile, QSize size, QRect target, int d
 QRect InkBox(const QImage& image, int threshold = 128);
 
 // Fraction of pixels whose grey levels differ by more than tolerance; 1 when the
-// sizes differ.
-double DifferingFraction(const QImage& a, const QImage& b, int tolerance);
+// sizes differ. With a radius, a pixel counts as differing only when no pixel of
+// the other image within that many pixels comes within tolerance, both ways: two
+// renderers that smooth edges differently then agree, a missing or extra stroke
+// still differs.
+double DifferingFraction(const QImage& a, const QImage& b, int tolerance, int radius = 0);

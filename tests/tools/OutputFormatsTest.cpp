@@ -1,0 +1,162 @@
+#include "RunTool.h"
+
+#include "platform/Metafile.h"
+#include "support/PageImages.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+int Pixels(double mm, int dpi)
+{
+    return int(std::lround(mm * dpi / 25.4));
+}
+
+// The page as the screen shows it: the .emf the tool wrote, played onto a white A4
+// page of dpi pixels per inch.
+QImage ScreenPage(const QString& emf, int dpi)
+{
+    const TEnhMetaFile metafile = TEnhMetaFile::LoadFromFile(emf.toStdString());
+    const QSize size(Pixels(210, dpi), Pixels(297, dpi));
+    return PlayOnWhite(metafile, size, QRect(QPoint(0, 0), size), dpi);
+}
+
+struct Page
+{
+    const char* name;
+    QStringList args; // before the output file
+};
+
+const Page kPages[] = {
+    {"calendar", {"calendar", "--year", "2024", "--lang", "ja"}},
+    {"card", {"card", "--sample"}},
+};
+
+class OutputFormats : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    // Writes the page to name; the path, empty when the tool failed.
+    QString Write(const Page& page, const QString& name, const QStringList& extra = {})
+    {
+        const QString out = dir.filePath(name);
+        const ToolRun run = RunTool(page.args + extra + QStringList{out});
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        return run.exitCode == 0 ? out : QString();
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(OutputFormats, PngIsTheScreensPlaybackOnAWhitePage)
+{
+    for (const Page& page : kPages) {
+        SCOPED_TRACE(page.name);
+        const QString emf = Write(page, QString(page.name) + ".emf");
+        const QString png = Write(page, QString(page.name) + ".png", {"--dpi", "100"});
+        ASSERT_FALSE(emf.isEmpty() || png.isEmpty());
+        const QImage written(png);
+        ASSERT_EQ(written.size(), QSize(827, 1169));
+        EXPECT_EQ(written.dotsPerMeterX(), 3937);
+        EXPECT_EQ(written.pixelColor(2, 2), QColor(Qt::white)); // white, not transparent
+        const QImage screen = ScreenPage(emf, 100);
+        EXPECT_LT(DifferingFraction(written, screen, 8), 0.0005);
+        EXPECT_FALSE(InkBox(written).isNull());
+    }
+}
+
+TEST_F(OutputFormats, PngResolutionFollowsDpiAndDefaultsTo150)
+{
+    const struct
+    {
+        QStringList extra;
+        QSize size;
+    } cases[] = {
+        {{}, QSize(1240, 1754)},
+        {{"--dpi", "72"}, QSize(595, 842)},
+        {{"--dpi", "300"}, QSize(2480, 3508)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extra.join(' ').toStdString());
+        const QString png = Write(kPages[0], "page.PNG", c.extra); // any case of extension
+        ASSERT_FALSE(png.isEmpty());
+        EXPECT_EQ(QImage(png).size(), c.size);
+    }
+}
+
+TEST_F(OutputFormats, PdfIsOneA4PageAtTrueSizeMatchingTheScreen)
+{
+    const int dpi = 150;
+    for (const Page& page : kPages) {
+        SCOPED_TRACE(page.name);
+        const QString emf = Write(page, QString(page.name) + ".emf");
+        const QString pdf = Write(page, QString(page.name) + ".pdf");
+        ASSERT_FALSE(emf.isEmpty() || pdf.isEmpty());
+        const PdfInfo info = ReadPdfInfo(pdf);
+        if (info.pages < 0)
+            GTEST_SKIP() << "pdfinfo is not installed";
+        EXPECT_EQ(info.pages, 1);
+        // PDF pages come in whole points: A4 is 595 x 842 pt.
+        EXPECT_NEAR(info.widthPt * 25.4 / 72, 210, 0.4);
+        EXPECT_NEAR(info.heightPt * 25.4 / 72, 297, 0.4);
+
+        QString error;
+        const QImage printed = RenderPdfPage(pdf, dpi, &error);
+        ASSERT_FALSE(printed.isNull()) << error.toStdString();
+        const QImage screen = ScreenPage(emf, dpi);
+        const QRect common = printed.rect() & screen.rect();
+        // The two renderers place thin lines and glyph edges differently by a
+        // fraction of a pixel; strokes that are missing or extra still count.
+        const double differing =
+            DifferingFraction(printed.copy(common), screen.copy(common), 96, 1);
+        EXPECT_LT(differing, 0.004);
+        const QRect printedInk = InkBox(printed), screenInk = InkBox(screen);
+        ASSERT_FALSE(screenInk.isNull());
+        EXPECT_NEAR(printedInk.left(), screenInk.left(), 1);
+        EXPECT_NEAR(printedInk.top(), screenInk.top(), 1);
+        EXPECT_NEAR(printedInk.right(), screenInk.right(), 1);
+        EXPECT_NEAR(printedInk.bottom(), screenInk.bottom(), 1);
+    }
+}
+
+TEST_F(OutputFormats, WrongOutputOrResolutionIsAUsageError)
+{
+    const struct
+    {
+        QStringList args;
+        const char* message;
+    } cases[] = {
+        {{"card", "--sample", "sheet.svg"}, "must end in .emf, .pdf or .png"},
+        {{"card", "--sample", "sheet"}, "must end in .emf, .pdf or .png"},
+        {{"card", "--sample", "sheet.png", "--dpi"}, "--dpi needs a number"},
+        {{"card", "--sample", "--dpi", "high", "sheet.png"}, "--dpi needs a whole number"},
+        {{"calendar", "--dpi", "0", "page.png"}, "--dpi needs 1 to 1200"},
+        {{"calendar", "--dpi", "5000", "page.png"}, "--dpi needs 1 to 1200"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ToolRun run = RunTool(c.args, CARDCAL_EXPORT_TOOL, dir.path());
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.errors.contains(c.message)) << run.errors.toStdString();
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST_F(OutputFormats, UnwritableFileFailsNamingTheFile)
+{
+    for (const char* name : {"missing/page.pdf", "missing/page.png"}) {
+        SCOPED_TRACE(name);
+        const ToolRun run = RunTool({"calendar", dir.filePath(name)});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.errors.contains(name)) << run.errors.toStdString();
+    }
+}
+
+} // namespace

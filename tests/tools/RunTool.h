@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// How a run of cardcal-export ended.
+struct ToolRun
+{
+    int exitCode = -1; // -1: it crashed or did not finish
+    QString errors;    // what it wrote to stderr
+};
+
+// Runs cardcal-export (or a copy of it) without a display, as a script on a server
+// would.
+inline ToolRun RunTool(const QStringList& args, const QString& program = CARDCAL_EXPORT_TOOL,
+                       const QString& workingDir = {})
+{
+    QProcess process;
+    process.setWorkingDirectory(workingDir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/Metafile.h"
+
+#include <string>
+#include <vector>
+
+// Resolution of a .png page when none is asked for.
+constexpr int kDefaultPngDpi = 150;
+// Highest resolution of a .png page: an A4 page at 1200 dpi is already half a
+// gigabyte of pixels.
+constexpr int kMaxPngDpi = 1200;
+
+// Writes an A4 recording to out in the format its extension names (any case):
+// .emf the recording itself, .pdf one A4 page at true size, .png an A4 page on
+// white at dpi pixels per inch. The file is replaced only once it is complete.
+// Raises UsageError for another extension or, for .png, a dpi outside
+// 1..kMaxPngDpi, and PlatformError for a file that cannot be written.
+void WriteOutput(const TEnhMetaFile& metafile, const std::string& out, int dpi = kDefaultPngDpi);
+
+// Takes "--dpi N" out of args and returns N; kDefaultPngDpi when args has none.
+// Raises UsageError when N is missing or not a whole number.
+int TakeDpiOption(std::vector<std::string>& args);
