@@ -16,12 +16,14 @@
 
 namespace {
 
-// The page the window shows at start: this year in Japanese.
+// The page the window shows at start: this fiscal year in Japanese, with week numbers.
 TMyCalendar BenchCalendar()
 {
     const QDate today(2025, 6, 1);
     TMyCalendar calendar(today.year(), today);
     calendar.Lang = 1;
+    calendar.WeekNum = true;
+    calendar.SetJpnFiscalYear(true);
     return calendar;
 }
 
