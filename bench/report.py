@@ -93,8 +93,8 @@ def main():
     decode = min(runs["PictureDecode"]["cpu"])
     container = min(runs["CardFileSaveOpen"]["cpu"]) - decode
     plain = min(runs["PlainFileStreams"]["cpu"])
-    print(f"  card file without decoding the picture: {container / plain:.2f}x plain streams "
-          f"(decoding the 20 MB picture alone: {decode:.1f} ms)")
+    print(f"  card file less one picture decode on warm memory: {container / plain:.2f}x plain "
+          f"streams (the decode alone: {decode:.1f} ms; on fresh memory it costs far more)")
     warm, empty = min(runs["StartToFirstPaint"]["cpu"]), min(runs["EmptyMainWindow"]["cpu"])
     print(f"  main window built and painted again in a warm process: {warm:.2f} ms, "
           f"an empty main window {empty:.3f} ms")
