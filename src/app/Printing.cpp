@@ -44,7 +44,7 @@ TPaperSize SizeOf(const TPrinterPaper& paper)
 // coordinates of the printer's painter, whose origin is the corner of the printable
 // area; the printer cuts what falls into its margins. The page is not stretched
 // onto the physical rectangle itself: printers give paper sizes in whole points, A4
-// as 595 x 842 pt (209.90 x 297.04 mm), and the cards would shrink by 0.1 mm.
+// as 595 x 842 pt (209.90 x 297.04 mm), and the cards would move by up to 0.1 mm.
 TRect TrueSizeSheet(const TPrinterPaper& paper)
 {
     TRect sheet = Rect(paper.physical.Left, paper.physical.Top,

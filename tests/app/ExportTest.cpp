@@ -152,8 +152,9 @@ TEST_F(Export, EachPageWritesAnA4MetafileThatAnotherReaderOpens)
         EXPECT_LE(bounds.Top + size.captured(2).toDouble(), device.vertRes + 1);
         const bool drawn = converted.svg.contains("<text") || converted.svg.contains("<path");
         EXPECT_EQ(drawn, !c.emptyCard);
-        if (c.calendar) // week rows and numbers run from column 1 to 19 of 21
+        if (c.calendar) { // week rows and numbers run from column 1 to 19 of 21
             EXPECT_GT(size.captured(1).toDouble(), 0.85 * device.horzRes);
+        }
     }
 }
 
