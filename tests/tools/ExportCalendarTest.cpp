@@ -4,39 +4,24 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "RunTool.h"
+
 #include <map>
 
 namespace {
 
-struct RunResult
-{
-    int exitCode = -1;
-    QString errors;
-};
+using RunResult = ToolRun;
 
-// Runs a cardcal-export program without a display.
 RunResult RunProgram(const QString& program, const QStringList& args,
                      const QString& workingDir = {})
 {
-    QProcess process;
-    process.setWorkingDirectory(workingDir);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("QT_QPA_PLATFORM");
-    process.setProcessEnvironment(env);
-    process.start(program, args);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    return RunTool(args, program, workingDir);
 }
 
 RunResult RunCalendar(const QStringList& args, const QString& workingDir = {})

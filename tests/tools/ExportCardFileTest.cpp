@@ -3,33 +3,20 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "RunTool.h"
+
 namespace {
 
-struct Outcome
-{
-    int exitCode = -1;
-    QString errors;
-};
+using Outcome = ToolRun;
 
 // cardcal-export card ARGS, without a display.
 Outcome ExportCard(const QStringList& args)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("QT_QPA_PLATFORM");
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(CARDCAL_EXPORT_TOOL), QStringList{"card"} + args);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    return RunTool(QStringList{"card"} + args);
 }
 
 QByteArray Contents(const QString& fileName)

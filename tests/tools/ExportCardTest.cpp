@@ -1,37 +1,23 @@
 #include "platform/Metafile.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "RunTool.h"
+
 #include <set>
 
 namespace {
 
-struct RunResult
-{
-    int exitCode = -1;
-    QString errors;
-};
+using RunResult = ToolRun;
 
-// Runs cardcal-export without a display, as a script on a server would.
 RunResult RunExport(const QStringList& args)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("QT_QPA_PLATFORM");
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(CARDCAL_EXPORT_TOOL), args);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    return RunTool(args);
 }
 
 TEST(ExportTool, WrongUsageShowsTheUsageAndExitsWithTwo)
