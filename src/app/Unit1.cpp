@@ -75,6 +75,7 @@ TForm1::TForm1(TForm1Environment environment, QWidget* parent)
     // The designed client area lies below the menu bar.
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     bindHandlers();
+    bindItemCommands();
     qApp->installEventFilter(this);
     FormCreate();
 }

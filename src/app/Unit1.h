@@ -22,6 +22,8 @@ class QLabel;
 class QMenu;
 class QScrollArea;
 class QTabWidget;
+class TLabelPropertyForm;
+class TShapePropertyForm;
 class TPrintPreviewForm;
 
 // The application title, also the main window's caption.
@@ -225,6 +227,25 @@ public:
     void PrintCalendar();
     void Action_FileExportExecute();
 
+    // ---- Item commands and the property dialogs (ItemCommands.cpp) ------------
+    // Created hidden with the window and reused by every property command.
+    TLabelPropertyForm* LabelPropertyForm = nullptr;
+    TShapePropertyForm* ShapePropertyForm = nullptr;
+    void Action_EditAddLabelExecute();
+    void Action_EditAddImageExecute();
+    void Action_EditAddShapeExecute();
+    void Action_EditLabelExecute();
+    void Action_EditPictureExecute();
+    void Action_EditShapeExecute();
+    void Action_EditBringToFrontExecute();
+    void Action_EditSendToBackExecute();
+    void Action_EditDeleteItemExecute();
+    // The live preview: bound to OnItemChange of the shown property dialog.
+    void PropertyDialogChanged(QObject* sender);
+    void PopupMenu_CardPopup();
+    // Selects a newly added item and lays the frame over it.
+    void SelectNewItem(TMyCardItem* item);
+
     // ---- Calendar page (CalendarPage.cpp) --------------------------------------
     void CalendarFormShow();
     void PaintBox_CalendarPaint(QPainter& painter, const QRect& updateRect);
@@ -249,6 +270,8 @@ private:
     void createActions();
     void createMenus();
     void bindHandlers();
+    // Creates the property dialogs and binds the item commands.
+    void bindItemCommands();
     QAction* newAction(const char* name, const char* category, const QString& caption,
                        const QKeySequence& shortcut = {});
     QAction* addMenuItem(QMenu* menu, const char* name, QAction* action,

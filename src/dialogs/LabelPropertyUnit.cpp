@@ -51,18 +51,6 @@ bool AskWithMessageBox(QWidget* parent, const QString& caption, const QString& t
     return box.exec() == QMessageBox::Yes;
 }
 
-std::string TrimBelow33(const std::string& text)
-{
-    auto low = [](char c) { return static_cast<unsigned char>(c) < 33; };
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && low(text[first]))
-        ++first;
-    while (last > first && low(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
-}
-
 QLabel* MakeLabel(QWidget* parent, const char* text, int left, int top)
 {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -80,6 +68,18 @@ QFrame* MakeBevel(QWidget* parent, const QRect& bounds)
 }
 
 } // namespace
+
+std::string TrimSpaceAndControls(const std::string& text)
+{
+    auto low = [](char c) { return static_cast<unsigned char>(c) < 33; };
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && low(text[first]))
+        ++first;
+    while (last > first && low(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
+}
 
 TLabeledEdit::TLabeledEdit(QWidget* parent) : QLineEdit(parent), EditLabel(new QLabel(parent))
 {
@@ -199,7 +199,7 @@ void TLabelPropertyForm::SetItemText(const std::string& text)
 
 std::string TLabelPropertyForm::GetItemText() const
 {
-    return TrimBelow33(LabeledEdit_Text->text().toStdString());
+    return TrimSpaceAndControls(LabeledEdit_Text->text().toStdString());
 }
 
 void TLabelPropertyForm::SetItemFont(const TFont& font)

@@ -17,6 +17,10 @@ class QListWidget;
 class QPushButton;
 class TColorButton;
 
+// The text without the characters below code 33 (spaces and control characters) at
+// either end.
+std::string TrimSpaceAndControls(const std::string& text);
+
 // A toggle button of a button group with a picture, as the GUI library's speed
 // button: Tag carries the button's value, the hint shows as its tooltip.
 class TSpeedButton : public QToolButton

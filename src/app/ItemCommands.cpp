@@ -1,0 +1,311 @@
+// The card page's item commands: adding, editing in the property dialogs with a
+// live preview, reordering and deleting items, and the context menu's entries.
+
+#include "app/Application.h"
+#include "app/Prompts.h"
+#include "app/Unit1.h"
+#include "dialogs/LabelPropertyUnit.h"
+#include "dialogs/ShapePropertyUnit.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+
+namespace {
+
+const char* const kPictureFilter =
+    "Graphic "
+    "(*.png;*.xpm;*.bmp;*.cur;*.ico;*.icns;*.jpeg;*.jpg;*.jpe;*.jfif;*.tif;*.tiff;*.gif;*.pbm;*."
+    "pgm;*.ppm)|*.png;*.xpm;*.bmp;*.cur;*.ico;*.icns;*.jpeg;*.jpg;*.jpe;*.jfif;*.tif;*.tiff;*.gif;"
+    "*.pbm;*.pgm;*.ppm|Portable Network Graphic (*.png)|*.png|Pixmap (*.xpm)|*.xpm|Bitmaps "
+    "(*.bmp)|*.bmp|Cursor (*.cur)|*.cur|Icon (*.ico)|*.ico|Mac OS X Icon (*.icns)|*.icns|Joint "
+    "Picture Expert Group (*.jpeg;*.jpg;*.jpe;*.jfif)|*.jpeg;*.jpg;*.jpe;*.jfif|Tagged Image File "
+    "Format (*.tif;*.tiff)|*.tif;*.tiff|Graphics Interchange Format (*.gif)|*.gif|Portable PixMap "
+    "(*.pbm;*.pgm;*.ppm)|*.pbm;*.pgm;*.ppm|All files (*.*)|*.*";
+
+// Clears a dialog's change event when the command ends, however it ends.
+class ItemChangeBinding
+{
+public:
+    ItemChangeBinding(TPropertyFormBase& dialog, std::function<void(QObject*)> handler)
+        : dialog_(dialog)
+    {
+        dialog_.OnItemChange = std::move(handler);
+    }
+    ~ItemChangeBinding() { dialog_.OnItemChange = nullptr; }
+    ItemChangeBinding(const ItemChangeBinding&) = delete;
+    ItemChangeBinding& operator=(const ItemChangeBinding&) = delete;
+
+private:
+    TPropertyFormBase& dialog_;
+};
+
+// A picture file opened for reading; others may go on reading and writing it.
+class PictureFile
+{
+public:
+    explicit PictureFile(const QString& fileName) : file_(fileName)
+    {
+        if (!file_.open(QIODevice::ReadOnly))
+            throw PlatformError("ファイルを開けません: " + fileName.toStdString() + " (" +
+                                file_.errorString().toStdString() + ")");
+    }
+
+    // The extension from the last dot, dot included; empty when the name has none.
+    std::string Extension() const
+    {
+        const QString suffix = QFileInfo(file_.fileName()).suffix();
+        return suffix.isEmpty() ? std::string() : "." + suffix.toStdString();
+    }
+
+    // Loads the picture from the file; a picture no reader understands raises
+    // PlatformError and stays as it was.
+    void LoadInto(TPicture& picture)
+    {
+        const QByteArray bytes = file_.readAll();
+        if (file_.error() != QFileDevice::NoError)
+            throw PlatformError("ファイルを読み込めません: " + file_.fileName().toStdString() +
+                                " (" + file_.errorString().toStdString() + ")");
+        picture.LoadFromBytes(bytes, Extension());
+    }
+
+private:
+    QFile file_;
+};
+
+// Runs a command; an error it raises goes to the application's error report.
+void RunReportingErrors(const std::function<void()>& command)
+{
+    DeliverReportingErrors([&] {
+        command();
+        return true;
+    });
+}
+
+} // namespace
+
+void TForm1::bindItemCommands()
+{
+    LabelPropertyForm = new TLabelPropertyForm(this);
+    ShapePropertyForm = new TShapePropertyForm(this);
+    LabelPropertyForm->AskYesNo = [](QWidget* parent, const QString& caption, const QString& text) {
+        const Prompts::MessageRequest question{text, caption, Prompts::Buttons::YesNo,
+                                               Prompts::Icon::Warning, Prompts::Answer::Yes};
+        return Prompts::MessageBox(question, parent) == Prompts::Answer::Yes;
+    };
+
+    OpenPictureDialog1.kind = TFileDialog::Kind::OpenPicture;
+    OpenPictureDialog1.Filter = QString::fromUtf8(kPictureFilter);
+    OpenPictureDialog1.FileMustExist = true;
+    OpenPictureDialog1.DetailView = true;
+
+    const std::pair<QAction*, void (TForm1::*)()> commands[] = {
+        {Action_EditAddLabel, &TForm1::Action_EditAddLabelExecute},
+        {Action_EditAddImage, &TForm1::Action_EditAddImageExecute},
+        {Action_EditAddShape, &TForm1::Action_EditAddShapeExecute},
+        {Action_EditLabel, &TForm1::Action_EditLabelExecute},
+        {Action_EditPicture, &TForm1::Action_EditPictureExecute},
+        {Action_EditShape, &TForm1::Action_EditShapeExecute},
+        {Action_EditBringToFront, &TForm1::Action_EditBringToFrontExecute},
+        {Action_EditSendToBack, &TForm1::Action_EditSendToBackExecute},
+        {Action_EditDeleteItem, &TForm1::Action_EditDeleteItemExecute},
+    };
+    for (const auto& [action, execute] : commands)
+        connect(action, &QAction::triggered, this, execute);
+    connect(PopupMenu_Card, &QMenu::aboutToShow, this, &TForm1::PopupMenu_CardPopup);
+}
+
+void TForm1::SelectNewItem(TMyCardItem* item)
+{
+    Card->SetSelected(item);
+    ShowFrameAt(CardToViewRect(item->BoundsRect()));
+}
+
+void TForm1::Action_EditAddLabelExecute()
+{
+    const QString answer =
+        Prompts::InputBox({QStringLiteral("ラベルの追加"), QStringLiteral("ラベルの文字"),
+                           QStringLiteral("New Label")},
+                          this);
+    const std::string text = TrimSpaceAndControls(answer.toStdString());
+    if (text.empty())
+        return;
+    TMyCardLabel* label = NewLabelItem();
+    SelectNewItem(label);
+    label->SetCaption(text);
+}
+
+void TForm1::Action_EditAddImageExecute()
+{
+    RunReportingErrors([this] {
+        if (!OpenPictureDialog1.Execute(this))
+            return;
+        PictureFile file(OpenPictureDialog1.FileName);
+        TMyCardImage* image = NewImageItem();
+        SelectNewItem(image);
+        // On failure the new, empty picture item stays on the card, selected.
+        file.LoadInto(image->Picture);
+    });
+}
+
+void TForm1::Action_EditAddShapeExecute()
+{
+    TMyCardShape* shape = NewShapeItem();
+    SelectNewItem(shape);
+    shape->SetShape(4); // an ellipse
+}
+
+void TForm1::Action_EditPictureExecute()
+{
+    RunReportingErrors([this] {
+        auto* image = dynamic_cast<TMyCardImage*>(Card->GetSelected());
+        if (!image)
+            return;
+        OpenPictureDialog1.Title = QStringLiteral("イメージの読込み");
+        if (!OpenPictureDialog1.Execute(this))
+            return;
+        PictureFile file(OpenPictureDialog1.FileName);
+        file.LoadInto(image->Picture);
+        image->Changed();
+    });
+}
+
+void TForm1::Action_EditLabelExecute()
+{
+    auto* label = dynamic_cast<TMyCardLabel*>(Card->GetSelected());
+    if (!label)
+        return;
+    const TFont keptFont = label->Font;
+    const std::string keptCaption = label->Caption();
+    const TAlignment keptAlignment = label->Alignment();
+    const TTextLayout keptLayout = label->Layout();
+
+    TLabelPropertyForm& dialog = *LabelPropertyForm;
+    dialog.OnItemChange = nullptr;
+    dialog.SetItemText(label->Caption());
+    dialog.SetItemFont(label->Font);
+    dialog.SetItemAlignment(label->Alignment());
+    dialog.SetItemLayout(label->Layout());
+    const ItemChangeBinding binding(dialog,
+                                    [this](QObject* sender) { PropertyDialogChanged(sender); });
+
+    if (dialog.ShowModal() == mrOk) {
+        if (TrimSpaceAndControls(dialog.GetItemText()).empty()) {
+            HideFrame();
+            Card->Remove(label);
+            Prompts::ShowMessage(QStringLiteral("ラベルを削除しました"), this);
+        } else {
+            label->SetCaption(dialog.GetItemText());
+            label->SetFont(dialog.GetItemFont());
+            label->SetAlignment(TAlignment(dialog.GetItemAlignment()));
+            label->SetLayout(TTextLayout(dialog.GetItemLayout()));
+            label->Changed();
+        }
+    } else {
+        label->SetCaption(keptCaption);
+        label->SetFont(keptFont);
+        label->SetAlignment(keptAlignment);
+        label->SetLayout(keptLayout);
+    }
+}
+
+void TForm1::Action_EditShapeExecute()
+{
+    auto* shape = dynamic_cast<TMyCardShape*>(Card->GetSelected());
+    if (!shape)
+        return;
+    // The undo state, in a shape that belongs to no card.
+    TMyCardShape kept;
+    kept.SetShape(shape->Shape());
+    kept.SetPen(shape->Pen);
+    kept.SetBrush(shape->Brush);
+
+    TShapePropertyForm& dialog = *ShapePropertyForm;
+    dialog.OnItemChange = nullptr;
+    dialog.SetItemShape(shape->Shape());
+    dialog.SetItemPen(shape->Pen);
+    dialog.SetItemBrush(shape->Brush);
+    dialog.GetItemBrush().Style = shape->Brush.Style;
+    const ItemChangeBinding binding(dialog,
+                                    [this](QObject* sender) { PropertyDialogChanged(sender); });
+
+    if (dialog.ShowModal() == mrOk) {
+        shape->SetPen(dialog.GetItemPen());
+        shape->SetBrush(dialog.GetItemBrush());
+        shape->SetShape(dialog.GetItemShape());
+        shape->Changed();
+    } else {
+        shape->SetPen(kept.Pen);
+        shape->SetBrush(kept.Brush);
+        shape->SetShape(kept.Shape());
+    }
+}
+
+void TForm1::PropertyDialogChanged(QObject* sender)
+{
+    TMyCardItem* selected = Card->GetSelected();
+    if (!selected)
+        return;
+    auto* label = dynamic_cast<TMyCardLabel*>(selected);
+    auto* shape = dynamic_cast<TMyCardShape*>(selected);
+    if (label && sender == LabelPropertyForm && LabelPropertyForm->isVisible()) {
+        TLabelPropertyForm& dialog = *LabelPropertyForm;
+        label->SetCaption(dialog.GetItemText());
+        label->SetFont(dialog.GetItemFont());
+        label->SetAlignment(TAlignment(dialog.GetItemAlignment()));
+        label->SetLayout(TTextLayout(dialog.GetItemLayout()));
+    } else if (shape && sender == ShapePropertyForm && ShapePropertyForm->isVisible()) {
+        TShapePropertyForm& dialog = *ShapePropertyForm;
+        shape->SetPen(dialog.GetItemPen());
+        shape->SetBrush(dialog.GetItemBrush());
+        shape->SetShape(dialog.GetItemShape());
+    }
+}
+
+void TForm1::Action_EditBringToFrontExecute()
+{
+    if (TMyCardItem* selected = Card->GetSelected()) {
+        Card->BringToFront(selected);
+        // The frame covers the item: repainting it repaints the item's area.
+        PaintBox_Resizer->update();
+    }
+}
+
+void TForm1::Action_EditSendToBackExecute()
+{
+    if (TMyCardItem* selected = Card->GetSelected()) {
+        Card->SendToBack(selected);
+        PaintBox_Resizer->update();
+    }
+}
+
+void TForm1::Action_EditDeleteItemExecute()
+{
+    TMyCardItem* selected = Card->GetSelected();
+    if (!selected)
+        return;
+    const Prompts::MessageRequest question{QStringLiteral("選択している項目を削除しますか？"),
+                                           QString::fromUtf8(selected->ClassName()),
+                                           Prompts::Buttons::YesNo, Prompts::Icon::Question,
+                                           Prompts::Answer::No};
+    if (Prompts::MessageBox(question, this) != Prompts::Answer::Yes)
+        return;
+    // Hiding the frame repaints the area it covered, where the item was.
+    HideFrame();
+    Card->SetSelected(nullptr);
+    Card->Remove(selected);
+}
+
+void TForm1::PopupMenu_CardPopup()
+{
+    TMyCardItem* selected = Card->GetSelected();
+    MenuItem_EditLabel->setVisible(dynamic_cast<TMyCardLabel*>(selected) != nullptr);
+    MenuItem_EditPicture->setVisible(dynamic_cast<TMyCardImage*>(selected) != nullptr);
+    MenuItem_EditShape->setVisible(dynamic_cast<TMyCardShape*>(selected) != nullptr);
+    for (QAction* entry : {MenuItem_AfterProperty, MenuItem_EditBringToFront,
+                           MenuItem_EditSendToBack, MenuItem_AfterZOrder, MenuItem_EditDeleteItem})
+        entry->setVisible(selected != nullptr);
+    // Open and Save follow the active page, as in the File menu.
+    MenuItem_FileClick();
+}

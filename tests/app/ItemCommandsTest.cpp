@@ -1,0 +1,513 @@
+#include "AppTestHelpers.h"
+#include "app/Prompts.h"
+#include "dialogs/DialogTestHelpers.h"
+#include "dialogs/LabelPropertyUnit.h"
+#include "dialogs/ShapePropertyUnit.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QListWidget>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include <optional>
+
+namespace {
+
+// Stands in for the user at the program's prompts and records what they showed.
+struct User
+{
+    std::optional<QString> inputAnswer; // nullopt cancels the input box
+    std::optional<QString> fileChoice;  // nullopt cancels the file dialog
+    Prompts::Answer messageAnswer = Prompts::Answer::Yes;
+
+    std::vector<Prompts::InputRequest> inputs;
+    std::vector<TFileDialog> fileDialogs;
+    std::vector<Prompts::MessageRequest> messages;
+    QStringList errors;
+
+    Prompts::HookSet Hooks()
+    {
+        Prompts::HookSet hooks;
+        hooks.inputBox = [this](const Prompts::InputRequest& request) {
+            inputs.push_back(request);
+            return inputAnswer;
+        };
+        hooks.fileDialog = [this](TFileDialog& dialog) {
+            fileDialogs.push_back(dialog);
+            if (!fileChoice)
+                return false;
+            dialog.FileName = *fileChoice;
+            return true;
+        };
+        hooks.messageBox = [this](const Prompts::MessageRequest& request) {
+            messages.push_back(request);
+            return messageAnswer;
+        };
+        hooks.error = [this](const QString& text) { errors << text; };
+        return hooks;
+    }
+};
+
+// Runs action once the dialog is on screen. The double click on the frame waits
+// a little before it opens a dialog, so this waits for the dialog itself.
+void WhenShown(QWidget* dialog, std::function<void()> action)
+{
+    auto* poll = new QTimer(dialog);
+    QObject::connect(poll, &QTimer::timeout, dialog, [poll, dialog, action] {
+        if (!dialog->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action();
+    });
+    poll->start(5);
+}
+
+QByteArray PngBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A PNG header that claims a picture of 60000 x 60000 pixels: more than Qt's
+// allocation limit lets a reader allocate.
+QByteArray HugePngHeader()
+{
+    QByteArray bytes = PngBytes(1, 1);
+    const QByteArray size("\x00\x00\xEA\x60\x00\x00\xEA\x60", 8);
+    bytes.replace(16, 8, size); // width and height of IHDR
+    return bytes;
+}
+
+class ItemCommands : public FormTest
+{
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        ShowCardPage();
+        hooks.emplace(user.Hooks());
+    }
+    void TearDown() override
+    {
+        hooks.reset();
+        FormTest::TearDown();
+    }
+
+    void Select(TMyCardItem* item)
+    {
+        item->OnClick(item);
+        ASSERT_EQ(form->Card->GetSelected(), item);
+    }
+    TMyCardItem* Top() const { return Item(form->Card->Count() - 1); }
+    bool FrameShown() const { return form->PaintBox_Resizer->isVisible(); }
+    // The frame lies exactly over the item, without the extra pixel of a click.
+    void ExpectFrameOver(const TMyCardItem& item) const
+    {
+        EXPECT_TRUE(FrameShown());
+        const TRect r = form->CardToViewRect(item.BoundsRect());
+        EXPECT_EQ(form->PaintBox_Resizer->geometry(), QRect(r.Left, r.Top, r.Width(), r.Height()));
+    }
+    QString WriteFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    QTemporaryDir dir;
+    User user;
+    std::optional<Prompts::ScopedHooks> hooks;
+};
+
+TEST_F(ItemCommands, AddLabelWithThePresetText)
+{
+    const int count = form->Card->Count();
+    user.inputAnswer = QStringLiteral("New Label");
+    form->Action_EditAddLabel->trigger();
+
+    ASSERT_EQ(user.inputs.size(), 1u);
+    EXPECT_EQ(user.inputs[0].caption, QStringLiteral("ラベルの追加"));
+    EXPECT_EQ(user.inputs[0].prompt, QStringLiteral("ラベルの文字"));
+    EXPECT_EQ(user.inputs[0].preset, QStringLiteral("New Label"));
+    ASSERT_EQ(form->Card->Count(), count + 1);
+    auto* label = dynamic_cast<TMyCardLabel*>(Top());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Caption(), "New Label");
+    EXPECT_EQ(label->BoundsRect(), Rect(0, 0, 1200, 300));
+    EXPECT_EQ(label->Alignment(), taLeftJustify);
+    EXPECT_EQ(label->Layout(), tlCenter);
+    EXPECT_EQ(form->Card->GetSelected(), label);
+    ExpectFrameOver(*label);
+}
+
+TEST_F(ItemCommands, AddLabelTrimsTheAnswerAndAddsNothingWhenItIsBlank)
+{
+    const struct
+    {
+        std::optional<QString> answer;
+        std::optional<std::string> caption; // nullopt: nothing added
+    } cases[] = {
+        {std::nullopt, "New Label"}, // cancelled: the preset
+        {QString(), std::nullopt},
+        {QStringLiteral("   \t "), std::nullopt},
+        {QStringLiteral("  山田 太郎\t\r\n"), "山田 太郎"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption.value_or("(nothing)"));
+        const int count = form->Card->Count();
+        user.inputAnswer = c.answer;
+        form->Action_EditAddLabel->trigger();
+        if (!c.caption) {
+            EXPECT_EQ(form->Card->Count(), count);
+            continue;
+        }
+        ASSERT_EQ(form->Card->Count(), count + 1);
+        EXPECT_EQ(dynamic_cast<TMyCardLabel&>(*Top()).Caption(), *c.caption);
+    }
+}
+
+TEST_F(ItemCommands, AddShapeGivesASelectedEllipse)
+{
+    form->Action_EditAddShape->trigger();
+    auto* shape = dynamic_cast<TMyCardShape*>(Top());
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->Shape(), 4);
+    EXPECT_EQ(shape->BoundsRect(), Rect(0, 0, 1000, 1000));
+    EXPECT_EQ(shape->Pen, TPen{});
+    EXPECT_EQ(shape->Brush.Style, bsClear);
+    EXPECT_EQ(form->Card->GetSelected(), shape);
+    ExpectFrameOver(*shape);
+}
+
+TEST_F(ItemCommands, AddImageLoadsThePictureIntoANewSelectedItem)
+{
+    user.fileChoice = WriteFile("photo.png", PngBytes(30, 20));
+    form->Action_EditAddImage->trigger();
+
+    ASSERT_EQ(user.fileDialogs.size(), 1u);
+    const TFileDialog& shown = user.fileDialogs[0];
+    EXPECT_TRUE(shown.FileMustExist);
+    EXPECT_TRUE(shown.DetailView);
+    EXPECT_TRUE(shown.Filter.startsWith("Graphic (*.png;*.xpm;*.bmp;"));
+    EXPECT_TRUE(shown.Filter.endsWith("|All files (*.*)|*.*"));
+    EXPECT_EQ(QtNameFilters(shown.Filter).size(), 12);
+    EXPECT_TRUE(user.errors.isEmpty());
+    auto* image = dynamic_cast<TMyCardImage*>(Top());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Picture.Width(), 30);
+    EXPECT_EQ(image->Picture.Format(), "png");
+    EXPECT_EQ(image->BoundsRect(), Rect(0, 0, 1000, 1000));
+    EXPECT_EQ(form->Card->GetSelected(), image);
+    ExpectFrameOver(*image);
+}
+
+TEST_F(ItemCommands, AddImageOfAnUnreadableFileKeepsTheEmptyItemSelected)
+{
+    const QByteArray png = PngBytes(40, 40);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"text.png", "just some text, no picture"},
+        {"truncated.gif", QByteArray("GIF89a\x10\x00\x10\x00\x80\x00\x00", 13)},
+        {"huge.png", HugePngHeader()},
+        {"empty.jpg", QByteArray()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        user.errors.clear();
+        const int count = form->Card->Count();
+        user.fileChoice = WriteFile(c.name, c.bytes);
+        form->Action_EditAddImage->trigger();
+
+        ASSERT_EQ(user.errors.size(), 1);
+        EXPECT_FALSE(user.errors[0].trimmed().isEmpty());
+        ASSERT_EQ(form->Card->Count(), count + 1);
+        auto* image = dynamic_cast<TMyCardImage*>(Top());
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(image->Picture.Empty());
+        EXPECT_EQ(form->Card->GetSelected(), image);
+        ExpectFrameOver(*image);
+    }
+}
+
+TEST_F(ItemCommands, AddImageOfAFileThatCannotBeOpenedAddsNothing)
+{
+    const int count = form->Card->Count();
+    user.fileChoice = dir.filePath("gone.png");
+    form->Action_EditAddImage->trigger();
+    ASSERT_EQ(user.errors.size(), 1);
+    EXPECT_TRUE(user.errors[0].contains("gone.png")) << user.errors[0].toStdString();
+    EXPECT_EQ(form->Card->Count(), count);
+}
+
+TEST_F(ItemCommands, CancelledPictureDialogAddsNothing)
+{
+    const int count = form->Card->Count();
+    form->Action_EditAddImage->trigger();
+    EXPECT_EQ(user.fileDialogs.size(), 1u);
+    EXPECT_EQ(form->Card->Count(), count);
+}
+
+TEST_F(ItemCommands, LoadingAPictureReplacesTheSelectedPictureAndSetsTheTitle)
+{
+    auto* image = dynamic_cast<TMyCardImage*>(Item(3));
+    ASSERT_NE(image, nullptr);
+    const TRect bounds = image->BoundsRect();
+
+    // Only a selected picture item opens the dialog.
+    Select(Item(1));
+    form->Action_EditPicture->trigger();
+    EXPECT_TRUE(user.fileDialogs.empty());
+
+    Select(image);
+    user.fileChoice = WriteFile("new.png", PngBytes(12, 34));
+    form->Action_EditPicture->trigger();
+    ASSERT_EQ(user.fileDialogs.size(), 1u);
+    EXPECT_EQ(user.fileDialogs[0].Title, QStringLiteral("イメージの読込み"));
+    EXPECT_EQ(image->Picture.Height(), 34);
+    EXPECT_EQ(image->BoundsRect(), bounds);
+
+    // A picture no reader understands is reported and the old one stays.
+    user.fileChoice = WriteFile("broken.png", "not a picture");
+    form->Action_EditPicture->trigger();
+    EXPECT_EQ(user.errors.size(), 1);
+    EXPECT_EQ(image->Picture.Height(), 34);
+
+    // The add command shown afterwards keeps the title.
+    user.fileChoice.reset();
+    form->Action_EditAddImage->trigger();
+    EXPECT_EQ(user.fileDialogs.back().Title, QStringLiteral("イメージの読込み"));
+}
+
+TEST_F(ItemCommands, LabelDialogPreviewsLiveAndCancelRestoresExactly)
+{
+    auto* label = dynamic_cast<TMyCardLabel*>(Item(2));
+    ASSERT_NE(label, nullptr);
+    Select(label);
+    const TFont font = label->Font;
+    const std::string caption = label->Caption();
+    const TAlignment alignment = label->Alignment();
+    const TTextLayout layout = label->Layout();
+
+    TLabelPropertyForm* dialog = form->LabelPropertyForm;
+    WhenShown(dialog, [&] {
+        EXPECT_EQ(dialog->GetItemText(), caption);
+        ChooseEntry(dialog->ComboBox_FontSize, dialog->ComboBox_FontSize->findText("57"));
+        EXPECT_EQ(label->Font.Size(), 114); // on the card at once
+        dialog->CheckListBox_FontStyle->item(0)->setCheckState(Qt::Checked);
+        QTest::mouseClick(dialog->SpeedButton16, Qt::LeftButton);
+        dialog->LabeledEdit_Text->setText("changed");
+        EXPECT_EQ(label->Caption(), "changed");
+        EXPECT_EQ(label->Alignment(), taLeftJustify);
+        EXPECT_EQ(label->Layout(), tlBottom);
+        QTest::keyClick(dialog->LabeledEdit_Text, Qt::Key_Escape);
+    });
+    form->Action_EditLabel->trigger();
+
+    EXPECT_EQ(label->Font, font);
+    EXPECT_EQ(label->Caption(), caption);
+    EXPECT_EQ(label->Alignment(), alignment);
+    EXPECT_EQ(label->Layout(), layout);
+    EXPECT_FALSE(dialog->OnItemChange);
+}
+
+TEST_F(ItemCommands, LabelDialogOkKeepsTheEdits)
+{
+    auto* label = dynamic_cast<TMyCardLabel*>(Item(1));
+    Select(label);
+    TLabelPropertyForm* dialog = form->LabelPropertyForm;
+    WhenShown(dialog, [&] {
+        dialog->LabeledEdit_Text->setText("  Orvenna  ");
+        QTest::mouseClick(dialog->SpeedButton12, Qt::LeftButton);
+        QTest::mouseClick(dialog->Button_Ok, Qt::LeftButton);
+    });
+    form->Action_EditLabel->trigger();
+    EXPECT_EQ(label->Caption(), "Orvenna");
+    EXPECT_EQ(label->Alignment(), taRightJustify);
+    EXPECT_EQ(label->Layout(), tlTop);
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_FALSE(dialog->OnItemChange);
+}
+
+TEST_F(ItemCommands, LabelDialogOkWithAnEmptiedTextDeletesTheLabel)
+{
+    auto* label = dynamic_cast<TMyCardLabel*>(Item(4));
+    Select(label);
+    const int count = form->Card->Count();
+    user.messageAnswer = Prompts::Answer::No; // do not go on editing
+    TLabelPropertyForm* dialog = form->LabelPropertyForm;
+    WhenShown(dialog, [&] {
+        dialog->LabeledEdit_Text->setText("   ");
+        QTest::mouseClick(dialog->Button_Ok, Qt::LeftButton);
+    });
+    form->Action_EditLabel->trigger();
+
+    ASSERT_EQ(user.messages.size(), 2u);
+    EXPECT_EQ(user.messages[0].caption, QStringLiteral("項目は削除されます"));
+    EXPECT_EQ(user.messages[0].buttons, Prompts::Buttons::YesNo);
+    EXPECT_EQ(user.messages[0].icon, Prompts::Icon::Warning);
+    EXPECT_EQ(user.messages[1].text, QStringLiteral("ラベルを削除しました"));
+    EXPECT_EQ(form->Card->Count(), count - 1);
+    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+    EXPECT_FALSE(FrameShown());
+}
+
+TEST_F(ItemCommands, ShapeDialogPreviewsLiveAndCancelRestores)
+{
+    auto* shape = dynamic_cast<TMyCardShape*>(Item(9));
+    ASSERT_NE(shape, nullptr);
+    Select(shape);
+    const int kind = shape->Shape();
+    const TPen pen = shape->Pen;
+    const TBrush brush = shape->Brush;
+
+    TShapePropertyForm* dialog = form->ShapePropertyForm;
+    ScriptedColorPicker picker(clRed);
+    WhenShown(dialog, [&] {
+        EXPECT_EQ(dialog->GetItemBrush(), brush);
+        ChooseEntry(dialog->ComboBox_Shape, 24); // the heart
+        EXPECT_EQ(shape->Shape(), 110);
+        ChooseEntry(dialog->ComboBox_PenWidth, 5);
+        EXPECT_EQ(shape->Pen.Width, 6);
+        QTest::mouseClick(dialog->ColorButton_BrushColor, Qt::LeftButton);
+        EXPECT_EQ(shape->Brush.Color, clRed);
+        dialog->close();
+    });
+    form->Action_EditShape->trigger();
+
+    EXPECT_EQ(shape->Shape(), kind);
+    EXPECT_EQ(shape->Pen, pen);
+    EXPECT_EQ(shape->Brush, brush);
+    EXPECT_FALSE(dialog->OnItemChange);
+}
+
+TEST_F(ItemCommands, ShapeDialogOkKeepsTheEditsAndAClearBrushStaysClear)
+{
+    auto* shape = dynamic_cast<TMyCardShape*>(Item(0)); // rounded rectangle, clear brush
+    Select(shape);
+    const TBrush brush = shape->Brush;
+    ASSERT_EQ(brush.Style, bsClear);
+    TShapePropertyForm* dialog = form->ShapePropertyForm;
+    WhenShown(dialog, [&] {
+        ChooseEntry(dialog->ComboBox_PenStyle, 2); // "1 psDash"
+        QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+    });
+    form->Action_EditShape->trigger();
+    EXPECT_EQ(shape->Pen.Style, psDash);
+    EXPECT_EQ(shape->Brush, brush);
+    EXPECT_EQ(shape->Shape(), 2);
+}
+
+TEST_F(ItemCommands, DeleteAsksWithTheClassNameAndNoKeepsTheItem)
+{
+    TMyCardItem* shape = Item(9);
+    Select(shape);
+    const int count = form->Card->Count();
+    user.messageAnswer = Prompts::Answer::No;
+    form->Action_EditDeleteItem->trigger();
+
+    ASSERT_EQ(user.messages.size(), 1u);
+    const Prompts::MessageRequest& question = user.messages[0];
+    EXPECT_EQ(question.text, QStringLiteral("選択している項目を削除しますか？"));
+    EXPECT_EQ(question.caption, "TMyCardShape");
+    EXPECT_EQ(question.buttons, Prompts::Buttons::YesNo);
+    EXPECT_EQ(question.icon, Prompts::Icon::Question);
+    EXPECT_EQ(question.defaultButton, Prompts::Answer::No);
+    EXPECT_EQ(form->Card->Count(), count);
+    EXPECT_EQ(form->Card->GetSelected(), shape);
+    EXPECT_TRUE(FrameShown());
+
+    user.messageAnswer = Prompts::Answer::Yes;
+    Select(Item(3));
+    form->Action_EditDeleteItem->trigger();
+    EXPECT_EQ(user.messages.back().caption, "TMyCardImage");
+    EXPECT_EQ(form->Card->Count(), count - 1);
+    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+    EXPECT_FALSE(FrameShown());
+}
+
+TEST_F(ItemCommands, CommandsWithoutASelectionDoNothing)
+{
+    const auto count = form->Card->Count();
+    std::vector<TMyCardItem*> order;
+    for (int i = 0; i < count; ++i)
+        order.push_back(Item(i));
+    for (QAction* action :
+         {form->Action_EditLabel, form->Action_EditPicture, form->Action_EditShape,
+          form->Action_EditBringToFront, form->Action_EditSendToBack, form->Action_EditDeleteItem})
+        action->trigger();
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(Item(i), order[i]);
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_TRUE(user.fileDialogs.empty());
+}
+
+TEST_F(ItemCommands, BringToFrontAndSendToBackChangeTheStackingOrder)
+{
+    TMyCardItem* bottom = Item(0);
+    Select(bottom);
+    form->Action_EditBringToFront->trigger();
+    EXPECT_EQ(Top(), bottom);
+    form->Action_EditSendToBack->trigger();
+    EXPECT_EQ(Item(0), bottom);
+    EXPECT_EQ(form->Card->GetSelected(), bottom);
+}
+
+TEST_F(ItemCommands, ContextMenuShowsTheEntriesThatFitTheSelection)
+{
+    auto visible = [&] {
+        form->PopupMenu_Card->popup(form->Panel_Card->mapToGlobal(QPoint(5, 5)));
+        std::vector<bool> shown;
+        for (QAction* entry : {form->MenuItem_EditLabel, form->MenuItem_EditPicture,
+                               form->MenuItem_EditShape, form->MenuItem_AfterProperty,
+                               form->MenuItem_EditBringToFront, form->MenuItem_EditSendToBack,
+                               form->MenuItem_AfterZOrder, form->MenuItem_EditDeleteItem})
+            shown.push_back(entry->isVisible());
+        form->PopupMenu_Card->hide();
+        return shown;
+    };
+    Select(Item(9)); // a shape
+    EXPECT_EQ(visible(), (std::vector<bool>{false, false, true, true, true, true, true, true}));
+    Select(Item(1)); // a label
+    EXPECT_EQ(visible(), (std::vector<bool>{true, false, false, true, true, true, true, true}));
+    Select(Item(3)); // a picture
+    EXPECT_EQ(visible(), (std::vector<bool>{false, true, false, true, true, true, true, true}));
+    form->Card->SetSelected(nullptr);
+    EXPECT_EQ(visible(), std::vector<bool>(8, false));
+    EXPECT_TRUE(form->Action_FileOpen->isEnabled());
+    EXPECT_TRUE(form->Action_FileSave->isEnabled());
+    EXPECT_TRUE(form->MenuItem_EditAddItem->menuAction()->isVisible());
+}
+
+TEST_F(ItemCommands, DoubleClickOnTheFrameOpensThePropertyDialogOfTheItem)
+{
+    // A shape opens the shape dialog, a label the label dialog.
+    const std::pair<int, QDialog*> targets[] = {{9, form->ShapePropertyForm},
+                                                {1, form->LabelPropertyForm}};
+    for (const auto& [index, dialog] : targets) {
+        SCOPED_TRACE(index);
+        Select(Item(index));
+        bool opened = false;
+        WhenShown(dialog, [&, dialog = dialog] {
+            opened = true;
+            dialog->reject();
+        });
+        const QPoint centre = form->PaintBox_Resizer->rect().center();
+        QTest::mouseDClick(form->PaintBox_Resizer, Qt::LeftButton, {}, centre);
+        EXPECT_TRUE(opened);
+    }
+}
+
+} // namespace
