@@ -29,14 +29,14 @@ constexpr StyleBox kStyleBoxes[] = {
 };
 
 // Place in the grid (row, column), Tag and hint of the nine position buttons.
-struct GridButtonSpec
+struct GridButtonDef
 {
     int row;
     int column;
     int tag;
     const char* hint;
 };
-constexpr GridButtonSpec kGridButtons[] = {
+constexpr GridButtonDef kGridButtons[] = {
     {0, 0, 0, "左上揃え"}, {0, 1, 2, "中上揃え"}, {0, 2, 1, "右上揃え"},
     {1, 0, 3, "左中揃え"}, {1, 1, 5, "中央揃え"}, {1, 2, 4, "右中揃え"},
     {2, 0, 6, "左下揃え"}, {2, 1, 8, "中下揃え"}, {2, 2, 7, "右下揃え"},
@@ -145,16 +145,16 @@ TLabelPropertyForm::TLabelPropertyForm(QWidget* parent)
                                &SpeedButton13, &SpeedButton14, &SpeedButton15,
                                &SpeedButton16, &SpeedButton17, &SpeedButton18};
     for (size_t i = 0; i < std::size(kGridButtons); ++i) {
-        const GridButtonSpec& spec = kGridButtons[i];
+        const GridButtonDef& def = kGridButtons[i];
         auto* button = new TSpeedButton(this);
-        button->Tag = spec.tag;
+        button->Tag = def.tag;
         button->GroupIndex = kGridGroup;
-        button->setToolTip(QString::fromUtf8(spec.hint));
+        button->setToolTip(QString::fromUtf8(def.hint));
         button->setCheckable(true);
         button->setAutoRaise(false);
-        button->setIcon(AlignmentGridPicture(spec.tag));
+        button->setIcon(AlignmentGridPicture(def.tag));
         button->setIconSize(QSize(kAlignmentGridPictureSize, kAlignmentGridPictureSize));
-        button->setGeometry(320 + 32 * spec.column, 86 + 32 * spec.row, 28, 28);
+        button->setGeometry(320 + 32 * def.column, 86 + 32 * def.row, 28, 28);
         gridGroup_->addButton(button);
         connect(button, &QToolButton::clicked, this, [this, button] { SpeedButtonClick(button); });
         *fields[i] = button;

@@ -42,16 +42,16 @@ constexpr std::array<uint32_t, SlotCount> kDefaultStock = {BLACK_PEN, WHITE_BRUS
 
 // What a slot should hold: a stock object, or an object made by a creation record
 // (its type and the fields after the handle index).
-struct ObjectSpec
+struct ObjectDesc
 {
     static constexpr uint32_t kNotStock = std::numeric_limits<uint32_t>::max();
     uint32_t stock = kNotStock;
     uint32_t createType = 0;
     std::vector<uint8_t> fields;
 
-    static ObjectSpec Stock(uint32_t index) { return ObjectSpec{index, 0, {}}; }
+    static ObjectDesc Stock(uint32_t index) { return ObjectDesc{index, 0, {}}; }
     bool isStock() const { return stock != kNotStock; }
-    friend bool operator==(const ObjectSpec&, const ObjectSpec&) = default;
+    friend bool operator==(const ObjectDesc&, const ObjectDesc&) = default;
 };
 
 uint32_t colorRef(TColor color)
@@ -64,13 +64,13 @@ bool isDashed(int style)
     return style == PS_DASH || style == PS_DOT || style == PS_DASHDOT || style == PS_DASHDOTDOT;
 }
 
-ObjectSpec penSpec(const LogPen& pen)
+ObjectDesc penSpec(const LogPen& pen)
 {
     if (pen.style == PS_NULL)
-        return ObjectSpec::Stock(NULL_PEN);
+        return ObjectDesc::Stock(NULL_PEN);
     const uint32_t color = colorRef(pen.color);
     if (pen.style == PS_SOLID && pen.width == 0 && (color == 0 || color == 0xFFFFFF))
-        return ObjectSpec::Stock(color == 0 ? BLACK_PEN : WHITE_PEN);
+        return ObjectDesc::Stock(color == 0 ? BLACK_PEN : WHITE_PEN);
     ByteWriter w;
     if (isDashed(pen.style) && pen.width > 1) {
         // A cosmetic pen draws dashes of fixed pixel length and GDI turns a wide
@@ -82,31 +82,31 @@ ObjectSpec penSpec(const LogPen& pen)
         w.u32(color);
         w.u32(0); // hatch
         w.u32(0); // no style entries
-        return ObjectSpec{ObjectSpec::kNotStock, EMR_EXTCREATEPEN, std::move(w.bytes())};
+        return ObjectDesc{ObjectDesc::kNotStock, EMR_EXTCREATEPEN, std::move(w.bytes())};
     }
     w.u32(static_cast<uint32_t>(pen.style));
     w.i32(std::max(0, pen.width));
     w.i32(0);
     w.u32(color);
-    return ObjectSpec{ObjectSpec::kNotStock, EMR_CREATEPEN, std::move(w.bytes())};
+    return ObjectDesc{ObjectDesc::kNotStock, EMR_CREATEPEN, std::move(w.bytes())};
 }
 
-ObjectSpec brushSpec(const LogBrush& brush)
+ObjectDesc brushSpec(const LogBrush& brush)
 {
     if (brush.style == BS_NULL)
-        return ObjectSpec::Stock(NULL_BRUSH);
+        return ObjectDesc::Stock(NULL_BRUSH);
     const uint32_t color = colorRef(brush.color);
     const bool solid = brush.style != BS_HATCHED;
     if (solid && (color == 0 || color == 0xFFFFFF))
-        return ObjectSpec::Stock(color == 0 ? BLACK_BRUSH : WHITE_BRUSH);
+        return ObjectDesc::Stock(color == 0 ? BLACK_BRUSH : WHITE_BRUSH);
     ByteWriter w;
     w.u32(solid ? BS_SOLID : BS_HATCHED);
     w.u32(color);
     w.u32(solid ? 0 : static_cast<uint32_t>(brush.hatch));
-    return ObjectSpec{ObjectSpec::kNotStock, EMR_CREATEBRUSHINDIRECT, std::move(w.bytes())};
+    return ObjectDesc{ObjectDesc::kNotStock, EMR_CREATEBRUSHINDIRECT, std::move(w.bytes())};
 }
 
-ObjectSpec fontSpec(const LogFont& font)
+ObjectDesc fontSpec(const LogFont& font)
 {
     // Written as it will be drawn: the default height and face spelled out, so a
     // reader does not put in defaults of its own.
@@ -129,7 +129,7 @@ ObjectSpec fontSpec(const LogFont& font)
         w.u16(c);
     w.zeros((kFaceNameUnits - face.size()) * 2);
     w.zeros(kLogFontPanoseSize - kLogFontSize); // full name, style, version, PANOSE: unset
-    return ObjectSpec{ObjectSpec::kNotStock, EMR_EXTCREATEFONTINDIRECTW, std::move(w.bytes())};
+    return ObjectDesc{ObjectDesc::kNotStock, EMR_EXTCREATEFONTINDIRECTW, std::move(w.bytes())};
 }
 
 // A box in device pixels, inclusive-inclusive.
@@ -248,7 +248,7 @@ struct EmfRecorder::Impl
     struct Owned
     {
         uint32_t handle = 0; // 0: none
-        ObjectSpec spec;
+        ObjectDesc desc;
         bool fresh = false; // created under the mapping in force
     };
 
@@ -369,25 +369,25 @@ struct EmfRecorder::Impl
         o = Owned{};
     }
 
-    void realise(Slot slot, const ObjectSpec& spec)
+    void realise(Slot slot, const ObjectDesc& desc)
     {
         Owned& o = owned[slot];
-        if (spec.isStock()) {
-            if (emitted.selected[slot] != (kStockFlag | spec.stock))
-                select(slot, kStockFlag | spec.stock);
+        if (desc.isStock()) {
+            if (emitted.selected[slot] != (kStockFlag | desc.stock))
+                select(slot, kStockFlag | desc.stock);
             deleteOwned(slot);
             return;
         }
-        if (o.handle != 0 && o.fresh && o.spec == spec && emitted.selected[slot] == o.handle)
+        if (o.handle != 0 && o.fresh && o.desc == desc && emitted.selected[slot] == o.handle)
             return;
         const uint32_t handle = allocateHandle();
-        Record create(spec.createType);
+        Record create(desc.createType);
         create.u32(handle);
-        create.append(spec.fields.data(), spec.fields.size());
+        create.append(desc.fields.data(), desc.fields.size());
         write(create);
         select(slot, handle);
         deleteOwned(slot); // no longer selected
-        o = Owned{handle, spec, true};
+        o = Owned{handle, desc, true};
     }
 
     // Deletes every object this recording owns, selecting stock objects first where
@@ -760,7 +760,7 @@ void EmfRecorder::fillRect(const TRect& r, const LogBrush& brush)
     if (brush.style == BS_HATCHED) {
         extendFarEdge(box.Left, box.Right, scaleX());
         extendFarEdge(box.Top, box.Bottom, scaleY());
-        impl_->realise(PenSlot, ObjectSpec::Stock(NULL_PEN));
+        impl_->realise(PenSlot, ObjectDesc::Stock(NULL_PEN));
     } else {
         impl_->realise(PenSlot, penSpec(LogPen{PS_SOLID, 0, brush.color}));
     }
@@ -777,7 +777,7 @@ void EmfRecorder::drawFocusRect(const TRect& r)
 {
     // A dotted one-pixel frame that inverts what lies beneath.
     impl_->realise(PenSlot, penSpec(LogPen{PS_DOT, 0, clBlack}));
-    impl_->realise(BrushSlot, ObjectSpec::Stock(NULL_BRUSH));
+    impl_->realise(BrushSlot, ObjectDesc::Stock(NULL_BRUSH));
     impl_->emitAttribute(EMR_SETROP2, &EmittedState::rop2, static_cast<int>(R2_NOTXORPEN));
     Record rec(EMR_RECTANGLE);
     rec.rect(r);
