@@ -7,7 +7,9 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <tuple>
+#include <unordered_map>
 
 const char* const kDefaultFaceName = "ＭＳ Ｐゴシック";
 
@@ -19,7 +21,29 @@ QString familyOf(const LogFont& font)
                                                         : font.faceName);
 }
 
-using ShapeKey = std::tuple<std::string, int, bool>;
+// What a measurement depends on: the size does not matter, as everything is
+// measured at one em and scaled.
+using FaceKey = std::tuple<std::string, int, bool>;
+
+FaceKey FaceKeyOf(const LogFont& font)
+{
+    return {font.faceName, font.weight, font.italic};
+}
+
+// Measurements kept per face and character: measuring shapes text through the font
+// database, and a page draws the same few characters thousands of times.
+struct MeasureCache
+{
+    std::mutex mutex;
+    std::map<FaceKey, FontShape> shapes;
+    std::map<FaceKey, std::unordered_map<char32_t, double>> advances;
+};
+
+MeasureCache& Measured()
+{
+    static MeasureCache cache;
+    return cache;
+}
 
 } // namespace
 
@@ -50,6 +74,11 @@ void InstallFontSubstitutions()
     // fontconfig maps Arial by itself; say it anyway so the result does not depend
     // on the fontconfig rules of the machine.
     QFont::insertSubstitutions("Arial", {"Liberation Sans", "Arimo"});
+    // Other fonts may now stand in for a face: measure again.
+    MeasureCache& cache = Measured();
+    const std::lock_guard lock(cache.mutex);
+    cache.shapes.clear();
+    cache.advances.clear();
 }
 
 QFont QFontFor(const LogFont& font, int pixelEm)
@@ -67,19 +96,15 @@ QFont QFontFor(const LogFont& font, int pixelEm)
 
 FontShape MeasureFontShape(const LogFont& font)
 {
-    static std::mutex mutex;
-    static std::map<ShapeKey, FontShape> cache;
-    const ShapeKey key{font.faceName, font.weight, font.italic};
-    std::lock_guard lock(mutex);
-    auto it = cache.find(key);
-    if (it == cache.end()) {
+    MeasureCache& cache = Measured();
+    const std::lock_guard lock(cache.mutex);
+    auto [it, added] = cache.shapes.try_emplace(FaceKeyOf(font));
+    if (added) {
         const QFontMetricsF metrics(QFontFor(font, kMeasureEm));
-        FontShape shape;
         if (metrics.ascent() + metrics.descent() > 0) {
-            shape.ascent = metrics.ascent() / kMeasureEm;
-            shape.descent = metrics.descent() / kMeasureEm;
+            it->second.ascent = metrics.ascent() / kMeasureEm;
+            it->second.descent = metrics.descent() / kMeasureEm;
         }
-        it = cache.emplace(key, shape).first;
     }
     return it->second;
 }
@@ -95,13 +120,23 @@ double EmHeight(const LogFont& font, const FontShape& shape)
 
 std::vector<double> AdvancesPerEm(const LogFont& font, const std::u16string& text)
 {
-    const QFontMetricsF metrics(QFontFor(font, kMeasureEm));
+    MeasureCache& cache = Measured();
+    const std::lock_guard lock(cache.mutex);
+    std::unordered_map<char32_t, double>& known = cache.advances[FaceKeyOf(font)];
+    std::optional<QFontMetricsF> metrics; // made only when a character is new
     std::vector<double> advances(text.size(), 0.0);
     for (size_t i = 0; i < text.size(); ++i) {
         const bool pair = QChar::isHighSurrogate(text[i]) && i + 1 < text.size() &&
                           QChar::isLowSurrogate(text[i + 1]);
-        const QString unit = QString::fromUtf16(text.data() + i, pair ? 2 : 1);
-        advances[i] = metrics.horizontalAdvance(unit) / kMeasureEm;
+        const char32_t code = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i];
+        auto [it, added] = known.try_emplace(code);
+        if (added) {
+            if (!metrics)
+                metrics.emplace(QFontFor(font, kMeasureEm));
+            const QString unit = QString::fromUtf16(text.data() + i, pair ? 2 : 1);
+            it->second = metrics->horizontalAdvance(unit) / kMeasureEm;
+        }
+        advances[i] = it->second;
         if (pair)
             ++i; // the low surrogate keeps advance 0
     }

@@ -1,6 +1,7 @@
 #include "platform/PainterDevice.h"
 
 #include "platform/Fonts.h"
+#include "platform/ScaledImageCache.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -554,7 +555,17 @@ void PainterDevice::stretchImage(const TRect& dest, const QImage& image)
     if (image.isNull() || target.isEmpty())
         return;
     PainterScope scope(painter_);
-    painter_.drawImage(target, image);
+    // On a raster device whose pixels the target covers exactly, draw a copy scaled
+    // once; a printer gets the picture at its full resolution.
+    const QRect pixels = target.toRect();
+    const bool aligned =
+        QRectF(pixels) == target && painter_.deviceTransform().type() <= QTransform::TxTranslate &&
+        painter_.paintEngine() && painter_.paintEngine()->type() == QPaintEngine::Raster;
+    const QImage scaled = aligned ? ScaledImageCache::Scaled(image, pixels.size()) : QImage();
+    if (scaled.isNull())
+        painter_.drawImage(target, image);
+    else
+        painter_.drawImage(pixels.topLeft(), scaled);
 }
 
 DeviceCaps DeviceCapsOf(const QPaintDevice& device)

@@ -447,6 +447,63 @@ TEST(PainterDevice, StretchedImageKeepsItsTransparency)
     EXPECT_EQ(qAlpha(image.pixel(79, 39)), 255);
 }
 
+// A picture with a different colour in each quarter, so a shifted or stale copy
+// shows.
+QImage Quarters(QColor topLeft)
+{
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if ((x < 4) == (y < 4))
+                picture.setPixelColor(x, y, x < 4 ? topLeft : QColor(Qt::black));
+    return picture;
+}
+
+TEST(PainterDevice, StretchedImageMatchesASmoothDrawAtEveryRepaint)
+{
+    QImage picture = Quarters(Qt::red);
+    const QRect target(10, 6, 64, 40);
+    QImage expected = Surface::makeImage(90, 60, Qt::white);
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(target), picture);
+    }
+    const auto draw = [&] {
+        Surface s(90, 60);
+        s.dc.stretchImage(Rect(10, 6, 74, 46), picture);
+        return s.finish().copy();
+    };
+    // The second draw of the same picture at the same size must look like the first.
+    for (int repaint = 0; repaint < 2; ++repaint) {
+        const QImage image = draw();
+        for (const QPoint& p : {QPoint(10, 6), QPoint(73, 45), QPoint(20, 12), QPoint(60, 40),
+                                QPoint(9, 5), QPoint(74, 46)}) {
+            const QColor got = image.pixelColor(p), want = expected.pixelColor(p);
+            EXPECT_LE(std::abs(got.red() - want.red()) + std::abs(got.green() - want.green()) +
+                          std::abs(got.blue() - want.blue()),
+                      24)
+                << "repaint " << repaint << " at " << p.x() << "," << p.y();
+        }
+    }
+    // The same picture changed in place is drawn as it now is.
+    picture.setPixelColor(0, 0, Qt::blue);
+    picture.fill(Qt::blue);
+    EXPECT_EQ(draw().pixelColor(20, 12), QColor(Qt::blue));
+}
+
+TEST(PainterDevice, ImageBlownUpFarBeyondTheDeviceIsDrawnClipped)
+{
+    // Scaled whole this would need over a hundred gigabytes. Each picture pixel
+    // covers 25000 device pixels; the device sees the middle of pixel (4, 4).
+    Surface s(40, 40);
+    s.dc.stretchImage(Rect(-112500, -112500, 87500, 87500), Quarters(Qt::red));
+    const QImage& image = s.finish();
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(30, 30), QColor(Qt::black));
+}
+
 TEST(PainterDevice, DeviceCapsOfAnImage)
 {
     const QImage image = Surface::makeImage(960, 480, Qt::white);
