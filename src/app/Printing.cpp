@@ -96,6 +96,13 @@ void TForm1::Action_FilePrintExecute()
         PrintCalendar();
 }
 
+QPrinter& TForm1::Printer()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
+
 void TForm1::PrintCard()
 {
     const TEnhMetaFile sheet = Card->MakeMetafile({});
@@ -104,11 +111,11 @@ void TForm1::PrintCard()
         if (Prompts::ShowModal(*PrintPreviewForm) != QDialog::Accepted)
             return;
     }
-    if (!Prompts::PrintDialog(Printer, this))
+    if (!Prompts::PrintDialog(Printer(), this))
         return;
 
     // Cards are cut from the sheet, so anything but A4 at true size would spoil them.
-    const TPrinterPaper paper = PaperOf(Printer);
+    const TPrinterPaper paper = PaperOf(Printer());
     const TPaperSize size = SizeOf(paper);
     if (!IsA4(size)) {
         Prompts::MessageBox({QString::fromStdString(PaperNotA4Message(size, kCardPrintRefusal)),
@@ -117,15 +124,15 @@ void TForm1::PrintCard()
                             this);
         return;
     }
-    PrintPage(Printer, sheet, TrueSizeSheet(paper));
+    PrintPage(Printer(), sheet, TrueSizeSheet(paper));
 }
 
 void TForm1::PrintCalendar()
 {
-    if (!Prompts::PrintDialog(Printer, this))
+    if (!Prompts::PrintDialog(Printer(), this))
         return;
 
-    const TPrinterPaper paper = PaperOf(Printer);
+    const TPrinterPaper paper = PaperOf(Printer());
     const TPaperSize size = SizeOf(paper);
     TRect target = TrueSizeSheet(paper);
     if (!IsA4(size)) {
@@ -139,5 +146,5 @@ void TForm1::PrintCalendar()
         // Stretched onto the printable area, x and y independently.
         target = Rect(0, 0, paper.work.Width(), paper.work.Height());
     }
-    PrintPage(Printer, CalendarFromControls().MakeMetafile({}), target);
+    PrintPage(Printer(), CalendarFromControls().MakeMetafile({}), target);
 }

@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>

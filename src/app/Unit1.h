@@ -7,7 +7,6 @@
 
 #include <QDate>
 #include <QMainWindow>
-#include <QPrinter>
 #include <QStatusBar>
 
 #include <functional>
@@ -16,6 +15,7 @@
 #include <vector>
 
 class QAction;
+class QPrinter;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -150,8 +150,10 @@ public:
     TFileDialog SaveDialog_Data;
     TFileDialog SaveDialog_Export;
     TFileDialog OpenPictureDialog1;
-    // The printer every print goes to; the print dialog chooses it.
-    QPrinter Printer{QPrinter::HighResolution};
+    // The printer every print goes to; the print dialog chooses it. Made on first
+    // use: setting up a printer loads the system's print support, which a window
+    // that never prints should not wait for at start.
+    QPrinter& Printer();
     // Created with the window and reused for every preview.
     TPrintPreviewForm* PrintPreviewForm = nullptr;
 
@@ -288,4 +290,5 @@ private:
     // The settings whose calendar failed to paint and has been reported, so that
     // repainting the same failure does not report it again.
     std::optional<TCalendarSettings> calendarPaintFailure_;
+    std::unique_ptr<QPrinter> printer_;
 };

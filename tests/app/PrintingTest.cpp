@@ -38,8 +38,8 @@ protected:
         FormTest::SetUp();
         ASSERT_TRUE(dir.isValid());
         pdf = dir.filePath("printed.pdf");
-        form->Printer.setOutputFormat(QPrinter::PdfFormat);
-        form->Printer.setOutputFileName(pdf);
+        form->Printer().setOutputFormat(QPrinter::PdfFormat);
+        form->Printer().setOutputFileName(pdf);
         SetPaper(QPageSize::A4, QPageLayout::Portrait);
 
         hooks.showModal = [this](QDialog& dialog) {
@@ -50,7 +50,7 @@ protected:
         };
         hooks.printDialog = [this](QPrinter& printer) {
             ++printDialogs;
-            EXPECT_EQ(&printer, &form->Printer);
+            EXPECT_EQ(&printer, &form->Printer());
             return printDialogAnswer;
         };
         hooks.messageBox = [this](const Prompts::MessageRequest& request) {
@@ -70,7 +70,7 @@ protected:
     // area instead of the sheet shows up.
     void SetPaper(QPageSize::PageSizeId size, QPageLayout::Orientation orientation)
     {
-        form->Printer.setPageLayout(QPageLayout(
+        form->Printer().setPageLayout(QPageLayout(
             QPageSize(size), orientation, QMarginsF(6.0, 8.5, 4.0, 5.5), QPageLayout::Millimeter));
     }
 
@@ -111,7 +111,7 @@ protected:
     // The printable area of the printer's paper in pixels at dpi.
     QRect PrintableArea(int dpi) const
     {
-        const QRectF area = form->Printer.pageLayout().paintRect(QPageLayout::Millimeter);
+        const QRectF area = form->Printer().pageLayout().paintRect(QPageLayout::Millimeter);
         return QRect(QPoint(MmToPixels(area.left(), dpi), MmToPixels(area.top(), dpi)),
                      QPoint(MmToPixels(area.right(), dpi) - 1, MmToPixels(area.bottom(), dpi) - 1));
     }
@@ -364,7 +364,7 @@ TEST_F(Printing, CancelledPrintDialogPrintsNoCalendar)
 TEST_F(Printing, PrinterThatCannotStartRaisesAnError)
 {
     ShowCalendarPage();
-    form->Printer.setOutputFileName(dir.filePath("missing/printed.pdf"));
+    form->Printer().setOutputFileName(dir.filePath("missing/printed.pdf"));
     EXPECT_THROW(form->PrintCalendar(), PlatformError);
 }
 
