@@ -6,12 +6,12 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFontDatabase>
-#include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QSignalBlocker>
+
+#include <tuple>
 
 namespace {
 
@@ -49,22 +49,6 @@ bool AskWithMessageBox(QWidget* parent, const QString& caption, const QString& t
     QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No,
                     parent);
     return box.exec() == QMessageBox::Yes;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* text, int left, int top)
-{
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
-QFrame* MakeBevel(QWidget* parent, const QRect& bounds)
-{
-    auto* bevel = new QFrame(parent);
-    bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    bevel->setGeometry(bounds);
-    return bevel;
 }
 
 } // namespace
@@ -115,18 +99,18 @@ TLabelPropertyForm::TLabelPropertyForm(QWidget* parent)
     LabeledEdit_Text->EditLabel->setText(QString::fromUtf8("表示テキスト:"));
     LabeledEdit_Text->SetBounds(8, 26, 410, 24);
 
-    Bevel_Font = MakeBevel(this, QRect(8, 60, 298, 126));
-    Label_AlignmentLayout1 = MakeLabel(this, "フォント:", 16, 70);
+    Bevel_Font = AddBevel(QRect(8, 60, 298, 126));
+    Label_AlignmentLayout1 = AddLabel("フォント:", 16, 70);
     ComboBox_FontName = new QComboBox(this);
     ComboBox_FontName->setEditable(false);
     ComboBox_FontName->setGeometry(76, 66, 222, 24);
-    Label_FontColor1 = MakeLabel(this, "サイズ: ", 16, 104);
+    Label_FontColor1 = AddLabel("サイズ: ", 16, 104);
     ComboBox_FontSize = new QComboBox(this);
     ComboBox_FontSize->setEditable(false);
     ComboBox_FontSize->setGeometry(76, 100, 70, 24);
-    Label_FontColor = MakeLabel(this, "色: ", 16, 140);
-    ColorButton_FontColor = new TColorButton(this);
-    ColorButton_FontColor->setGeometry(76, 136, 70, 24);
+    Label_FontColor = AddLabel("色: ", 16, 140);
+    ColorButton_FontColor =
+        AddColorButton(QRect(76, 136, 70, 24), [this] { ColorButton_FontColorColorChanged(); });
     CheckListBox_FontStyle = new QListWidget(this);
     CheckListBox_FontStyle->setGeometry(156, 98, 142, 80);
     for (const StyleBox& box : kStyleBoxes) {
@@ -135,8 +119,8 @@ TLabelPropertyForm::TLabelPropertyForm(QWidget* parent)
         item->setCheckState(Qt::Unchecked);
     }
 
-    Bevel_AlignmentLayout = MakeBevel(this, QRect(314, 60, 104, 126));
-    Label_AlignmentLayout = MakeLabel(this, "位置揃え:", 320, 66);
+    Bevel_AlignmentLayout = AddBevel(QRect(314, 60, 104, 126));
+    Label_AlignmentLayout = AddLabel("位置揃え:", 320, 66);
     Label_AlignmentLayout->setToolTip(QString::fromUtf8("位置"));
     Label_AlignmentLayout->setFixedWidth(96);
     gridGroup_ = new QButtonGroup(this);
@@ -160,11 +144,8 @@ TLabelPropertyForm::TLabelPropertyForm(QWidget* parent)
         *fields[i] = button;
     }
 
-    Button_Ok = new QPushButton(QStringLiteral("&OK"), this);
-    Button_Ok->setGeometry(254, 194, 80, 25);
-    Button_Cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    Button_Cancel->setGeometry(338, 194, 80, 25);
-    BindCloseButtons(Button_Ok, Button_Cancel);
+    std::tie(Button_Ok, Button_Cancel) =
+        AddCloseButtons(QRect(254, 194, 80, 25), QRect(338, 194, 80, 25));
 
     setTabOrder(LabeledEdit_Text, ComboBox_FontName);
     setTabOrder(ComboBox_FontName, ComboBox_FontSize);
@@ -179,8 +160,6 @@ TLabelPropertyForm::TLabelPropertyForm(QWidget* parent)
             &TLabelPropertyForm::ComboBox_FontNameChange);
     connect(ComboBox_FontSize, &QComboBox::activated, this,
             &TLabelPropertyForm::ComboBox_FontSizeChange);
-    connect(ColorButton_FontColor, &TColorButton::ColorChanged, this,
-            &TLabelPropertyForm::ColorButton_FontColorColorChanged);
     connect(CheckListBox_FontStyle, &QListWidget::itemChanged, this,
             &TLabelPropertyForm::CheckListBox_FontStyleClickCheck);
 }

@@ -1,6 +1,9 @@
 #include "dialogs/PropertyFormBase.h"
 
-#include <QAbstractButton>
+#include "dialogs/ColorButton.h"
+
+#include <QFrame>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -15,17 +18,44 @@ TPropertyFormBase::TPropertyFormBase(QWidget* parent, const QString& caption, in
     setSizeGripEnabled(false);
 }
 
-void TPropertyFormBase::BindCloseButtons(QAbstractButton* ok, QAbstractButton* cancel)
+QLabel* TPropertyFormBase::AddLabel(const char* text, int left, int top)
 {
-    if (auto* push = qobject_cast<QPushButton*>(ok)) {
-        push->setDefault(true);
-        push->setAutoDefault(true);
-    }
-    if (auto* push = qobject_cast<QPushButton*>(cancel))
-        push->setAutoDefault(false);
+    auto* label = new QLabel(QString::fromUtf8(text), this);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+QFrame* TPropertyFormBase::AddBevel(const QRect& bounds)
+{
+    auto* bevel = new QFrame(this);
+    bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    bevel->setGeometry(bounds);
+    return bevel;
+}
+
+TColorButton* TPropertyFormBase::AddColorButton(const QRect& bounds, std::function<void()> onChange)
+{
+    auto* button = new TColorButton(this);
+    button->setGeometry(bounds);
+    connect(button, &TColorButton::ColorChanged, this, std::move(onChange));
+    return button;
+}
+
+std::pair<QPushButton*, QPushButton*> TPropertyFormBase::AddCloseButtons(const QRect& okBounds,
+                                                                         const QRect& cancelBounds)
+{
+    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
+    ok->setGeometry(okBounds);
+    ok->setDefault(true);
+    ok->setAutoDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancel->setGeometry(cancelBounds);
+    cancel->setAutoDefault(false);
     // Escape runs QDialog::reject, the same as the Cancel button.
-    connect(ok, &QAbstractButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    return {ok, cancel};
 }
 
 int TPropertyFormBase::ShowModal()

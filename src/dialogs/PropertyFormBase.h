@@ -4,8 +4,13 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
-class QAbstractButton;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QRect;
+class TColorButton;
 
 // What a modal dialog returns, numbered as the GUI library's modal results.
 enum TModalResult : int
@@ -32,8 +37,18 @@ public:
 protected:
     TPropertyFormBase(QWidget* parent, const QString& caption, int clientWidth, int clientHeight);
 
-    // OK (default button) and Cancel (Escape) close with the matching result.
-    void BindCloseButtons(QAbstractButton* ok, QAbstractButton* cancel);
+    // The controls both forms are built from, placed in client pixels.
+    // A caption sized to its text.
+    QLabel* AddLabel(const char* text, int left, int top);
+    // A sunken box around a group of controls.
+    QFrame* AddBevel(const QRect& bounds);
+    // A colour button that runs onChange for every new colour, picked by the user or
+    // set by the program.
+    TColorButton* AddColorButton(const QRect& bounds, std::function<void()> onChange);
+    // "&OK" (the default button) and "&Cancel" (also Escape), in that order, close
+    // with the matching result.
+    std::pair<QPushButton*, QPushButton*> AddCloseButtons(const QRect& okBounds,
+                                                          const QRect& cancelBounds);
     void RaiseItemChange();
 
     virtual void FormShow() {}

@@ -2,13 +2,12 @@
 
 #include "dialogs/ColorButton.h"
 
-#include <QFrame>
-#include <QLabel>
 #include <QListView>
 #include <QPainter>
-#include <QPushButton>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+
+#include <tuple>
 
 namespace {
 
@@ -139,22 +138,6 @@ void WriteText(QPainter& painter, const QRect& rect, const QColor& color, const 
     painter.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* text, int left, int top)
-{
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
-QFrame* MakeBevel(QWidget* parent, const QRect& bounds)
-{
-    auto* bevel = new QFrame(parent);
-    bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    bevel->setGeometry(bounds);
-    return bevel;
-}
-
 } // namespace
 
 TOwnerDrawComboBox::TOwnerDrawComboBox(QWidget* parent, int itemHeight)
@@ -213,38 +196,39 @@ QSize TOwnerDrawDelegate::sizeHint(const QStyleOptionViewItem& option,
 TShapePropertyForm::TShapePropertyForm(QWidget* parent)
     : TPropertyFormBase(parent, QString::fromUtf8("図形のプロパティ"), 359, 241)
 {
-    auto makeList = [this](const QRect& bounds) {
+    // A list that runs onSelect when the user picks an entry.
+    auto makeList = [this](const QRect& bounds, void (TShapePropertyForm::*onSelect)()) {
         auto* combo = new TOwnerDrawComboBox(this, kItemHeight);
         combo->setGeometry(bounds);
+        connect(combo, &QComboBox::activated, this, onSelect);
         return combo;
     };
 
-    Label1 = MakeLabel(this, "種類:", 8, 14);
-    ComboBox_Shape = makeList(QRect(48, 10, 303, 24));
+    Label1 = AddLabel("種類:", 8, 14);
+    ComboBox_Shape = makeList(QRect(48, 10, 303, 24), &TShapePropertyForm::ComboBox_ShapeSelect);
 
-    Bevel1 = MakeBevel(this, QRect(8, 44, 168, 154));
-    Label2 = MakeLabel(this, "線", 16, 50);
-    Label_PenColor = MakeLabel(this, "Color:", 16, 78);
-    ColorButton_PenColor = new TColorButton(this);
-    ColorButton_PenColor->setGeometry(64, 74, 104, 24);
-    Label_PenStyle = MakeLabel(this, "Style:", 16, 112);
-    ComboBox_PenStyle = makeList(QRect(64, 108, 104, 24));
-    Label_PenWidth = MakeLabel(this, "Width:", 16, 146);
-    ComboBox_PenWidth = makeList(QRect(64, 142, 104, 24));
+    Bevel1 = AddBevel(QRect(8, 44, 168, 154));
+    Label2 = AddLabel("線", 16, 50);
+    Label_PenColor = AddLabel("Color:", 16, 78);
+    ColorButton_PenColor =
+        AddColorButton(QRect(64, 74, 104, 24), [this] { ColorButton_PenColorColorChanged(); });
+    Label_PenStyle = AddLabel("Style:", 16, 112);
+    ComboBox_PenStyle =
+        makeList(QRect(64, 108, 104, 24), &TShapePropertyForm::ComboBox_PenStyleSelect);
+    Label_PenWidth = AddLabel("Width:", 16, 146);
+    ComboBox_PenWidth =
+        makeList(QRect(64, 142, 104, 24), &TShapePropertyForm::ComboBox_PenWidthSelect);
 
-    Bevel2 = MakeBevel(this, QRect(184, 44, 167, 154));
-    Label3 = MakeLabel(this, "塗りつぶし", 192, 50);
-    Label_PenColor1 = MakeLabel(this, "Color:", 192, 78);
-    ColorButton_BrushColor = new TColorButton(this);
-    ColorButton_BrushColor->setGeometry(240, 74, 103, 24);
-    Label_PenStyle1 = MakeLabel(this, "Style:", 192, 112);
-    ComboBox_BrushStyle = makeList(QRect(240, 108, 103, 24));
+    Bevel2 = AddBevel(QRect(184, 44, 167, 154));
+    Label3 = AddLabel("塗りつぶし", 192, 50);
+    Label_PenColor1 = AddLabel("Color:", 192, 78);
+    ColorButton_BrushColor =
+        AddColorButton(QRect(240, 74, 103, 24), [this] { ColorButton_BrushColorColorChanged(); });
+    Label_PenStyle1 = AddLabel("Style:", 192, 112);
+    ComboBox_BrushStyle =
+        makeList(QRect(240, 108, 103, 24), &TShapePropertyForm::ComboBox_BrushStyleSelect);
 
-    Button1 = new QPushButton(QStringLiteral("&OK"), this);
-    Button1->setGeometry(190, 208, 78, 25);
-    Button2 = new QPushButton(QStringLiteral("&Cancel"), this);
-    Button2->setGeometry(273, 208, 78, 25);
-    BindCloseButtons(Button1, Button2);
+    std::tie(Button1, Button2) = AddCloseButtons(QRect(190, 208, 78, 25), QRect(273, 208, 78, 25));
 
     AddEntries(ComboBox_Shape, kShapeEntries);
     AddEntries(ComboBox_PenStyle, kPenStyleEntries);
@@ -263,18 +247,6 @@ TShapePropertyForm::TShapePropertyForm(QWidget* parent)
         std::bind(&TShapePropertyForm::ComboBox_PenWidthDrawItem, this, _1, _2, _3, _4);
     ComboBox_BrushStyle->OnDrawItem =
         std::bind(&TShapePropertyForm::ComboBox_BrushStyleDrawItem, this, _1, _2, _3, _4);
-
-    connect(ComboBox_Shape, &QComboBox::activated, this, &TShapePropertyForm::ComboBox_ShapeSelect);
-    connect(ColorButton_PenColor, &TColorButton::ColorChanged, this,
-            &TShapePropertyForm::ColorButton_PenColorColorChanged);
-    connect(ComboBox_PenStyle, &QComboBox::activated, this,
-            &TShapePropertyForm::ComboBox_PenStyleSelect);
-    connect(ComboBox_PenWidth, &QComboBox::activated, this,
-            &TShapePropertyForm::ComboBox_PenWidthSelect);
-    connect(ColorButton_BrushColor, &TColorButton::ColorChanged, this,
-            &TShapePropertyForm::ColorButton_BrushColorColorChanged);
-    connect(ComboBox_BrushStyle, &QComboBox::activated, this,
-            &TShapePropertyForm::ComboBox_BrushStyleSelect);
 }
 
 void TShapePropertyForm::SetItemShape(int value)
