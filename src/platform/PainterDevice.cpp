@@ -4,12 +4,14 @@
 #include "platform/ScaledImageCache.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -99,6 +101,43 @@ QImage hatchTile(int hatch, const QColor& line, const std::optional<QColor>& gap
                 tile.setPixelColor(x, y, line);
     return tile;
 }
+
+// The glyphs a character is drawn with, fallback fonts included, as the text layout
+// places them with the baseline at 0. Laying a character out shapes it through the
+// font database; a page draws the same few characters thousands of times.
+class GlyphRunCache
+{
+public:
+    static const QList<QGlyphRun>& Of(const QFont& font, const QString& glyph)
+    {
+        static GlyphRunCache cache;
+        const std::lock_guard lock(cache.mutex_);
+        auto [it, added] = cache.runs_.try_emplace({font.key(), glyph});
+        if (added)
+            it->second = Layout(font, glyph);
+        return it->second;
+    }
+
+private:
+    static QList<QGlyphRun> Layout(const QFont& font, const QString& glyph)
+    {
+        QTextLayout layout(glyph, font);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        QList<QGlyphRun> runs = layout.glyphRuns();
+        for (QGlyphRun& run : runs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF& position : positions)
+                position.ry() -= line.ascent();
+            run.setPositions(positions);
+        }
+        return runs;
+    }
+
+    std::mutex mutex_;
+    std::map<std::pair<QString, QString>, QList<QGlyphRun>> runs_;
+};
 
 // Qt fills glyphs larger than 64 pixels from their outlines on every paint, and the
 // card view at its larger zooms draws most of its text that size. On raster devices
@@ -495,7 +534,8 @@ void PainterDevice::extTextOut(int x, int y, unsigned options, const TRect* rect
             transform.translate(origin.x(), origin.y());
             transform.scale(scale, scale);
             painter_.setTransform(transform);
-            painter_.drawText(QPointF(0, 0), glyph);
+            for (const QGlyphRun& run : GlyphRunCache::Of(qfont, glyph))
+                painter_.drawGlyphRun(QPointF(0, 0), run);
         }
         position += advances[i];
         if (pair)
