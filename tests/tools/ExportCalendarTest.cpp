@@ -5,11 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "OtherReader.h"
 #include "RunTool.h"
 
 #include <map>
@@ -199,7 +199,7 @@ TEST_F(ExportCalendar, UnreadableHolidaysOrOutputFailWithOneAndWriteNothing)
 // every one of the 365 days.
 TEST_F(ExportCalendar, CalendarYearOpensInAnotherReader)
 {
-    const QString converter = QStandardPaths::findExecutable("emf2svg-conv");
+    const QString converter = SvgConverter();
     if (converter.isEmpty())
         GTEST_SKIP() << "emf2svg-conv is not installed";
     const QString emf = dir.filePath("calendar.emf");
@@ -207,20 +207,9 @@ TEST_F(ExportCalendar, CalendarYearOpensInAnotherReader)
     ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
 
     const TEnhMetaFile metafile = TEnhMetaFile::LoadFromFile(emf.toStdString());
-    const TRect frame = metafile.frame();
-    EXPECT_EQ(frame.Left, 0);
-    EXPECT_EQ(frame.Top, 0);
-    EXPECT_NEAR(frame.Right, 21000, 1);
-    EXPECT_NEAR(frame.Bottom, 29700, 1);
-
-    const QString svgFile = dir.filePath("calendar.svg");
-    QProcess process;
-    process.start(converter, {"-i", emf, "-o", svgFile});
-    ASSERT_TRUE(process.waitForFinished(120000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    QFile file(svgFile);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString svg = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(HasA4Frame(metafile));
+    const QString svg = ConvertToSvg(converter, emf);
+    ASSERT_FALSE(svg.isEmpty());
 
     // The reader sizes the picture to what is drawn, in reference pixels: inside the
     // A4 page and filling most of it (margins of one grid column and row).

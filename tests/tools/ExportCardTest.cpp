@@ -1,12 +1,11 @@
 #include "platform/Metafile.h"
 
-#include <QFile>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "OtherReader.h"
 #include "RunTool.h"
 
 #include <set>
@@ -62,7 +61,7 @@ std::vector<double> Positions(const QString& svg, const QString& text, const cha
 // across and five down, 91 and 55 mm apart.
 TEST(ExportTool, SampleSheetOpensInAnotherReaderAsTenCards)
 {
-    const QString converter = QStandardPaths::findExecutable("emf2svg-conv");
+    const QString converter = SvgConverter();
     if (converter.isEmpty())
         GTEST_SKIP() << "emf2svg-conv is not installed";
     QTemporaryDir dir;
@@ -72,20 +71,9 @@ TEST(ExportTool, SampleSheetOpensInAnotherReaderAsTenCards)
     ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
 
     const TEnhMetaFile metafile = TEnhMetaFile::LoadFromFile(emf.toStdString());
-    const TRect frame = metafile.frame();
-    EXPECT_EQ(frame.Left, 0);
-    EXPECT_EQ(frame.Top, 0);
-    EXPECT_NEAR(frame.Right, 21000, 1);
-    EXPECT_NEAR(frame.Bottom, 29700, 1);
-
-    const QString svgFile = dir.filePath("sheet.svg");
-    QProcess process;
-    process.start(converter, {"-i", emf, "-o", svgFile});
-    ASSERT_TRUE(process.waitForFinished(120000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    QFile file(svgFile);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString svg = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(HasA4Frame(metafile));
+    const QString svg = ConvertToSvg(converter, emf);
+    ASSERT_FALSE(svg.isEmpty());
 
     const DeviceCaps device = metafile.referenceDevice();
     const double mmPerX = double(device.horzSize) / device.horzRes;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/Metafile.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+// emf2svg-conv, a second EMF reader; empty when it is not installed.
+QString SvgConverter();
+
+// The SVG that converter makes of an EMF file; empty, with the calling test failed,
+// when it cannot.
+QString ConvertToSvg(const QString& converter, const QString& emf);
+
+// Whether an exported file's frame is the A4 page: 210 x 297 mm from the origin, in
+// 0.01 mm, to within one unit.
+testing::AssertionResult HasA4Frame(const TEnhMetaFile& metafile);
