@@ -2,6 +2,7 @@
 
 #include "app/SampleCard.h"
 #include "app/Unit1.h"
+#include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
 
 #include <QBuffer>
@@ -11,11 +12,9 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <functional>
 #include <locale>
 #include <random>
-#include <sys/resource.h>
 
 namespace {
 
@@ -440,31 +439,6 @@ TEST_F(CardFileTest, FactoryThatDoesNotAppendToTheCardIsRefusedWithoutHarm)
                  std::logic_error);
     before.ExpectUnchangedAndDeselected();
 }
-
-// Lowers the largest file this process may write, for the scope.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 TEST_F(CardFileTest, SaveThatFailsToWriteLeavesThePreviousFile)
 {
