@@ -3,10 +3,9 @@
 #include "dialogs/DialogTestHelpers.h"
 #include "dialogs/LabelPropertyUnit.h"
 #include "dialogs/ShapePropertyUnit.h"
+#include "support/TestPictures.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
 #include <QListWidget>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -65,22 +64,11 @@ void WhenShown(QWidget* dialog, std::function<void()> action)
     poll->start(5);
 }
 
-QByteArray PngBytes(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 // A PNG header that claims a picture of 60000 x 60000 pixels: more than Qt's
 // allocation limit lets a reader allocate.
 QByteArray HugePngHeader()
 {
-    QByteArray bytes = PngBytes(1, 1);
+    QByteArray bytes = RedPng(1, 1);
     const QByteArray size("\x00\x00\xEA\x60\x00\x00\xEA\x60", 8);
     bytes.replace(16, 8, size); // width and height of IHDR
     return bytes;
@@ -191,7 +179,7 @@ TEST_F(ItemCommands, AddShapeGivesASelectedEllipse)
 
 TEST_F(ItemCommands, AddImageLoadsThePictureIntoANewSelectedItem)
 {
-    user.fileChoice = WriteFile("photo.png", PngBytes(30, 20));
+    user.fileChoice = WriteFile("photo.png", RedPng(30, 20));
     form->Action_EditAddImage->trigger();
 
     ASSERT_EQ(user.fileDialogs.size(), 1u);
@@ -213,7 +201,7 @@ TEST_F(ItemCommands, AddImageLoadsThePictureIntoANewSelectedItem)
 
 TEST_F(ItemCommands, AddImageOfAnUnreadableFileKeepsTheEmptyItemSelected)
 {
-    const QByteArray png = PngBytes(40, 40);
+    const QByteArray png = RedPng(40, 40);
     const struct
     {
         const char* name;
@@ -272,7 +260,7 @@ TEST_F(ItemCommands, LoadingAPictureReplacesTheSelectedPictureAndSetsTheTitle)
     EXPECT_TRUE(user.fileDialogs.empty());
 
     Select(image);
-    user.fileChoice = WriteFile("new.png", PngBytes(12, 34));
+    user.fileChoice = WriteFile("new.png", RedPng(12, 34));
     form->Action_EditPicture->trigger();
     ASSERT_EQ(user.fileDialogs.size(), 1u);
     EXPECT_EQ(user.fileDialogs[0].Title, QStringLiteral("イメージの読込み"));

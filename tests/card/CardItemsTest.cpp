@@ -1,8 +1,6 @@
 #include "card/CardUnit.h"
 #include "support/LoggingDevice.h"
-
-#include <QBuffer>
-#include <QImage>
+#include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -29,17 +27,6 @@ std::vector<LoggingDevice::Call> drawn(TMyCardItem& item)
     TCanvas canvas(&dc);
     item.Draw(canvas);
     return dc.calls;
-}
-
-QByteArray pngOfSize(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 TEST(CardItem, SetBoundsNotifiesOnceOnlyWhenSomethingChanges)
@@ -254,7 +241,7 @@ TEST(CardImage, StretchesTheGraphicIntoTheFittedRectangle)
     TMyCardImage image;
     image.SetBounds(500, 500, 1000, 1000);
     EXPECT_TRUE(drawn(image).empty());
-    image.Picture.LoadFromBytes(pngOfSize(200, 100), ".png");
+    image.Picture.LoadFromBytes(RedPng(200, 100), ".png");
     const auto calls = drawn(image);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].op, "image");
@@ -268,11 +255,11 @@ TEST(CardImage, PictureChangesReachTheItemButNotWhileItIsDestroyed)
     {
         TMyCardImage image;
         changes.bind(image);
-        image.Picture.LoadFromBytes(pngOfSize(4, 4), ".png");
+        image.Picture.LoadFromBytes(RedPng(4, 4), ".png");
         EXPECT_EQ(changes.count, 1);
         image.Picture.Clear();
         EXPECT_EQ(changes.count, 2);
-        image.Picture.LoadFromBytes(pngOfSize(8, 8), ".png");
+        image.Picture.LoadFromBytes(RedPng(8, 8), ".png");
         EXPECT_EQ(changes.count, 3);
     }
     EXPECT_EQ(changes.count, 3);
