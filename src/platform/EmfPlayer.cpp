@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <list>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -114,6 +116,60 @@ QImage sourcePart(const QImage& image, int x, int y, int width, int height)
     return image.copy(x, y, width, height);
 }
 
+// Bitmaps decoded from records, with the record bytes they came from. A card sheet
+// holds the same picture once for every card, and a preview plays its page again on
+// every repaint: the same bytes give the same image, which also lets a painter keep
+// what it made of that image.
+class DecodedDibCache
+{
+public:
+    template <class Decode>
+    QImage Find(std::string_view info, std::string_view bits, bool premultipliedAlpha,
+                Decode decode)
+    {
+        const std::lock_guard lock(mutex_);
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->premultipliedAlpha == premultipliedAlpha && it->info == info &&
+                it->bits == bits) {
+                entries_.splice(entries_.begin(), entries_, it);
+                return it->image;
+            }
+        }
+        QImage image = decode();
+        const qsizetype bytes = qsizetype(info.size() + bits.size()) + image.sizeInBytes();
+        if (bytes > kBudgetBytes / 4)
+            return image; // a bitmap this large is not worth keeping twice
+        entries_.push_front({std::string(info), std::string(bits), premultipliedAlpha, image});
+        bytes_ += bytes;
+        while (bytes_ > kBudgetBytes) {
+            const Entry& last = entries_.back();
+            bytes_ -= qsizetype(last.info.size() + last.bits.size()) + last.image.sizeInBytes();
+            entries_.pop_back();
+        }
+        return image;
+    }
+
+private:
+    static constexpr qsizetype kBudgetBytes = 32 * 1024 * 1024;
+
+    struct Entry
+    {
+        std::string info;
+        std::string bits;
+        bool premultipliedAlpha;
+        QImage image;
+    };
+    std::mutex mutex_;
+    std::list<Entry> entries_;
+    qsizetype bytes_ = 0;
+};
+
+DecodedDibCache& DecodedDibs()
+{
+    static DecodedDibCache cache;
+    return cache;
+}
+
 class Player
 {
 public:
@@ -148,31 +204,15 @@ private:
     // Figures of the path under construction: Bézier points (start, then three per
     // segment); straight segments are written as flat Béziers.
     std::vector<std::vector<TPoint>> figures_;
-    // The last bitmap decoded and the record bytes it came from: a card sheet holds
-    // the same picture once for every card.
-    struct DecodedDib
-    {
-        std::string_view info;
-        std::string_view bits;
-        bool premultipliedAlpha = false;
-        QImage image;
-    };
-    std::optional<DecodedDib> lastDib_;
-
     QImage dib(const RecordView& rec, uint32_t offInfo, uint32_t cbInfo, uint32_t offBits,
                uint32_t cbBits, bool premultipliedAlpha)
     {
         const auto view = [&](uint32_t offset, uint32_t length) {
             return std::string_view(reinterpret_cast<const char*>(rec.at(offset, length)), length);
         };
-        const std::string_view info = view(offInfo, cbInfo);
-        const std::string_view bits = view(offBits, cbBits);
-        if (!lastDib_ || lastDib_->premultipliedAlpha != premultipliedAlpha ||
-            lastDib_->info != info || lastDib_->bits != bits)
-            lastDib_ =
-                DecodedDib{info, bits, premultipliedAlpha,
-                           decodeDib(rec, offInfo, cbInfo, offBits, cbBits, premultipliedAlpha)};
-        return lastDib_->image;
+        return DecodedDibs().Find(
+            view(offInfo, cbInfo), view(offBits, cbBits), premultipliedAlpha,
+            [&] { return decodeDib(rec, offInfo, cbInfo, offBits, cbBits, premultipliedAlpha); });
     }
 
     void playRecord(const RecordView& rec)

@@ -108,11 +108,13 @@ QImage hatchTile(int hatch, const QColor& line, const std::optional<QColor>& gap
 class GlyphRunCache
 {
 public:
-    static const QList<QGlyphRun>& Of(const QFont& font, const QString& glyph)
+    // fontKey is font.key(), which takes long enough to make once per text.
+    static const QList<QGlyphRun>& Of(const QFont& font, const QString& fontKey,
+                                      const QString& glyph)
     {
         static GlyphRunCache cache;
         const std::lock_guard lock(cache.mutex_);
-        auto [it, added] = cache.runs_.try_emplace({font.key(), glyph});
+        auto [it, added] = cache.runs_.try_emplace({fontKey, glyph});
         if (added)
             it->second = Layout(font, glyph);
         return it->second;
@@ -154,15 +156,16 @@ public:
 
     // Draws glyph, a QFont at the measuring size scaled by scale, with its origin at
     // origin in painter pixels; the painter's transform must be the identity.
-    void Draw(QPainter& painter, const QFont& font, const QString& glyph, double scale,
-              const QColor& color, QPointF origin)
+    // fontKey is font.key().
+    void Draw(QPainter& painter, const QFont& font, const QString& fontKey, const QString& glyph,
+              double scale, const QColor& color, QPointF origin)
     {
         // Half a pixel is far below what the eye sees on glyphs this large.
         const QPointF steps(std::floor(origin.x() * 2), std::floor(origin.y() * 2));
         const QPoint whole(static_cast<int>(std::floor(steps.x() / 2)),
                            static_cast<int>(std::floor(steps.y() / 2)));
         const QPointF fraction = steps / 2 - QPointF(whole);
-        const Key key{font.key(), glyph, scale, color.rgba(), fraction.x() > 0, fraction.y() > 0};
+        const Key key{fontKey, glyph, scale, color.rgba(), fraction.x() > 0, fraction.y() > 0};
         std::lock_guard lock(mutex_);
         auto it = glyphs_.find(key);
         if (it == glyphs_.end()) {
@@ -521,6 +524,7 @@ void PainterDevice::extTextOut(int x, int y, unsigned options, const TRect* rect
     painter_.setFont(qfont);
     painter_.setPen(color);
     const bool large = LargeGlyphCache::Applies(painter_, em);
+    const QString fontKey = qfont.key();
     int position = startX;
     for (size_t i = 0; i < text.size(); ++i) {
         const bool pair = QChar::isHighSurrogate(text[i]) && i + 1 < text.size() &&
@@ -528,13 +532,13 @@ void PainterDevice::extTextOut(int x, int y, unsigned options, const TRect* rect
         const QString glyph = QString::fromUtf16(text.data() + i, pair ? 2 : 1);
         const QPointF origin(Impl::toPixels(*this, {position, y}).x(), baseline);
         if (large) {
-            LargeGlyphs().Draw(painter_, qfont, glyph, scale, color, origin);
+            LargeGlyphs().Draw(painter_, qfont, fontKey, glyph, scale, color, origin);
         } else {
             QTransform transform;
             transform.translate(origin.x(), origin.y());
             transform.scale(scale, scale);
             painter_.setTransform(transform);
-            for (const QGlyphRun& run : GlyphRunCache::Of(qfont, glyph))
+            for (const QGlyphRun& run : GlyphRunCache::Of(qfont, fontKey, glyph))
                 painter_.drawGlyphRun(QPointF(0, 0), run);
         }
         position += advances[i];

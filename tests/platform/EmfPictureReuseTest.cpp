@@ -28,9 +28,8 @@ QColor CentreOfSlot(const QImage& page, int slot)
     return page.pixelColor(slot * 20 + 5, 50);
 }
 
-// The recorder converts a picture drawn again only once, and the player decodes a
-// bitmap repeated record after record only once: neither may hand out an earlier
-// picture for a different one.
+// The recorder converts a picture drawn again only once, and the player decodes the
+// same bitmap only once: neither may hand out an earlier picture for a different one.
 TEST(EmfPictureReuse, EachRecordPlaysItsOwnPicture)
 {
     QImage changing = Solid(Qt::red);
@@ -53,15 +52,19 @@ TEST(EmfPictureReuse, EachRecordPlaysItsOwnPicture)
         kSmallDevice, {0, 0, 1000, 1000});
     ASSERT_EQ(RecordsOf(metafile, emf::EMR_STRETCHDIBITS).size(), expected.size());
 
-    QImage page(100, 100, QImage::Format_ARGB32_Premultiplied);
-    page.fill(Qt::white);
-    {
-        QPainter painter(&page);
-        PainterDevice dc(painter, kSmallDevice);
-        ASSERT_TRUE(PlayEnhMetaFile(&dc, metafile, {0, 0, 100, 100}));
+    // Played again, as a preview repaints, the decoded bitmaps are reused.
+    for (int playback = 0; playback < 2; ++playback) {
+        QImage page(100, 100, QImage::Format_ARGB32_Premultiplied);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            PainterDevice dc(painter, kSmallDevice);
+            ASSERT_TRUE(PlayEnhMetaFile(&dc, metafile, {0, 0, 100, 100}));
+        }
+        for (size_t slot = 0; slot < expected.size(); ++slot)
+            EXPECT_EQ(CentreOfSlot(page, static_cast<int>(slot)), expected[slot])
+                << "playback " << playback << ", slot " << slot;
     }
-    for (size_t slot = 0; slot < expected.size(); ++slot)
-        EXPECT_EQ(CentreOfSlot(page, static_cast<int>(slot)), expected[slot]) << "slot " << slot;
 }
 
 } // namespace
