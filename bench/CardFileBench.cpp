@@ -57,6 +57,42 @@ void CardFileSaveOpen(benchmark::State& state)
 }
 BENCHMARK(CardFileSaveOpen)->Unit(benchmark::kMillisecond);
 
+// The two halves of the figure apart: saving (through a temporary file that is
+// flushed to the disk before it replaces the old one) and opening (which decodes
+// the picture).
+void CardFileSave(benchmark::State& state)
+{
+    TMyCard card;
+    AddNewImage(card)->Picture.LoadFromBytes(TwentyMegabytePicture(), ".bmp");
+    const QTemporaryDir dir;
+    const std::string fileName = dir.filePath("picture.kcrd").toStdString();
+    for (auto _ : state) {
+        if (!SaveCardToFile(card, fileName)) {
+            state.SkipWithError("the card file was not saved");
+            break;
+        }
+    }
+}
+BENCHMARK(CardFileSave)->Unit(benchmark::kMillisecond);
+
+void CardFileOpen(benchmark::State& state)
+{
+    TMyCard card;
+    AddNewImage(card)->Picture.LoadFromBytes(TwentyMegabytePicture(), ".bmp");
+    const QTemporaryDir dir;
+    const std::string fileName = dir.filePath("picture.kcrd").toStdString();
+    TMyCard opened;
+    if (!SaveCardToFile(card, fileName))
+        state.SkipWithError("the card file was not saved");
+    for (auto _ : state) {
+        if (!LoadCardFromFile(opened, fileName, PlainItemFactory(opened))) {
+            state.SkipWithError("the card file was not opened");
+            break;
+        }
+    }
+}
+BENCHMARK(CardFileOpen)->Unit(benchmark::kMillisecond);
+
 void PlainFileStreams(benchmark::State& state)
 {
     const QByteArray& bytes = TwentyMegabytePicture();

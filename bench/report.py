@@ -95,6 +95,9 @@ def main():
     plain = min(runs["PlainFileStreams"]["cpu"])
     print(f"  card file less one picture decode on warm memory: {container / plain:.2f}x plain "
           f"streams (the decode alone: {decode:.1f} ms; on fresh memory it costs far more)")
+    save, open_ = min(runs["CardFileSave"]["cpu"]), min(runs["CardFileOpen"]["cpu"])
+    print(f"  card file saved alone: {save:.1f} ms, opened alone: {open_:.1f} ms "
+          f"(CPU; the flush to the disk on saving waits beyond that)")
     warm, empty = min(runs["StartToFirstPaint"]["cpu"]), min(runs["EmptyMainWindow"]["cpu"])
     print(f"  main window built and painted again in a warm process: {warm:.2f} ms, "
           f"an empty main window {empty:.3f} ms")
