@@ -173,7 +173,11 @@ void TMyCalendar::DrawBlock(TCanvas& canvas, const QDate& first, const QDate& en
             const TRect weekCell = CellRect(baseColumn + 8, row);
             canvas.Font.SetHeight(weekCell.Height() / 3);
             canvas.Font.Color = kWeekNumberColor;
-            DrawCellText(canvas, weekCell, "(" + std::to_string(week) + ")");
+            // Appended piece by piece: GCC 12 warns falsely on "(" + text + ")".
+            std::string label = "(";
+            label += std::to_string(week);
+            label += ')';
+            DrawCellText(canvas, weekCell, label);
         }
     }
 }
