@@ -196,38 +196,36 @@ QSize TOwnerDrawDelegate::sizeHint(const QStyleOptionViewItem& option,
 TShapePropertyForm::TShapePropertyForm(QWidget* parent)
     : TPropertyFormBase(parent, QString::fromUtf8("図形のプロパティ"), 359, 241)
 {
+    using Form = TShapePropertyForm;
     // A list that runs onSelect when the user picks an entry.
-    auto makeList = [this](const QRect& bounds, void (TShapePropertyForm::*onSelect)()) {
+    auto makeList = [this](const QRect& bounds, void (Form::*onSelect)()) {
         auto* combo = new TOwnerDrawComboBox(this, kItemHeight);
         combo->setGeometry(bounds);
         connect(combo, &QComboBox::activated, this, onSelect);
         return combo;
     };
 
+    // The boxes and captions first, so that the controls lie above the boxes.
     Label1 = AddLabel("種類:", 8, 14);
-    ComboBox_Shape = makeList(QRect(48, 10, 303, 24), &TShapePropertyForm::ComboBox_ShapeSelect);
-
     Bevel1 = AddBevel(QRect(8, 44, 168, 154));
     Label2 = AddLabel("線", 16, 50);
     Label_PenColor = AddLabel("Color:", 16, 78);
-    ColorButton_PenColor =
-        AddColorButton(QRect(64, 74, 104, 24), [this] { ColorButton_PenColorColorChanged(); });
     Label_PenStyle = AddLabel("Style:", 16, 112);
-    ComboBox_PenStyle =
-        makeList(QRect(64, 108, 104, 24), &TShapePropertyForm::ComboBox_PenStyleSelect);
     Label_PenWidth = AddLabel("Width:", 16, 146);
-    ComboBox_PenWidth =
-        makeList(QRect(64, 142, 104, 24), &TShapePropertyForm::ComboBox_PenWidthSelect);
-
     Bevel2 = AddBevel(QRect(184, 44, 167, 154));
     Label3 = AddLabel("塗りつぶし", 192, 50);
     Label_PenColor1 = AddLabel("Color:", 192, 78);
+    Label_PenStyle1 = AddLabel("Style:", 192, 112);
+
+    // The controls in their tab order.
+    ComboBox_Shape = makeList(QRect(48, 10, 303, 24), &Form::ComboBox_ShapeSelect);
+    ColorButton_PenColor =
+        AddColorButton(QRect(64, 74, 104, 24), [this] { ColorButton_PenColorColorChanged(); });
+    ComboBox_PenStyle = makeList(QRect(64, 108, 104, 24), &Form::ComboBox_PenStyleSelect);
+    ComboBox_PenWidth = makeList(QRect(64, 142, 104, 24), &Form::ComboBox_PenWidthSelect);
     ColorButton_BrushColor =
         AddColorButton(QRect(240, 74, 103, 24), [this] { ColorButton_BrushColorColorChanged(); });
-    Label_PenStyle1 = AddLabel("Style:", 192, 112);
-    ComboBox_BrushStyle =
-        makeList(QRect(240, 108, 103, 24), &TShapePropertyForm::ComboBox_BrushStyleSelect);
-
+    ComboBox_BrushStyle = makeList(QRect(240, 108, 103, 24), &Form::ComboBox_BrushStyleSelect);
     std::tie(Button1, Button2) = AddCloseButtons(QRect(190, 208, 78, 25), QRect(273, 208, 78, 25));
 
     AddEntries(ComboBox_Shape, kShapeEntries);
