@@ -39,20 +39,35 @@ const QByteArray& TwentyMegabytePicture()
     return bytes;
 }
 
-void CardFileSaveOpen(benchmark::State& state)
+// A card holding the picture, the card it is opened into and a file for both.
+struct PictureCardFile
 {
     TMyCard card;
-    AddNewImage(card)->Picture.LoadFromBytes(TwentyMegabytePicture(), ".bmp");
     TMyCard opened;
     const QTemporaryDir dir;
     const std::string fileName = dir.filePath("picture.kcrd").toStdString();
+
+    PictureCardFile() { AddNewImage(card)->Picture.LoadFromBytes(TwentyMegabytePicture(), ".bmp"); }
+    bool Save() const { return SaveCardToFile(card, fileName); }
+    bool Open() { return LoadCardFromFile(opened, fileName, PlainItemFactory(opened)); }
+};
+
+// Runs step once per iteration; a failing step ends the benchmark with an error.
+template <class Step> void RunSteps(benchmark::State& state, const char* failure, Step step)
+{
     for (auto _ : state) {
-        if (!SaveCardToFile(card, fileName) ||
-            !LoadCardFromFile(opened, fileName, PlainItemFactory(opened))) {
-            state.SkipWithError("the card file was not saved and opened");
+        if (!step()) {
+            state.SkipWithError(failure);
             break;
         }
     }
+}
+
+void CardFileSaveOpen(benchmark::State& state)
+{
+    PictureCardFile file;
+    RunSteps(state, "the card file was not saved and opened",
+             [&] { return file.Save() && file.Open(); });
     state.counters["picture_bytes"] = double(TwentyMegabytePicture().size());
 }
 BENCHMARK(CardFileSaveOpen)->Unit(benchmark::kMillisecond);
@@ -62,34 +77,17 @@ BENCHMARK(CardFileSaveOpen)->Unit(benchmark::kMillisecond);
 // the picture).
 void CardFileSave(benchmark::State& state)
 {
-    TMyCard card;
-    AddNewImage(card)->Picture.LoadFromBytes(TwentyMegabytePicture(), ".bmp");
-    const QTemporaryDir dir;
-    const std::string fileName = dir.filePath("picture.kcrd").toStdString();
-    for (auto _ : state) {
-        if (!SaveCardToFile(card, fileName)) {
-            state.SkipWithError("the card file was not saved");
-            break;
-        }
-    }
+    PictureCardFile file;
+    RunSteps(state, "the card file was not saved", [&] { return file.Save(); });
 }
 BENCHMARK(CardFileSave)->Unit(benchmark::kMillisecond);
 
 void CardFileOpen(benchmark::State& state)
 {
-    TMyCard card;
-    AddNewImage(card)->Picture.LoadFromBytes(TwentyMegabytePicture(), ".bmp");
-    const QTemporaryDir dir;
-    const std::string fileName = dir.filePath("picture.kcrd").toStdString();
-    TMyCard opened;
-    if (!SaveCardToFile(card, fileName))
+    PictureCardFile file;
+    if (!file.Save())
         state.SkipWithError("the card file was not saved");
-    for (auto _ : state) {
-        if (!LoadCardFromFile(opened, fileName, PlainItemFactory(opened))) {
-            state.SkipWithError("the card file was not opened");
-            break;
-        }
-    }
+    RunSteps(state, "the card file was not opened", [&] { return file.Open(); });
 }
 BENCHMARK(CardFileOpen)->Unit(benchmark::kMillisecond);
 
