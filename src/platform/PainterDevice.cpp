@@ -599,13 +599,17 @@ void PainterDevice::stretchImage(const TRect& dest, const QImage& image)
     if (image.isNull() || target.isEmpty())
         return;
     PainterScope scope(painter_);
-    // On a raster device whose pixels the target covers exactly, draw a copy scaled
-    // once; a printer gets the picture at its full resolution.
-    const QRect pixels = target.toRect();
-    const bool aligned =
-        QRectF(pixels) == target && painter_.deviceTransform().type() <= QTransform::TxTranslate &&
-        painter_.paintEngine() && painter_.paintEngine()->type() == QPaintEngine::Raster;
-    const QImage scaled = aligned ? ScaledImageCache::Scaled(image, pixels.size()) : QImage();
+    // On a raster device the picture covers whole pixels, as a bitmap does on a
+    // screen: each edge goes to the nearest pixel boundary, and a copy scaled once
+    // to that size is reused. A printer gets the picture at its full resolution.
+    QRect pixels;
+    pixels.setCoords(qRound(target.left()), qRound(target.top()), qRound(target.right()) - 1,
+                     qRound(target.bottom()) - 1);
+    const bool raster = painter_.deviceTransform().type() <= QTransform::TxTranslate &&
+                        painter_.paintEngine() &&
+                        painter_.paintEngine()->type() == QPaintEngine::Raster;
+    const QImage scaled =
+        raster && !pixels.isEmpty() ? ScaledImageCache::Scaled(image, pixels.size()) : QImage();
     if (scaled.isNull())
         painter_.drawImage(target, image);
     else

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -491,6 +492,30 @@ TEST(PainterDevice, StretchedImageMatchesASmoothDrawAtEveryRepaint)
     picture.setPixelColor(0, 0, Qt::blue);
     picture.fill(Qt::blue);
     EXPECT_EQ(draw().pixelColor(20, 12), QColor(Qt::blue));
+}
+
+TEST(PainterDevice, StretchedImageEdgesGoToTheNearestPixelBoundary)
+{
+    // Under a playback's outer transform the edges fall between pixels: 10.4 -> 10,
+    // 42.8 -> 43 across, 5.2 -> 5, 30.8 -> 31 down. The picture covers those pixels
+    // fully and nothing beyond them.
+    QImage black(8, 8, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    Surface s(60, 40);
+    s.dc.setOuterTransform(0.4, 0.4, 10.4, 5.2);
+    s.dc.stretchImage(Rect(0, 0, 81, 64), black);
+    const QImage& image = s.finish();
+    EXPECT_EQ(row(image, 8, 8, 46), "..#################################...");
+    EXPECT_EQ(column(image, 12, 3, 34), "..##########################...");
+    for (const auto& [x, y, colour] : {std::tuple{10, 20, Qt::black},
+                                       {42, 20, Qt::black},
+                                       {9, 20, Qt::white},
+                                       {43, 20, Qt::white},
+                                       {20, 5, Qt::black},
+                                       {20, 30, Qt::black},
+                                       {20, 4, Qt::white},
+                                       {20, 31, Qt::white}})
+        EXPECT_EQ(image.pixelColor(x, y), QColor(colour)) << x << "," << y;
 }
 
 TEST(PainterDevice, ImageBlownUpFarBeyondTheDeviceIsDrawnClipped)
