@@ -80,18 +80,19 @@ double ProcessClock::ElapsedMs() const
     return processCpuMs() - startMs_;
 }
 
-long PeakResidentKiB()
+long StatusKiB(const std::string& field)
 {
     std::ifstream status("/proc/self/status");
+    const std::string prefix = field + ":";
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
+        if (line.rfind(prefix, 0) == 0)
+            return std::stol(line.substr(prefix.size()));
     }
     return -1;
 }
 
 void PrintProcessFigures(double firstPaintMs)
 {
-    std::printf("%.3f %ld\n", firstPaintMs, PeakResidentKiB());
+    std::printf("%.3f %ld %ld\n", firstPaintMs, StatusKiB("VmHWM"), StatusKiB("RssAnon"));
 }

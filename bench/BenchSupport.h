@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/DeviceContext.h"
 
 #include <QImage>
@@ -31,8 +33,11 @@ private:
     double startMs_;
 };
 
-// The process's peak resident set (VmHWM) in KiB, or -1 when it cannot be read.
-long PeakResidentKiB();
+// A memory figure of the process in KiB from /proc/self/status, such as "VmHWM"
+// (the peak resident set) or "RssAnon" (resident memory not backed by a file), or
+// -1 when it cannot be read.
+long StatusKiB(const std::string& field);
 
-// Prints "<ms to the first paint> <peak resident KiB>" on one line for the bench script.
+// Prints "<ms to the first paint> <peak resident KiB> <resident anonymous KiB>" on
+// one line for the bench script.
 void PrintProcessFigures(double firstPaintMs);

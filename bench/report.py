@@ -41,9 +41,10 @@ def load_runs(path):
 
 
 def load_processes(path):
-    """Lowest first-paint time (ms) and lowest peak memory (KiB) of the process runs."""
+    """Lowest first-paint time (ms), peak memory (KiB) and anonymous resident memory
+    at the end (KiB) of the process runs."""
     rows = [line.split() for line in path.read_text().splitlines() if line.strip()]
-    return min(float(r[0]) for r in rows), min(int(r[1]) for r in rows)
+    return tuple(min(float(r[i]) for r in rows) for i in range(3))
 
 
 def verdict(ok):
@@ -74,8 +75,8 @@ def main():
         row(name, f"{ratio:.2f}x", f"<= {target:g}x", ratio <= target,
             f"{min(m['cpu']):.2f} / {min(b['cpu']):.2f} ms; wall {wall:.2f}x, median {median:.2f}x")
 
-    app_ms, app_kib = load_processes(results / "app-process.txt")
-    empty_ms, empty_kib = load_processes(results / "empty-process.txt")
+    app_ms, app_kib, app_anon = load_processes(results / "app-process.txt")
+    empty_ms, empty_kib, empty_anon = load_processes(results / "empty-process.txt")
     ratio = app_ms / empty_ms
     row("program start to first paint / empty window", f"{ratio:.2f}x", f"<= {START_TARGET:g}x",
         ratio <= START_TARGET, f"{app_ms:.1f} / {empty_ms:.1f} ms from main(), new processes")
@@ -101,6 +102,9 @@ def main():
     warm, empty = min(runs["StartToFirstPaint"]["cpu"]), min(runs["EmptyMainWindow"]["cpu"])
     print(f"  main window built and painted again in a warm process: {warm:.2f} ms, "
           f"an empty main window {empty:.3f} ms")
+    print(f"  resident memory not mapped from files, at the end: {app_anon / 1024:.1f} / "
+          f"{empty_anon / 1024:.1f} MiB (the rest of the peak: libraries and fonts mapped "
+          f"read-only)")
     sheet = runs["SheetMetafile"]["counters"]["emf_bytes"]
     print(f"  card sheet EMF size: {sheet / 1000:.0f} KB (the picture is stored once per card)")
 
