@@ -6,7 +6,6 @@
 
 #include "app/Application.h"
 #include "app/Unit1.h"
-#include "platform/Fonts.h"
 
 #include <QTabWidget>
 
@@ -15,9 +14,7 @@ int main(int argc, char** argv)
     const ProcessClock clock;
     UseOffscreenPlatform();
     TApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
-    InstallQtTranslation(app);
-    InstallFontSubstitutions();
+    SetUpApplication(app);
 
     TForm1 Form1;
     Form1.show();

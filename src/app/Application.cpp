@@ -1,6 +1,8 @@
 #include "app/Application.h"
 
 #include "app/Prompts.h"
+#include "app/Unit1.h"
+#include "platform/Fonts.h"
 
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -36,4 +38,11 @@ bool InstallQtTranslation(QCoreApplication& app)
         return false;
     translator.release()->setParent(&app);
     return true;
+}
+
+void SetUpApplication(TApplication& app)
+{
+    QApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
+    InstallQtTranslation(app);
+    InstallFontSubstitutions();
 }

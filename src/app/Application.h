@@ -22,3 +22,8 @@ bool DeliverReportingErrors(const std::function<bool()>& deliver);
 // Makes Qt's standard buttons and dialogs speak Japanese; false when Qt's
 // translation is not installed.
 bool InstallQtTranslation(QCoreApplication& app);
+
+// Everything the program sets up once its application object exists and before
+// its window is made: the title, Qt's Japanese translation and the substitutes of
+// the Windows font faces.
+void SetUpApplication(TApplication& app);

@@ -56,7 +56,7 @@ public:
     std::string Extension() const
     {
         const QString suffix = QFileInfo(file_.fileName()).suffix();
-        return suffix.isEmpty() ? std::string() : "." + suffix.toStdString();
+        return suffix.isEmpty() ? std::string() : QString(u'.' + suffix).toStdString();
     }
 
     // Loads the picture from the file; a picture no reader understands raises

@@ -1,13 +1,10 @@
 #include "app/Application.h"
 #include "app/Unit1.h"
-#include "platform/Fonts.h"
 
 int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
-    InstallQtTranslation(app);
-    InstallFontSubstitutions();
+    SetUpApplication(app);
 
     TForm1 Form1;
     Form1.show();
