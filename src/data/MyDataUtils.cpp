@@ -69,7 +69,7 @@ void WriteBlock(std::ostream& stream, std::string_view bytes)
     while (!bytes.empty()) {
         const auto chunk = std::min(bytes.size(), ChunkSize);
         if (!stream.write(bytes.data(), static_cast<std::streamsize>(chunk))) {
-            throw DataStreamError("Stream write error");
+            throw DataStreamError("データを書き込めません。");
         }
         bytes.remove_prefix(chunk);
     }
@@ -82,7 +82,7 @@ template <class Sink> void ReadBlock(std::istream& stream, uint64_t count, Sink 
     while (count > 0) {
         const auto wanted = static_cast<std::streamsize>(std::min<uint64_t>(count, ChunkSize));
         if (stream.read(chunk.data(), wanted).gcount() != wanted) {
-            throw DataStreamError("Stream read error");
+            throw DataStreamError("データが途中で終わっています。");
         }
         sink(chunk.data(), static_cast<size_t>(wanted));
         count -= static_cast<uint64_t>(wanted);
@@ -102,7 +102,7 @@ uint64_t BytesLeft(std::istream& stream)
     const auto here = stream.tellg();
     const auto end = here == -1 ? here : stream.seekg(0, std::ios::end).tellg();
     if (end == -1 || !stream.seekg(here)) {
-        throw DataStreamError("Stream read error: the stream cannot tell its size");
+        throw DataStreamError("データの大きさが分かりません。");
     }
     return end > here ? static_cast<uint64_t>(end - here) : 0;
 }
@@ -192,7 +192,8 @@ bool TMyData::LoadFromFile(const std::string& fileName)
 {
     std::ifstream file(fileName, std::ios::binary);
     if (!file) {
-        throw DataStreamError("Cannot open file \"" + fileName + "\": " + std::strerror(errno));
+        throw DataStreamError("ファイルを開けません: " + fileName + " (" + std::strerror(errno) +
+                              ")");
     }
     return LoadFromStream(file) > 0;
 }

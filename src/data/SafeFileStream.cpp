@@ -16,7 +16,7 @@ constexpr size_t ChunkSize = 64 * 1024;
 
 [[noreturn]] void RaiseFileError(const char* what, const std::string& fileName)
 {
-    throw DataStreamError(std::string(what) + " \"" + fileName + "\": " + std::strerror(errno));
+    throw DataStreamError(std::string(what) + ": " + fileName + " (" + std::strerror(errno) + ")");
 }
 
 // Creates a new file with a unique name beside target, with target's permissions
@@ -36,7 +36,7 @@ int CreateTemporary(const std::string& target, std::string& temporary)
         }
     }
     if (fd < 0) {
-        RaiseFileError("Cannot create file", target);
+        RaiseFileError("ファイルを作成できません", target);
     }
     struct stat existing;
     if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
@@ -73,7 +73,7 @@ void TSafeFileStream::Buffer::Flush()
         }
         if (written <= 0) {
             errno = written == 0 ? EIO : errno;
-            RaiseFileError("Cannot write file", target_);
+            RaiseFileError("ファイルに書き込めません", target_);
         }
         next += written;
     }
@@ -85,7 +85,7 @@ void TSafeFileStream::Buffer::Close()
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) {
-        RaiseFileError("Cannot write file", target_);
+        RaiseFileError("ファイルに書き込めません", target_);
     }
 }
 
@@ -93,11 +93,11 @@ void TSafeFileStream::Buffer::Commit()
 {
     Flush();
     if (::fsync(fd_) != 0) {
-        RaiseFileError("Cannot write file", target_);
+        RaiseFileError("ファイルに書き込めません", target_);
     }
     Close();
     if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        RaiseFileError("Cannot create file", target_);
+        RaiseFileError("ファイルを作成できません", target_);
     }
     committed_ = true;
 }

@@ -187,6 +187,8 @@ TEST_F(CardFileWindow, SaveThatCannotCreateTheFileIsReported)
     ASSERT_EQ(user.errors.size(), 1);
     EXPECT_TRUE(user.errors[0].contains("no-such-folder/card.kcrd"))
         << user.errors[0].toStdString();
+    EXPECT_TRUE(user.errors[0].startsWith(QString::fromUtf8("ファイルを作成できません")))
+        << user.errors[0].toStdString();
 }
 
 TEST_F(CardFileWindow, SavedSampleCardOpensAsTheSameCard)

@@ -158,7 +158,7 @@ TEST_F(MyDataFile, WriteErrorRaisesAndKeepsThePreviousFile)
             big.SaveToFile(path);
             FAIL() << "no error raised";
         } catch (const DataStreamError& error) {
-            EXPECT_NE(std::string(error.what()).find("Cannot write file"), std::string::npos)
+            EXPECT_NE(std::string(error.what()).find("ファイルに書き込めません"), std::string::npos)
                 << error.what();
         }
     }
