@@ -1,4 +1,5 @@
 #include "AppTestHelpers.h"
+#include "support/OtherReader.h"
 
 #include "platform/Metafile.h"
 
@@ -7,10 +8,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -74,29 +73,6 @@ TEST_F(Export, DialogIsSetUpAsDesigned)
     EXPECT_TRUE(dialog.DetailView);
 }
 
-// What emf2svg-conv, a second EMF reader, makes of a file: its SVG, or the reason
-// it could not.
-struct SvgResult
-{
-    QString svg;
-    QString error;
-};
-SvgResult ConvertToSvg(const QString& emf)
-{
-    const QString converter = QStandardPaths::findExecutable("emf2svg-conv");
-    if (converter.isEmpty())
-        return {{}, "emf2svg-conv is not installed"};
-    const QString svgFile = emf + ".svg";
-    QProcess process;
-    process.start(converter, {"-i", emf, "-o", svgFile});
-    if (!process.waitForFinished(120000) || process.exitCode() != 0)
-        return {{}, "emf2svg-conv failed: " + process.readAllStandardError()};
-    QFile file(svgFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return {{}, "no SVG written"};
-    return {QString::fromUtf8(file.readAll()), {}};
-}
-
 TEST_F(Export, EachPageWritesAnA4MetafileThatAnotherReaderOpens)
 {
     const struct
@@ -123,11 +99,7 @@ TEST_F(Export, EachPageWritesAnA4MetafileThatAnotherReaderOpens)
         EXPECT_TRUE(messages.empty());
 
         const TEnhMetaFile metafile = TEnhMetaFile::LoadFromFile(file.toStdString());
-        const TRect frame = metafile.frame();
-        EXPECT_EQ(frame.Left, 0);
-        EXPECT_EQ(frame.Top, 0);
-        EXPECT_NEAR(frame.Right, 21000, 1);
-        EXPECT_NEAR(frame.Bottom, 29700, 1);
+        EXPECT_TRUE(HasA4Frame(metafile));
         const DeviceCaps device = metafile.referenceDevice();
         EXPECT_EQ(device.horzSize, 210);
         EXPECT_EQ(device.vertSize, 297);
@@ -136,21 +108,23 @@ TEST_F(Export, EachPageWritesAnA4MetafileThatAnotherReaderOpens)
                                                  : form->Card->MakeMetafile({});
         EXPECT_EQ(metafile.bytes(), recorded.bytes());
 
-        const SvgResult converted = ConvertToSvg(file);
-        if (!converted.error.isEmpty()) {
-            ADD_FAILURE() << converted.error.toStdString();
+        const QString converter = SvgConverter();
+        if (converter.isEmpty()) {
+            ADD_FAILURE() << "emf2svg-conv is not installed";
             continue;
         }
+        const QString svg = ConvertToSvg(converter, file);
+        if (svg.isEmpty())
+            continue;
         // The reader draws in reference-device pixels, shifted to the drawing's
         // bounds: everything it draws lies on the A4 page.
         const auto size =
-            QRegularExpression(R"re(<svg[^>]* width="([0-9.]+)" height="([0-9.]+)")re")
-                .match(converted.svg);
-        ASSERT_TRUE(size.hasMatch()) << converted.svg.left(500).toStdString();
+            QRegularExpression(R"re(<svg[^>]* width="([0-9.]+)" height="([0-9.]+)")re").match(svg);
+        ASSERT_TRUE(size.hasMatch()) << svg.left(500).toStdString();
         const TRect bounds = metafile.bounds();
         EXPECT_LE(bounds.Left + size.captured(1).toDouble(), device.horzRes + 1);
         EXPECT_LE(bounds.Top + size.captured(2).toDouble(), device.vertRes + 1);
-        const bool drawn = converted.svg.contains("<text") || converted.svg.contains("<path");
+        const bool drawn = svg.contains("<text") || svg.contains("<path");
         EXPECT_EQ(drawn, !c.emptyCard);
         if (c.calendar) { // week rows and numbers run from column 1 to 19 of 21
             EXPECT_GT(size.captured(1).toDouble(), 0.85 * device.horzRes);

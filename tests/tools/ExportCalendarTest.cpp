@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "OtherReader.h"
 #include "RunTool.h"
+#include "support/OtherReader.h"
 
 #include <map>
 

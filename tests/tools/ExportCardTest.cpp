@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "OtherReader.h"
 #include "RunTool.h"
+#include "support/OtherReader.h"
 
 #include <set>
 

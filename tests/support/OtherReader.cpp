@@ -1,4 +1,4 @@
-#include "OtherReader.h"
+#include "support/OtherReader.h"
 
 #include <QFile>
 #include <QProcess>
