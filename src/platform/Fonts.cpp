@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QStringList>
 
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -45,6 +46,8 @@ MeasureCache& Measured()
     return cache;
 }
 
+std::atomic<unsigned> substitutionGeneration{0};
+
 } // namespace
 
 void InstallFontSubstitutions()
@@ -79,6 +82,12 @@ void InstallFontSubstitutions()
     const std::lock_guard lock(cache.mutex);
     cache.shapes.clear();
     cache.advances.clear();
+    ++substitutionGeneration;
+}
+
+unsigned FontSubstitutionGeneration()
+{
+    return substitutionGeneration;
 }
 
 QFont QFontFor(const LogFont& font, int pixelEm)

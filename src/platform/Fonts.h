@@ -11,6 +11,10 @@
 // after the application object exists.
 void InstallFontSubstitutions();
 
+// Counts the changes of the font substitutions, so that what was measured or laid
+// out under earlier ones can be told apart and made again.
+unsigned FontSubstitutionGeneration();
+
 // The font's outline proportions, per unit of em height.
 struct FontShape
 {

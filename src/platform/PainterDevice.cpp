@@ -114,6 +114,10 @@ public:
     {
         static GlyphRunCache cache;
         const std::lock_guard lock(cache.mutex_);
+        if (cache.generation_ != FontSubstitutionGeneration()) {
+            cache.runs_.clear(); // laid out with fonts that may no longer stand in
+            cache.generation_ = FontSubstitutionGeneration();
+        }
         auto [it, added] = cache.runs_.try_emplace({fontKey, glyph});
         if (added)
             it->second = Layout(font, glyph);
@@ -138,6 +142,7 @@ private:
     }
 
     std::mutex mutex_;
+    unsigned generation_ = FontSubstitutionGeneration();
     std::map<std::pair<QString, QString>, QList<QGlyphRun>> runs_;
 };
 
@@ -167,6 +172,11 @@ public:
         const QPointF fraction = steps / 2 - QPointF(whole);
         const Key key{fontKey, glyph, scale, color.rgba(), fraction.x() > 0, fraction.y() > 0};
         std::lock_guard lock(mutex_);
+        if (generation_ != FontSubstitutionGeneration()) {
+            glyphs_.clear(); // drawn with fonts that may no longer stand in
+            bytes_ = 0;
+            generation_ = FontSubstitutionGeneration();
+        }
         auto it = glyphs_.find(key);
         if (it == glyphs_.end()) {
             if (bytes_ > kBudgetBytes) {
@@ -258,6 +268,7 @@ private:
     }
 
     std::mutex mutex_;
+    unsigned generation_ = FontSubstitutionGeneration();
     std::map<Key, Rendered> glyphs_;
     size_t bytes_ = 0;
 };

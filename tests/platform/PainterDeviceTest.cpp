@@ -743,3 +743,33 @@ TEST(PainterDevice, TextRectDrawsAmpersandsAndLineBreaksAsTheStyleSays)
 }
 
 } // namespace
+
+namespace {
+
+// A Latin letter and a kanji in a face at 40 pixels, black on white.
+QImage DrawW(const std::string& face)
+{
+    Surface s(120, 80);
+    LogFont font = arial(-40);
+    font.faceName = face;
+    s.dc.selectFont(font);
+    s.dc.extTextOut(10, 10, 0, nullptr, u"W\u6F22", {});
+    return s.finish().copy();
+}
+
+} // namespace
+
+TEST(PainterDevice, TextFollowsTheFontSubstitutionsInstalledAfterItWasDrawn)
+{
+    // Without its substitutes the Windows face falls to some default font; once
+    // they are installed, the text must be measured and drawn in the substitute
+    // however often it was drawn before.
+    const QString face = QString::fromUtf8("ＭＳ Ｐ明朝");
+    const QStringList substitutes = QFont::substitutes(face);
+    ASSERT_FALSE(substitutes.isEmpty());
+    QFont::removeSubstitutions(face);
+    const QImage before = DrawW("ＭＳ Ｐ明朝");
+    InstallFontSubstitutions();
+    EXPECT_NE(before, DrawW("ＭＳ Ｐ明朝")) << "the default font looked like the substitute";
+    EXPECT_EQ(DrawW("ＭＳ Ｐ明朝"), DrawW(substitutes.first().toStdString()));
+}
