@@ -1,6 +1,7 @@
 #include "platform/EmfPlayer.h"
 
 #include "platform/EmfFormat.h"
+#include "platform/RecentImages.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -8,9 +9,8 @@
 
 #include <algorithm>
 #include <limits>
-#include <list>
-#include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <variant>
@@ -116,57 +116,41 @@ QImage sourcePart(const QImage& image, int x, int y, int width, int height)
     return image.copy(x, y, width, height);
 }
 
-// Bitmaps decoded from records, with the record bytes they came from. A card sheet
-// holds the same picture once for every card, and a preview plays its page again on
-// every repaint: the same bytes give the same image, which also lets a painter keep
-// what it made of that image.
-class DecodedDibCache
+// A bitmap as a record holds it.
+struct DibView
 {
-public:
-    template <class Decode>
-    QImage Find(std::string_view info, std::string_view bits, bool premultipliedAlpha,
-                Decode decode)
-    {
-        const std::lock_guard lock(mutex_);
-        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-            if (it->premultipliedAlpha == premultipliedAlpha && it->info == info &&
-                it->bits == bits) {
-                entries_.splice(entries_.begin(), entries_, it);
-                return it->image;
-            }
-        }
-        QImage image = decode();
-        const qsizetype bytes = qsizetype(info.size() + bits.size()) + image.sizeInBytes();
-        if (bytes > kBudgetBytes / 4)
-            return image; // a bitmap this large is not worth keeping twice
-        entries_.push_front({std::string(info), std::string(bits), premultipliedAlpha, image});
-        bytes_ += bytes;
-        while (bytes_ > kBudgetBytes) {
-            const Entry& last = entries_.back();
-            bytes_ -= qsizetype(last.info.size() + last.bits.size()) + last.image.sizeInBytes();
-            entries_.pop_back();
-        }
-        return image;
-    }
-
-private:
-    static constexpr qsizetype kBudgetBytes = 32 * 1024 * 1024;
-
-    struct Entry
-    {
-        std::string info;
-        std::string bits;
-        bool premultipliedAlpha;
-        QImage image;
-    };
-    std::mutex mutex_;
-    std::list<Entry> entries_;
-    qsizetype bytes_ = 0;
+    std::string_view info;
+    std::string_view bits;
+    bool premultipliedAlpha;
+    qsizetype Bytes() const { return qsizetype(info.size() + bits.size()); }
 };
 
-DecodedDibCache& DecodedDibs()
+// The record bytes a decoded bitmap came from.
+struct DibKey
 {
-    static DecodedDibCache cache;
+    explicit DibKey(const DibView& view)
+        : info(view.info), bits(view.bits), premultipliedAlpha(view.premultipliedAlpha)
+    {
+    }
+    bool operator==(const DibView& view) const
+    {
+        return premultipliedAlpha == view.premultipliedAlpha && info == view.info &&
+               bits == view.bits;
+    }
+
+    std::string info;
+    std::string bits;
+    bool premultipliedAlpha;
+};
+
+// Bitmaps decoded from records. A card sheet holds the same picture once for every
+// card, and a preview plays its page again on every repaint: the same bytes give
+// the same image, which also lets a painter keep what it made of that image. A
+// bitmap over a quarter of the budget is not worth keeping twice.
+RecentImages<DibKey>& DecodedDibs()
+{
+    static constexpr qsizetype kBudgetBytes = 32 * 1024 * 1024;
+    static RecentImages<DibKey> cache(kBudgetBytes, kBudgetBytes / 4);
     return cache;
 }
 
@@ -211,7 +195,7 @@ private:
             return std::string_view(reinterpret_cast<const char*>(rec.at(offset, length)), length);
         };
         return DecodedDibs().Find(
-            view(offInfo, cbInfo), view(offBits, cbBits), premultipliedAlpha,
+            DibView{view(offInfo, cbInfo), view(offBits, cbBits), premultipliedAlpha},
             [&] { return decodeDib(rec, offInfo, cbInfo, offBits, cbBits, premultipliedAlpha); });
     }
 
