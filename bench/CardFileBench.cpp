@@ -1,8 +1,8 @@
 // Saving and opening a card whose one picture is 20 MB, against writing and
 // reading the same bytes with plain file streams.
 
-#include "app/CardFile.h"
-#include "app/SampleCard.h"
+#include "card/CardFile.h"
+#include "card/SampleCard.h"
 #include "card/CardUnit.h"
 #include "platform/Picture.h"
 

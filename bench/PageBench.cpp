@@ -3,7 +3,7 @@
 
 #include "BenchSupport.h"
 
-#include "app/SampleCard.h"
+#include "card/SampleCard.h"
 #include "app/Unit1.h"
 #include "calendar/Calendar.h"
 #include "card/CardUnit.h"

@@ -1,8 +1,8 @@
 #include "Commands.h"
 #include "WriteOutput.h"
 
-#include "app/CardFile.h"
-#include "app/SampleCard.h"
+#include "card/CardFile.h"
+#include "card/SampleCard.h"
 #include "platform/Types.h"
 
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "app/Export.h"
 
-#include "app/CardFile.h"
+#include "app/CardFileHandling.h"
 #include "app/Unit1.h"
 
 void SetUpExportDialog(TFileDialog& dialog)

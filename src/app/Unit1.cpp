@@ -1,8 +1,8 @@
 #include "app/Unit1.h"
 
-#include "app/CardFile.h"
+#include "app/CardFileHandling.h"
 #include "app/Export.h"
-#include "app/SampleCard.h"
+#include "card/SampleCard.h"
 #include "calendar/Calendar.h"
 #include "dialogs/PrintPreviewUnit.h"
 
@@ -23,8 +23,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-const char* const kApplicationTitle = "Orvennaで印刷ソフトを作りませんか？";
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "app/CalendarPage.h"
 #include "app/PaintBox.h"
 #include "app/Prompts.h"
+#include "card/CardFile.h"
 #include "card/CardUnit.h"
 
 #include <QDate>
@@ -25,9 +26,6 @@ class QTabWidget;
 class TLabelPropertyForm;
 class TShapePropertyForm;
 class TPrintPreviewForm;
-
-// The application title, also the main window's caption.
-extern const char* const kApplicationTitle;
 
 // A status bar that shows one simple text.
 class TStatusBar : public QStatusBar

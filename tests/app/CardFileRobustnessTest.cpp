@@ -1,5 +1,6 @@
 #include "AppTestHelpers.h"
-#include "CardFileTestHelpers.h"
+#include "PromptRecorder.h"
+#include "support/CardFileTestHelpers.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,8 @@
 #include "AppTestHelpers.h"
-#include "CardFileTestHelpers.h"
+#include "PromptRecorder.h"
+#include "support/CardFileTestHelpers.h"
 
-#include "app/SampleCard.h"
+#include "card/SampleCard.h"
 
 #include <QAction>
 #include <QDir>

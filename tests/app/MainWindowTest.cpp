@@ -1,6 +1,6 @@
 #include "AppTestHelpers.h"
 
-#include "app/SampleCard.h"
+#include "card/SampleCard.h"
 
 #include <QAction>
 #include <QCheckBox>

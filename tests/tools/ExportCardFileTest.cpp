@@ -1,4 +1,4 @@
-#include "app/CardFile.h"
+#include "card/CardFile.h"
 #include "data/MyDataUtils.h"
 
 #include <QDir>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/SampleCard.h"
 #include "card/CardUnit.h"
-
-#include <QString>
+#include "card/SampleCard.h"
 
 #include <string>
 
-struct TFileDialog;
+// The program's title: the main window's caption, and recorded in every card
+// file as the program that wrote it.
+extern const char* const kApplicationTitle;
 
 // Card files (.kcrd): a TMyData container with the default signature whose own
 // pairs carry the application title and whose entries are the card's items in
@@ -29,10 +29,3 @@ bool SaveCardToFile(const TMyCard& card, const std::string& fileName);
 // In both cases the card keeps its items exactly as they were. The selection is
 // cleared whatever the outcome.
 bool LoadCardFromFile(TMyCard& card, const std::string& fileName, const CardItemFactory& factory);
-
-// The settings of the window's two card file dialogs.
-void SetUpCardFileDialogs(TFileDialog& openDialog, TFileDialog& saveDialog);
-
-// Splits a chosen file name into its folder, with the final delimiter, and its
-// bare name, and makes them the dialog's initial folder and proposed name.
-void RememberFileDialogFolder(TFileDialog& dialog, const QString& fileName);

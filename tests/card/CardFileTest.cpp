@@ -1,7 +1,6 @@
-#include "CardFileTestHelpers.h"
+#include "support/CardFileTestHelpers.h"
 
-#include "app/SampleCard.h"
-#include "app/Unit1.h"
+#include "card/SampleCard.h"
 #include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
 

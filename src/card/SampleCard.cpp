@@ -1,4 +1,4 @@
-#include "app/SampleCard.h"
+#include "card/SampleCard.h"
 
 #include <QFile>
 
