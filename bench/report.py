@@ -19,7 +19,13 @@ TIMED = [
     ("card sheet: metafile + playback / direct", "SheetMetafile", "SheetDirect", 1.3),
     ("card view at zoom 30 / white fill", "CardViewZoom30", "CardViewFillWhite", 5.0),
     ("card file save + open / plain streams", "CardFileSaveOpen", "PlainFileStreams", 1.5),
+    ("calendar after a 10,000-rule Holidays.txt / built-in", "CalendarHolidaysFile/10000/0",
+     "CalendarBuiltInHolidays", 3.0),
 ]
+# The calendar page read in and drawn after a Holidays.txt of 8,000 rules and 8,000
+# one-off dates for the drawn year: well under a second, whatever the machine.
+HOLIDAYS_FILE_RUN = "CalendarHolidaysFile/8000/8000"
+HOLIDAYS_FILE_TARGET_MS = 250.0
 START_TARGET = 1.5
 EMF_SIZE_TARGET_BYTES = 100 * 1000
 MEMORY_TARGET = 1.5
@@ -84,6 +90,12 @@ def main():
     emf = int(runs["CalendarMetafile"]["counters"]["emf_bytes"])
     row("calendar page EMF size", f"{emf / 1000:.1f} KB", "<= 100 KB", emf <= EMF_SIZE_TARGET_BYTES,
         f"{emf} bytes")
+
+    holidays = min(runs[HOLIDAYS_FILE_RUN]["cpu"])
+    row("8,000 + 8,000 Holidays.txt: read and draw", f"{holidays:.0f} ms",
+        f"<= {HOLIDAYS_FILE_TARGET_MS:g} ms", holidays <= HOLIDAYS_FILE_TARGET_MS,
+        f"{int(runs[HOLIDAYS_FILE_RUN]['counters']['file_bytes']) // 1000} KB file; "
+        f"10,000 + 10,000: {min(runs['CalendarHolidaysFile/10000/10000']['cpu']):.0f} ms")
 
     ratio = app_kib / empty_kib
     row("peak memory after both pages / empty window", f"{ratio:.2f}x", f"<= {MEMORY_TARGET:g}x",

@@ -29,3 +29,7 @@ int RunCardExport(const std::vector<std::string>& args);
 // Both write OUT in the format its extension names, .emf, .pdf or .png, the last at
 // the resolution of --dpi N (WriteOutput.h).
 int RunCalendarExport(const std::vector<std::string>& args);
+// holidays --year Y [--to Y2] [--holidays FILE]: one "YYYY-MM-DD<TAB>name" line
+// per holiday of the years, in date order, on the standard output
+// (ExportHolidays.cpp).
+int RunHolidaysExport(const std::vector<std::string>& args);

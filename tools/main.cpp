@@ -22,6 +22,7 @@ const ExportCommand kCommands[] = {
      "[--year Y] [--lang en|ja|classic] [--weeknum|--no-weeknum] [--fiscal|--no-fiscal] "
      "[--holidays FILE] OUT.emf|.pdf|.png [--dpi N]",
      RunCalendarExport},
+    {"holidays", "--year Y [--to Y2] [--holidays FILE]", RunHolidaysExport},
 };
 
 void PrintUsage()

@@ -1,6 +1,7 @@
 #include "app/CalendarPage.h"
 
 #include "app/Prompts.h"
+#include "app/Settings.h"
 #include "app/Unit1.h"
 #include "calendar/Holidays.h"
 #include "dialogs/PrintPreviewUnit.h"
@@ -37,6 +38,18 @@ TMyCalendar MakeCalendar(const TCalendarSettings& settings, const QDate& today)
 QString HolidaysFileIn(const QString& directory)
 {
     return QDir(directory).filePath(QStringLiteral("Holidays.txt"));
+}
+
+QString FindHolidaysFile(const QString& programDir)
+{
+    // The user's own file first: beside an installed program nobody but the
+    // administrator can write.
+    for (const QString& directory : {Settings::ConfigFolder(), programDir}) {
+        const QString fileName = HolidaysFileIn(directory);
+        if (QFileInfo::exists(fileName))
+            return fileName;
+    }
+    return {};
 }
 
 bool LoadHolidaysIfPresent(const QString& fileName)
@@ -93,9 +106,10 @@ void TForm1::CalendarFormShow()
                                   : environment_.programDir;
     // An unreadable file is reported and the window opens with the table it had.
     try {
-        LoadHolidaysIfPresent(HolidaysFileIn(directory));
+        LoadHolidaysIfPresent(FindHolidaysFile(directory));
     } catch (const std::exception& error) {
-        Prompts::ShowError(QString::fromUtf8(error.what()));
+        Prompts::ShowError(QString::fromUtf8(error.what()) +
+                           QStringLiteral("\n組み込みの祝日で表示します。"));
     }
 }
 

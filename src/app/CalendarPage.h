@@ -32,8 +32,13 @@ int YearOfText(const QString& text, int notANumber);
 // The calendar drawn for these settings; today stands for the local date.
 TMyCalendar MakeCalendar(const TCalendarSettings& settings, const QDate& today);
 
-// The holiday file the program reads at start: Holidays.txt in directory.
+// Holidays.txt in directory.
 QString HolidaysFileIn(const QString& directory);
+
+// The holiday file the program reads at start: Holidays.txt in the user's
+// configuration folder, or else beside the program in programDir; empty when
+// neither exists. The first that exists counts, also when it cannot be read.
+QString FindHolidaysFile(const QString& programDir);
 
 // Loads a holiday file when it exists; false when there is none. One that exists
 // but cannot be read raises PlatformError and leaves HolidayList as it was.

@@ -1,15 +1,16 @@
 #pragma once
 
+#include <QDate>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-class QDate;
-
 // Japanese national holidays: a table of named rules, the effective list of one
-// year, equinox days and substitute holidays.
+// year, equinox days, and the days off the law derives from them (substitute
+// holidays and citizens' holidays).
 //
 // A rule's code takes one of three forms (M month, D day, N occurrence 1..4,
 // W weekday 0 = Sunday ... 6 = Saturday):
@@ -18,17 +19,25 @@ class QDate;
 //   year*10000 + M*100 + D     a one-off: in that year only, the earlier entry of
 //                              the same name falls on M/D instead
 
+inline constexpr int kFirstRuleYear = 0;
+inline constexpr int kLastRuleYear = 9999;
+
 struct THoliday
 {
     std::string Name; // raw bytes: UTF-8 for the built-in rules, the file's bytes otherwise
     int32_t Code = 0;
+    // The years the rule is in force, both included; a file's rules hold in every year.
+    int FirstYear = kFirstRuleYear;
+    int LastYear = kLastRuleYear;
+
+    bool InForce(int year) const { return year >= FirstYear && year <= LastYear; }
     friend bool operator==(const THoliday&, const THoliday&) = default;
 };
 
 using THolidayEntries = std::vector<THoliday>;
 
 // The program-wide rule table. Every change goes through Assign, so the cached
-// effective lists can tell that they are out of date.
+// year lists can tell that they are out of date.
 class THolidayTable
 {
 public:
@@ -39,6 +48,8 @@ public:
     const THoliday& operator[](size_t index) const { return items_[index]; }
     THolidayEntries::const_iterator begin() const { return items_.begin(); }
     THolidayEntries::const_iterator end() const { return items_.end(); }
+    // The name of entry index as HolidayNameKey gives it, worked out once per Assign.
+    const std::string& NameKey(size_t index) const { return keys_[index]; }
 
     void Assign(THolidayEntries entries);
     void LoadBuiltIn();
@@ -47,12 +58,13 @@ public:
 
 private:
     THolidayEntries items_;
+    std::vector<std::string> keys_;
     uint64_t revision_ = 0;
 };
 
 extern THolidayTable HolidayList;
 
-// The 17 built-in rules, in table order.
+// The built-in rules, as the law gave them in each year (HolidayRules.cpp).
 const THolidayEntries& BuiltInHolidays();
 
 // Replaces HolidayList by the valid lines of a "name=value" file in UTF-8 or
@@ -69,30 +81,40 @@ void LoadHolidaysFromBytes(const std::string& contents);
 int32_t ParseHolidayValue(const std::string& valueBytes);
 
 // The rules of HolidayList in force in one calendar year, one-offs applied and
-// removed. A fresh list each call.
+// removed: a one-off moves the first earlier rule of the same name (letter case
+// ignored). A fresh list each call; its cost grows linearly with the table.
 THolidayEntries MakeYearHolidayList(int year);
 
-// MakeYearHolidayList, built once per year and kept until HolidayList changes.
-std::shared_ptr<const THolidayEntries> CachedYearHolidayList(int year);
-
+// True for the equinox days of the table for 1900 to 2099, false outside it.
 bool IsEquinoxDay(uint16_t year, uint16_t month, uint16_t day);
 
-// Holiday kinds.
+// Holiday kinds; 0 is the only one that is not a day off.
 enum : int
 {
     hkNone = 0,
     hkSunday = 1,
     hkFixedDate = 2,
-    hkSubstitute = 3, // Monday after a fixed-date holiday on a Sunday
+    hkSubstitute = 3, // substitute holiday for a named holiday on a Sunday
     hkEquinox = 4,
-    hkEquinoxSubstitute = 5, // Monday after an equinox day on a Sunday
+    hkEquinoxSubstitute = 5, // substitute holiday for an equinox day on a Sunday
     hkNthWeekday = 6,
+    hkCitizensHoliday = 7, // a day between two holidays
 };
 
-// weekday: 0 = Sunday ... 6 = Saturday. For a Monday the Prev values are the date of
-// the Sunday before, zeros otherwise. yearList is the effective list of year.
-int GetHolidayKind(uint16_t year, uint16_t month, uint16_t day, int weekday, uint16_t prevYear,
-                   uint16_t prevMonth, uint16_t prevDay, const THolidayEntries& yearList);
+struct THolidayDate
+{
+    QDate Date;
+    int Kind = hkNone; // never hkSunday: a named holiday on a Sunday keeps its own kind
+    std::string Name;  // UTF-8
+    friend bool operator==(const THolidayDate&, const THolidayDate&) = default;
+};
 
-// GetHolidayKind of a date against the cached effective list of its year.
+// Every holiday of a calendar year in date order: the days of the rules in force and
+// the equinox days, also those on a Sunday, and the substitute and citizens'
+// holidays the law derives from them. Built once per year and kept until
+// HolidayList changes.
+std::shared_ptr<const std::vector<THolidayDate>> HolidaysOfYear(int year);
+
+// The kind of a date: hkSunday for every Sunday, otherwise its kind in
+// HolidaysOfYear, or hkNone.
 int HolidayKindOf(const QDate& date);

@@ -1,4 +1,5 @@
 #include "calendar/Holidays.h"
+#include "PublishedHolidays.h"
 #include "platform/Types.h"
 #include "support/Fixtures.h"
 
@@ -52,6 +53,55 @@ struct KindCase
     int kind;
 };
 
+std::vector<PublishedHoliday> BuiltInYear(int year)
+{
+    std::vector<PublishedHoliday> result;
+    for (const THolidayDate& holiday : *HolidaysOfYear(year))
+        result.push_back({holiday.Date, holiday.Name});
+    return result;
+}
+
+TEST_F(Holidays, WholeYearsAsPublished)
+{
+    const auto published = PublishedHolidays();
+    ASSERT_GE(published.size(), 10u);
+    for (const auto& [year, days] : published)
+        EXPECT_EQ(BuiltInYear(year), days) << year;
+}
+
+TEST_F(Holidays, NineteenFiftyFiveToTwentyTwentySixHoldTenHundredFiftyDays)
+{
+    size_t count = 0;
+    for (int year = 1955; year <= 2026; ++year)
+        count += HolidaysOfYear(year)->size();
+    EXPECT_EQ(count, 1050u);
+}
+
+TEST_F(Holidays, NoHolidaysBeforeTheActCameIntoForce)
+{
+    EXPECT_TRUE(HolidaysOfYear(1947)->empty());
+    const std::vector<PublishedHoliday> first{
+        {{1948, 9, 23}, "秋分の日"}, {{1948, 11, 3}, "文化の日"}, {{1948, 11, 23}, "勤労感謝の日"}};
+    EXPECT_EQ(BuiltInYear(1948), first);
+    EXPECT_EQ(HolidayKindOf({1947, 3, 21}), hkNone); // an equinox day, but no holiday yet
+}
+
+// The one-off days that laws of their own made holidays, with the citizens'
+// holidays they give in 2019.
+TEST_F(Holidays, OneOffHolidaysOfTheirOwnLaws)
+{
+    const KindCase cases[] = {
+        {{1959, 4, 10}, hkFixedDate},      {{1958, 4, 10}, hkNone},       //
+        {{1989, 2, 24}, hkFixedDate},      {{1990, 11, 12}, hkFixedDate}, //
+        {{1993, 6, 9}, hkFixedDate},       {{1994, 6, 9}, hkNone},        //
+        {{2019, 5, 1}, hkFixedDate},       {{2019, 10, 22}, hkFixedDate}, //
+        {{2020, 10, 22}, hkNone},          {{2019, 4, 30}, hkCitizensHoliday},
+        {{2019, 5, 2}, hkCitizensHoliday},
+    };
+    for (const KindCase& c : cases)
+        EXPECT_EQ(HolidayKindOf(c.date), c.kind) << c.date.toString(Qt::ISODate).toStdString();
+}
+
 TEST_F(Holidays, KindsOfTheBuiltInRules)
 {
     const KindCase cases[] = {
@@ -65,22 +115,38 @@ TEST_F(Holidays, KindsOfTheBuiltInRules)
         {{2026, 3, 20}, hkEquinox},           //
         {{2025, 9, 23}, hkEquinox},           //
         {{2024, 3, 21}, hkNone},              // day after the equinox
-        {{2020, 7, 23}, hkFixedDate},         // the 2020 one-off dates
+        {{2020, 7, 23}, hkFixedDate},         // the Olympic moves of 2020
         {{2020, 7, 24}, hkFixedDate},         //
         {{2020, 8, 10}, hkFixedDate},         //
         {{2020, 7, 20}, hkNone},              // ... replace the usual days
         {{2020, 8, 11}, hkNone},              //
         {{2020, 10, 12}, hkNone},             //
-        {{2021, 7, 19}, hkNthWeekday},        // third Monday of July again
-        {{2021, 10, 11}, hkNthWeekday},       // second Monday of October again
-        {{2021, 8, 11}, hkFixedDate},         //
+        {{2021, 7, 22}, hkFixedDate},         // and those of 2021
+        {{2021, 7, 19}, hkNone},              //
+        {{2021, 10, 11}, hkNone},             //
+        {{2021, 8, 9}, hkSubstitute},         // for Mountain Day on Sunday 8 August
+        {{2022, 7, 18}, hkNthWeekday},        // third Monday of July again
+        {{2022, 10, 10}, hkNthWeekday},       // second Monday of October again
         {{2024, 1, 8}, hkNthWeekday},         // second Monday of January
         {{2024, 1, 15}, hkNone},              // third Monday is not
-        {{2020, 5, 4}, hkSubstitute},         // 3 May on Sunday, met before rule 5
-        {{2020, 5, 6}, hkNone},               // Wednesday after the holidays
-        {{2018, 11, 3}, hkFixedDate},         // Saturday holiday
+        {{1999, 1, 15}, hkFixedDate},         // ... but 15 January was until 1999
+        {{2020, 5, 4}, hkFixedDate},          // Greenery Day on 4 May since 2007
+        {{2020, 5, 6}, hkSubstitute},         // for 3 May on a Sunday, after 4 and 5 May
+        {{2026, 5, 6}, hkSubstitute},         //
+        {{2003, 5, 6}, hkNone},               // before 2007 only the Monday after
+        {{2026, 9, 22}, hkCitizensHoliday},   // between Respect for the Aged and the equinox
+        {{2026, 2, 23}, hkFixedDate},         // the Emperor's Birthday since 2020
+        {{2026, 12, 23}, hkNone},             // ... and no longer in December
         {{2018, 12, 24}, hkSubstitute},       // Emperor's birthday on Sunday 23 Dec
+        {{2019, 12, 23}, hkNone},             // none in 2019
+        {{1988, 4, 29}, hkFixedDate},         // the Showa Emperor's birthday
+        {{2018, 11, 3}, hkFixedDate},         // Saturday holiday
         {{2019, 5, 6}, hkSubstitute},         // Children's day on Sunday 5 May
+        {{1973, 2, 12}, hkNone},              // no substitute before 12 April 1973
+        {{1973, 4, 30}, hkSubstitute},        // the first one
+        {{1985, 5, 4}, hkNone},               // between two holidays, before 27 Dec 1985
+        {{1988, 5, 4}, hkCitizensHoliday},    // the first citizens' holiday
+        {{1987, 5, 4}, hkSubstitute},         //
         {{2024, 12, 31}, hkNone},             //
         {{2025, 1, 1}, hkFixedDate},          // a Wednesday
         {{2024, 1, 1}, hkFixedDate},          // a Monday: not taken for a substitute
@@ -89,19 +155,30 @@ TEST_F(Holidays, KindsOfTheBuiltInRules)
         EXPECT_EQ(HolidayKindOf(c.date), c.kind) << c.date.toString(Qt::ISODate).toStdString();
 }
 
-TEST_F(Holidays, GetHolidayKindTakesTheCallersDates)
+// The days the Cabinet Office published, against the equinox table.
+TEST_F(Holidays, EquinoxTableGivesThePublishedDays)
 {
-    const THolidayEntries list = MakeYearHolidayList(2023);
-    // Monday 2 January 2023 with the Sunday before it
-    EXPECT_EQ(GetHolidayKind(2023, 1, 2, 1, 2023, 1, 1, list), hkSubstitute);
-    // the same day without the previous date is no holiday
-    EXPECT_EQ(GetHolidayKind(2023, 1, 2, 1, 0, 0, 0, list), hkNone);
-    // a previous date counts for a Monday only
-    EXPECT_EQ(GetHolidayKind(2023, 1, 3, 2, 2023, 1, 1, list), hkNone);
-    // with an empty list only Sundays and equinoxes remain
-    EXPECT_EQ(GetHolidayKind(2023, 1, 1, 0, 0, 0, 0, {}), hkSunday);
-    EXPECT_EQ(GetHolidayKind(2023, 1, 2, 1, 2023, 1, 1, {}), hkNone);
-    EXPECT_EQ(GetHolidayKind(2023, 3, 21, 2, 0, 0, 0, {}), hkEquinox);
+    // Per year from 2000: the day of the vernal and of the autumnal equinox.
+    const char* const published2000 = "20 23 20 23 21 23 21 23 " // 2000-2003
+                                      "20 23 20 23 21 23 21 23 " // 2004-2007
+                                      "20 23 20 23 21 23 21 23 " // 2008-2011
+                                      "20 22 20 23 21 23 21 23 " // 2012-2015
+                                      "20 22 20 23 21 23 21 23 " // 2016-2019
+                                      "20 22 20 23 21 23 21 23 " // 2020-2023
+                                      "20 22 20 23 20 23 21 23"; // 2024-2027
+    const QStringList days = QString::fromLatin1(published2000).split(' ');
+    ASSERT_EQ(days.size(), 56);
+    for (int year = 2000; year <= 2027; ++year) {
+        const int vernal = days[(year - 2000) * 2].toInt();
+        const int autumnal = days[(year - 2000) * 2 + 1].toInt();
+        EXPECT_TRUE(IsEquinoxDay(year, 3, vernal)) << year;
+        EXPECT_TRUE(IsEquinoxDay(year, 9, autumnal)) << year;
+    }
+    // Earlier days where the table's ranges change.
+    const QDate earlier[] = {{1956, 3, 21}, {1960, 3, 20}, {1979, 9, 24}, {1983, 9, 23},
+                             {1989, 3, 21}, {1993, 3, 20}, {1951, 9, 24}, {1950, 9, 23}};
+    for (const QDate& day : earlier)
+        EXPECT_TRUE(IsEquinoxDay(day.year(), day.month(), day.day())) << day.year();
 }
 
 TEST_F(Holidays, EquinoxDaysAtEveryRangeBoundary)
@@ -133,18 +210,40 @@ TEST_F(Holidays, EquinoxDaysAtEveryRangeBoundary)
     EXPECT_FALSE(IsEquinoxDay(0, 0, 0));
 }
 
-TEST_F(Holidays, OneOffDatesMoveTheirRuleInTheirYearOnly)
+// The code in force in a year of each rule of that name.
+std::vector<int32_t> CodesOf(const THolidayEntries& list, const std::string& name)
 {
-    ASSERT_EQ(HolidayList.Count(), 17u);
-    const THolidayEntries rules(BuiltInHolidays().begin(), BuiltInHolidays().begin() + 14);
-    EXPECT_EQ(MakeYearHolidayList(2019), rules);
-    EXPECT_EQ(MakeYearHolidayList(2021), rules);
+    std::vector<int32_t> result;
+    for (const THoliday& entry : list)
+        if (entry.Name == name)
+            result.push_back(entry.Code);
+    return result;
+}
 
-    THolidayEntries moved = rules;
-    moved[6].Code = 810;  // 山の日
-    moved[11].Code = 723; // 海の日
-    moved[13].Code = 724; // 体育の日
-    EXPECT_EQ(MakeYearHolidayList(2020), moved);
+TEST_F(Holidays, RulesInForceAndTheOlympicMovesOfTheirYears)
+{
+    struct Case
+    {
+        int year;
+        const char* name;
+        std::vector<int32_t> codes;
+    };
+    const Case cases[] = {
+        {2019, "海の日", {771}},        {2020, "海の日", {723}},
+        {2021, "海の日", {722}},        {2022, "海の日", {771}},
+        {2019, "体育の日", {1061}},     {2020, "体育の日", {}},
+        {2020, "スポーツの日", {724}},  {2021, "スポーツの日", {723}},
+        {2022, "スポーツの日", {1061}}, {2020, "山の日", {810}},
+        {2021, "山の日", {808}},        {2015, "山の日", {}},
+        {1995, "海の日", {}},           {1996, "海の日", {720}},
+        {1988, "天皇誕生日", {429}},    {2018, "天皇誕生日", {1223}},
+        {2019, "天皇誕生日", {}},       {2020, "天皇誕生日", {223}},
+        {2006, "みどりの日", {429}},    {2007, "みどりの日", {504}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CodesOf(MakeYearHolidayList(c.year), c.name), c.codes) << c.year << c.name;
+    for (const THoliday& entry : MakeYearHolidayList(2020))
+        EXPECT_LE(entry.Code, 10000) << entry.Name; // the one-offs are applied and gone
 }
 
 TEST_F(Holidays, OneOffNamesIgnoreCaseButNotShiftJisBytes)
@@ -158,17 +257,49 @@ TEST_F(Holidays, OneOffNamesIgnoreCaseButNotShiftJisBytes)
     EXPECT_EQ(MakeYearHolidayList(2024), (THolidayEntries{{"\x83\x41", 301}}));
 }
 
-TEST_F(Holidays, CachedListsFollowTableChanges)
+// Names match when Qt's case-insensitive comparison calls them equal, and only then.
+TEST_F(Holidays, OneOffNamesMatchAsQtComparesThem)
 {
-    const auto before = CachedYearHolidayList(2020);
-    EXPECT_EQ(*before, MakeYearHolidayList(2020));
-    EXPECT_EQ(CachedYearHolidayList(2020), before); // built once
+    const char* const names[] = {"Founders", "fOUNDERS", "ＡＢＣ", "ａｂｃ", "ΣΟΦΙΑ", "σοφια", "ß",
+                                 "SS",       "Straße",   "",       "İ",      "i",     "ǅ",     "ǆ"};
+    for (const char* rule : names) {
+        for (const char* oneOff : names) {
+            HolidayList.Assign({{rule, 301}, {oneOff, 20240304}});
+            const bool same = QString::fromUtf8(rule).compare(QString::fromUtf8(oneOff),
+                                                              Qt::CaseInsensitive) == 0;
+            EXPECT_EQ(MakeYearHolidayList(2024)[0].Code, same ? 304 : 301)
+                << rule << " / " << oneOff;
+        }
+    }
+}
+
+// Many one-offs each find the first rule of their name, and only in their year.
+TEST_F(Holidays, ManyOneOffsEachMoveTheirOwnRule)
+{
+    THolidayEntries entries;
+    constexpr int kRules = 3000;
+    for (int i = 0; i < kRules; ++i)
+        entries.push_back({"rule" + std::to_string(i), 101 + i % 28});
+    entries.push_back({"rule0", 20270301});  // another year
+    for (int i = kRules - 1; i >= 0; i -= 2) // every second rule, from the back
+        entries.push_back({"RULE" + std::to_string(i), 20260200 + 1 + i % 28});
+    HolidayList.Assign(entries);
+    const THolidayEntries list = MakeYearHolidayList(2026);
+    ASSERT_EQ(list.size(), size_t(kRules));
+    for (int i = 0; i < kRules; ++i)
+        ASSERT_EQ(list[i].Code, (i % 2 ? 200 : 100) + 1 + i % 28) << i;
+}
+
+TEST_F(Holidays, YearListsFollowTableChanges)
+{
+    const auto before = HolidaysOfYear(2024);
+    EXPECT_EQ(HolidaysOfYear(2024), before); // built once
     EXPECT_EQ(HolidayKindOf({2024, 11, 4}), hkSubstitute);
 
     HolidayList.Assign({{"元旦", 101}});
-    EXPECT_EQ(*CachedYearHolidayList(2020), (THolidayEntries{{"元旦", 101}}));
     EXPECT_EQ(HolidayKindOf({2024, 11, 4}), hkNone);
-    EXPECT_EQ(before->size(), 14u); // a list handed out earlier stays intact
+    EXPECT_EQ(HolidaysOfYear(2024)->front(), (THolidayDate{{2024, 1, 1}, hkFixedDate, "元旦"}));
+    EXPECT_EQ(before->size(), 21u); // a list handed out earlier stays intact
 }
 
 struct ValueCase
@@ -292,6 +423,77 @@ TEST_F(Holidays, OneOffBeforeItsRuleHasNoEffect)
     EXPECT_EQ(HolidayKindOf({2020, 7, 20}), hkNthWeekday);
 }
 
+// The law's substitute and citizens' holidays follow from a file's rules as from
+// the built-in ones.
+TEST_F(Holidays, FileRulesGiveTheLawsDerivedDays)
+{
+    struct Case
+    {
+        const char* what;
+        std::string contents;
+        QDate date;
+        int kind;
+    };
+    const Case cases[] = {
+        {"Sunday 3 May 2026, then 4 and 5 May: the Wednesday",
+         "憲法記念日=5月3日\nみどりの日=5月4日\nこどもの日=5月5日\n",
+         {2026, 5, 6},
+         hkSubstitute},
+        {"4 May 2028 between 3 and 5 May",
+         "憲法記念日=5月3日\nこどもの日=5月5日\n",
+         {2028, 5, 4},
+         hkCitizensHoliday},
+        {"... not with one of them alone", "憲法記念日=5月3日\n", {2028, 5, 4}, hkNone},
+        {"Sunday 1 Jan 2012 and 2 Jan: the Tuesday",
+         "a=1月1日\nb=1月2日\n",
+         {2012, 1, 3},
+         hkSubstitute},
+        {"Sunday 1 Jan 2006 and 2 Jan: before 2007 nothing",
+         "a=1月1日\nb=1月2日\n",
+         {2006, 1, 3},
+         hkNone},
+        {"a Sunday weekday rule gives its Monday",
+         "母の日=5月第2日曜\n",
+         {2026, 5, 11},
+         hkSubstitute},
+        {"31 December between 30 December and New Year",
+         "a=12月30日\nb=1月1日\n",
+         {2025, 12, 31},
+         hkCitizensHoliday},
+        {"Sunday 31 Dec 2028, then 1 Jan: into the next year",
+         "a=12月31日\nb=1月1日\n",
+         {2029, 1, 2},
+         hkSubstitute},
+        {"a one-off makes the day between",
+         "a=5月3日\nb=5月6日\nb=20270505\n",
+         {2027, 5, 4},
+         hkCitizensHoliday},
+    };
+    for (const Case& c : cases) {
+        LoadHolidays(writeFile("Holidays.txt", c.contents));
+        EXPECT_EQ(HolidayKindOf(c.date), c.kind) << c.what;
+    }
+}
+
+// Greenery Day on 4 May, moved by a one-off in a file as the built-in table moves
+// the Olympic days.
+TEST_F(Holidays, FileOneOffMovesItsRuleAndTheDaysAround)
+{
+    LoadHolidays(writeFile("Holidays.txt", "海の日=7月第3月曜日\n海の日=20260721\n"));
+    EXPECT_EQ(HolidayKindOf({2026, 7, 20}), hkNone);
+    EXPECT_EQ(HolidayKindOf({2026, 7, 21}), hkFixedDate);
+    EXPECT_EQ(HolidayKindOf({2027, 7, 19}), hkNthWeekday);
+}
+
+// Names of a Shift-JIS file come out readable.
+TEST_F(Holidays, YearListNamesAreUtf8)
+{
+    LoadHolidays(FixturePath("holidays/holidays-sjis.txt"));
+    const auto days = HolidaysOfYear(2021);
+    ASSERT_FALSE(days->empty());
+    EXPECT_EQ(days->front(), (THolidayDate{{2021, 1, 1}, hkFixedDate, "元旦"}));
+}
+
 TEST_F(Holidays, HostileFilesLoadWithoutCrashing)
 {
     std::string binary;
@@ -341,7 +543,7 @@ TEST_F(Holidays, FileWithoutReadPermissionRaises)
     const std::string name = writeFile("Holidays.txt", "a=1月1日\n");
     ASSERT_EQ(chmod(name.c_str(), 0), 0);
     EXPECT_THROW(LoadHolidays(name), PlatformError);
-    EXPECT_EQ(HolidayList.Count(), 17u);
+    EXPECT_EQ(HolidayList.Items(), BuiltInHolidays());
 }
 
 } // namespace

@@ -10,6 +10,7 @@ struct ToolRun
 {
     int exitCode = -1; // -1: it crashed or did not finish
     QString errors;    // what it wrote to stderr
+    QString output;    // what it wrote to stdout
 };
 
 // Runs cardcal-export (or a copy of it) without a display, as a script on a server
@@ -27,5 +28,6 @@ inline ToolRun RunTool(const QStringList& args, const QString& program = CARDCAL
     process.start(program, args);
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError()),
+            QString::fromUtf8(process.readAllStandardOutput())};
 }
