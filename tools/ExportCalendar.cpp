@@ -67,12 +67,12 @@ int RunCalendarExport(const std::vector<std::string>& arguments)
         else if (arg.size() > 1 && arg[0] == '-')
             throw UsageError("unknown option " + arg);
         else if (out)
-            throw UsageError("calendar takes one output file");
+            throw UsageError("takes one output file");
         else
             out = arg;
     }
     if (!out)
-        throw UsageError("calendar needs the output file name");
+        throw UsageError("needs the output file name");
 
     // A file named on the command line must be there; the one beside the program
     // is read only when it exists, as the window does.

@@ -10,10 +10,11 @@ struct ToolRun
 {
     int exitCode = -1; // -1: it crashed or did not finish
     QString errors;    // what it wrote to stderr
+    QString output;    // what it wrote to stdout
 };
 
-// Runs cardcal-export (or a copy of it) without a display, as a script on a server
-// would.
+// Runs cardcal-export (or a copy of it) without a display and without a session's
+// runtime folder, as a script on a server would.
 inline ToolRun RunTool(const QStringList& args, const QString& program = CARDCAL_EXPORT_TOOL,
                        const QString& workingDir = {})
 {
@@ -23,9 +24,11 @@ inline ToolRun RunTool(const QStringList& args, const QString& program = CARDCAL
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
     env.remove("QT_QPA_PLATFORM");
+    env.remove("XDG_RUNTIME_DIR");
     process.setProcessEnvironment(env);
     process.start(program, args);
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError()),
+            QString::fromUtf8(process.readAllStandardOutput())};
 }
