@@ -1,10 +1,12 @@
 #include "CommandOptions.h"
 #include "Commands.h"
+#include "ToolErrors.h"
 
 #include "app/CalendarPage.h"
 #include "calendar/Holidays.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace {
 
@@ -31,8 +33,8 @@ int ParseYearOption(const std::string& option, const std::string& text)
 
 void LoadHolidaysOption(const std::optional<std::string>& fileName)
 {
-    if (fileName)
-        LoadHolidays(*fileName);
-    else
-        LoadHolidaysIfPresent(FindHolidaysFile(QCoreApplication::applicationDirPath()));
+    const std::string chosen =
+        fileName.value_or(FindHolidaysFile(QCoreApplication::applicationDirPath()).toStdString());
+    if (fileName || QFileInfo::exists(QString::fromStdString(chosen)))
+        ReadingHolidayFile(chosen, [&] { LoadHolidays(chosen); });
 }

@@ -4,14 +4,26 @@
 #include <string>
 #include <vector>
 
-// The subcommands of cardcal-export. Each lives in a file of its own and is listed
-// in the table of main.cpp.
+// One option of a command as its help lists it.
+struct CommandOption
+{
+    const char* name; // with its value, as "--dpi N"
+    const char* text; // what it does, one line
+};
+
+// The subcommands of cardcal-export. Each lives in a file of its own and is one entry
+// of the table in main.cpp; the help, the manual page and the usage lines are all
+// made from that table.
 struct ExportCommand
 {
     const char* name;
-    const char* usage; // the arguments after the name
+    // The forms of its arguments after the name, one per line of the usage.
+    std::vector<const char*> forms;
+    const char* summary; // what it writes, one line
+    std::vector<CommandOption> options;
     // Runs with the arguments after the name; 0 on success. Raises UsageError for
-    // arguments it does not understand and PlatformError when the output fails.
+    // arguments it does not understand and ToolFailure (ToolErrors.h) or
+    // PlatformError with an English text when a file cannot be read or written.
     int (*run)(const std::vector<std::string>& args);
 };
 
@@ -20,6 +32,10 @@ class UsageError : public std::runtime_error
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The option of every command that writes a page (WriteOutput.h).
+inline const CommandOption kDpiOption = {
+    "--dpi N", "resolution of a .png page in pixels per inch, 1 to 1200 (default 150)"};
 
 // card --sample OUT, card FILE.kcrd OUT: the A4 sheet of ten cards of the sample
 // card or of a card file, opened as the program opens it (ExportCard.cpp).

@@ -44,12 +44,12 @@ int RunCalendarExport(const std::vector<std::string>& arguments)
         else if (arg.size() > 1 && arg[0] == '-')
             throw UsageError("unknown option " + arg);
         else if (out)
-            throw UsageError("calendar takes one output file");
+            throw UsageError("takes one output file");
         else
             out = arg;
     }
     if (!out)
-        throw UsageError("calendar needs the output file name");
+        throw UsageError("needs the output file name");
 
     LoadHolidaysOption(holidays);
 

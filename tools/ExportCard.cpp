@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "ToolErrors.h"
 #include "WriteOutput.h"
 
 #include "card/CardFile.h"
@@ -9,19 +10,14 @@
 
 namespace {
 
-// Opens a card file as the program's Open command does. A file that cannot be
-// read names itself in its error; a picture that cannot be read does not.
+// Opens a card file as the program's Open command does.
 void OpenCardFile(TMyCard& card, const std::string& fileName)
 {
-    const std::string cannotOpen = "cannot open \"" + fileName + "\": ";
     bool loaded = false;
-    try {
-        loaded = LoadCardFromFile(card, fileName, PlainItemFactory(card));
-    } catch (const PlatformError& error) {
-        throw std::runtime_error(cannotOpen + error.what());
-    }
+    ReadingCardFile(fileName,
+                    [&] { loaded = LoadCardFromFile(card, fileName, PlainItemFactory(card)); });
     if (!loaded)
-        throw std::runtime_error(cannotOpen + "it is not a card file, or it is damaged");
+        throw CannotRead(fileName, "it is not a card file, or it is damaged");
 }
 
 } // namespace
@@ -30,8 +26,11 @@ int RunCardExport(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> args = arguments;
     const int dpi = TakeDpiOption(args);
-    if (args.size() != 2 || (args[0].starts_with("--") && args[0] != "--sample"))
-        throw UsageError("card needs --sample or a card file, and the output file name");
+    for (const std::string& arg : args)
+        if (arg.size() > 1 && arg[0] == '-' && arg != "--sample")
+            throw UsageError("unknown option " + arg);
+    if (args.size() != 2)
+        throw UsageError("needs --sample or a card file, and the output file name");
     TMyCard card;
     if (args[0] == "--sample")
         BuildSampleCard(PlainItemFactory(card));

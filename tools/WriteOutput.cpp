@@ -42,7 +42,7 @@ void PlayOntoPage(QPaintDevice& device, const TEnhMetaFile& metafile, const std:
 {
     QPainter painter(&device);
     if (!painter.isActive())
-        throw PlatformError("Cannot draw the page for " + Quoted(out));
+        throw PlatformError("cannot draw the page for " + Quoted(out));
     const DeviceCaps caps = DeviceCapsOf(device);
     PainterDevice dc(painter, caps);
     PlayEnhMetaFile(
@@ -54,9 +54,23 @@ void PlayOntoPage(QPaintDevice& device, const TEnhMetaFile& metafile, const std:
 void WriteReplacing(const std::string& out, const std::function<bool(QSaveFile&)>& write)
 {
     QSaveFile file(QString::fromStdString(out));
+    // In place only when the folder takes no new file but the file itself may be
+    // written, as the program's metafiles are saved.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.commit())
-        throw PlatformError("Cannot write the file " + Quoted(out) + ": " +
+        throw PlatformError("cannot write " + Quoted(out) + ": " +
                             file.errorString().toStdString());
+}
+
+// Written here rather than by the metafile itself, whose errors are worded for the
+// program's window.
+void WriteEmf(const TEnhMetaFile& metafile, const std::string& out)
+{
+    const std::vector<uint8_t>& bytes = metafile.bytes();
+    WriteReplacing(out, [&](QSaveFile& file) {
+        return file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) ==
+               qint64(bytes.size());
+    });
 }
 
 void WritePdf(const TEnhMetaFile& metafile, const std::string& out)
@@ -81,8 +95,8 @@ void WritePng(const TEnhMetaFile& metafile, const std::string& out, int dpi)
     const int height = Pixels(kA4HeightMm, dpi);
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
-        throw PlatformError("Not enough memory for a page of " + std::to_string(width) + " x " +
-                            std::to_string(height) + " pixels");
+        throw PlatformError("cannot write " + Quoted(out) + ": not enough memory for a page of " +
+                            std::to_string(width) + " x " + std::to_string(height) + " pixels");
     const int dotsPerMetre = int(std::lround(dpi / 0.0254));
     image.setDotsPerMeterX(dotsPerMetre);
     image.setDotsPerMeterY(dotsPerMetre);
@@ -97,7 +111,7 @@ void WriteOutput(const TEnhMetaFile& metafile, const std::string& out, int dpi)
 {
     const QString suffix = QFileInfo(QString::fromStdString(out)).suffix().toLower();
     if (suffix == QLatin1String("emf"))
-        metafile.SaveToFile(out);
+        WriteEmf(metafile, out);
     else if (suffix == QLatin1String("pdf"))
         WritePdf(metafile, out);
     else if (suffix == QLatin1String("png"))

@@ -2,35 +2,54 @@
 // and tests. It needs no display.
 
 #include "Commands.h"
+#include "Help.h"
 
 #include "platform/Fonts.h"
 
 #include <QGuiApplication>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
 namespace {
 
 const ExportCommand kCommands[] = {
-    {"card", "--sample OUT.emf|.pdf|.png [--dpi N]", RunCardExport},
-    {"card", "FILE.kcrd OUT.emf|.pdf|.png [--dpi N]", RunCardExport},
+    {"card",
+     {"--sample OUT", "FILE.kcrd OUT"},
+     "writes the A4 sheet of ten cards of the sample card or of a card file",
+     {{"--sample", "the program's sample card instead of a card file"}, kDpiOption},
+     RunCardExport},
     {"calendar",
-     "[--year Y] [--lang en|ja|classic] [--weeknum|--no-weeknum] [--fiscal|--no-fiscal] "
-     "[--holidays FILE] OUT.emf|.pdf|.png [--dpi N]",
+     {"[--year Y] [--lang en|ja|classic] [--weeknum|--no-weeknum] [--fiscal|--no-fiscal] "
+      "[--holidays FILE] OUT"},
+     "writes the calendar page of a year",
+     {{"--year Y", "the year, 1900 to 2099 (default: this fiscal year)"},
+      {"--lang en|ja|classic", "the names of months and weekdays (default ja)"},
+      {"--weeknum, --no-weeknum", "with or without week numbers (default with)"},
+      {"--fiscal, --no-fiscal", "April to March, or January to December (default April)"},
+      {"--holidays FILE", "the holiday file to read (default: Holidays.txt in ~/.config/cardcal/, "
+                          "else beside the program)"},
+      kDpiOption},
      RunCalendarExport},
-    {"holidays", "--year Y [--to Y2] [--holidays FILE]", RunHolidaysExport},
+    {"holidays",
+     {"--year Y [--to Y2] [--holidays FILE]"},
+     "lists the holidays of the years, one \"YYYY-MM-DD<TAB>name\" line each, in date order",
+     {{"--year Y", "the first year, 1900 to 2099"},
+      {"--to Y2", "the last year (default: the first)"},
+      {"--holidays FILE", "the holiday file to read (default: Holidays.txt in ~/.config/cardcal/, "
+                          "else beside the program)"}},
+     RunHolidaysExport},
 };
 
-void PrintUsage()
-{
-    std::fputs("usage:\n", stderr);
-    for (const ExportCommand& command : kCommands)
-        std::fprintf(stderr, "  cardcal-export %s %s\n", command.name, command.usage);
-}
+constexpr char kTool[] = "cardcal-export";
 
 const ExportCommand* FindCommand(const std::string& name)
 {
@@ -38,6 +57,49 @@ const ExportCommand* FindCommand(const std::string& name)
         if (name == command.name)
             return &command;
     return nullptr;
+}
+
+bool AsksForHelp(const std::vector<std::string>& args)
+{
+    for (const std::string& arg : args)
+        if (arg == "--help" || arg == "-h")
+            return true;
+    return false;
+}
+
+int PrintTo(std::FILE* stream, const std::string& text, int exitCode)
+{
+    std::fputs(text.c_str(), stream);
+    return exitCode;
+}
+
+// Where the tool's own messages go: the standard error it was started with.
+std::FILE* messages = stderr;
+
+// Libraries below the tool print on the standard error of their own accord (libpng
+// its complaint about a damaged picture, which the tool then reports, fontconfig
+// its configuration troubles); that output goes nowhere, and the tool's messages to
+// a copy of the original.
+void SilenceLibraryOutput()
+{
+    const int original = dup(STDERR_FILENO);
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (original < 0 || nowhere < 0)
+        return;
+    fcntl(original, F_SETFD, FD_CLOEXEC);
+    if (std::FILE* copy = fdopen(original, "w")) {
+        std::setvbuf(copy, nullptr, _IONBF, 0);
+        messages = copy;
+        dup2(nowhere, STDERR_FILENO);
+    }
+    close(nowhere);
+}
+
+// One line for a command line the tool does not understand, then how it is used.
+int UsageFailure(const std::string& message, const ExportCommand* command)
+{
+    std::fprintf(messages, "%s: %s\n", kTool, message.c_str());
+    return PrintTo(messages, command ? UsageLines({command, 1}) : UsageLines(kCommands), 2);
 }
 
 // Without a display the tool draws offscreen; fonts and pictures work the same.
@@ -48,30 +110,51 @@ void ChooseOffscreenWithoutDisplay()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+// The tool reports every failure itself, in one line. The framework's own messages
+// (a missing XDG_RUNTIME_DIR, the PNG reader's complaint about a damaged picture
+// that the tool then reports) would only repeat it or say nothing to the user.
+void DropFrameworkMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg)
+        std::fprintf(messages, "%s: %s\n", kTool, message.toLocal8Bit().constData());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const ExportCommand* command = args.empty() ? nullptr : FindCommand(args[0]);
-    if (!command) {
-        if (!args.empty())
-            std::fprintf(stderr, "cardcal-export: unknown command \"%s\"\n", args[0].c_str());
-        PrintUsage();
-        return 2;
-    }
+    if (args.empty())
+        return UsageFailure("a command is missing", nullptr);
+    if (args[0] == "--help" || args[0] == "-h")
+        return PrintTo(stdout, ToolHelp(kCommands), 0);
+    if (args[0] == "--version")
+        return PrintTo(stdout, std::string(kTool) + " " + CARDCAL_VERSION + "\n", 0);
+    if (args[0] == "--manual")
+        return PrintTo(stdout, ManualPage(kCommands, CARDCAL_VERSION), 0);
+    const ExportCommand* command = FindCommand(args[0]);
+    if (!command)
+        return UsageFailure("unknown command \"" + args[0] + "\"", nullptr);
+    const std::vector<std::string> commandArgs(std::next(args.begin()), args.end());
+    if (AsksForHelp(commandArgs))
+        return PrintTo(stdout, CommandHelp(*command), 0);
 
+    SilenceLibraryOutput();
+    qInstallMessageHandler(DropFrameworkMessages);
     ChooseOffscreenWithoutDisplay();
     QGuiApplication app(argc, argv);
+    // The system's reasons (strerror) in English, as every message of the tool.
+    std::setlocale(LC_MESSAGES, "C");
     InstallFontSubstitutions();
     try {
-        return command->run({std::next(args.begin()), args.end()});
+        return command->run(commandArgs);
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "cardcal-export: %s\n", error.what());
-        PrintUsage();
-        return 2;
+        return UsageFailure(std::string(command->name) + ": " + error.what(), command);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(messages, "%s: not enough memory\n", kTool);
+        return 1;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "cardcal-export: %s\n", error.what());
+        std::fprintf(messages, "%s: %s\n", kTool, error.what());
         return 1;
     }
 }

@@ -83,7 +83,7 @@ TEST_F(ExportCardFile, UsageNamesBothFormsOfTheCardCommand)
         SCOPED_TRACE(args.join(' ').toStdString());
         const Outcome outcome = ExportCard(args);
         EXPECT_EQ(outcome.exitCode, 2);
-        EXPECT_TRUE(outcome.errors.contains("cardcal-export card FILE.kcrd OUT.emf"))
+        EXPECT_TRUE(outcome.errors.contains("cardcal-export card FILE.kcrd OUT\n"))
             << outcome.errors.toStdString();
     }
 }

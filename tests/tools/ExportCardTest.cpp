@@ -31,7 +31,7 @@ TEST(ExportTool, WrongUsageShowsTheUsageAndExitsWithTwo)
         SCOPED_TRACE(args.join(' ').toStdString());
         const RunResult result = RunExport(args);
         EXPECT_EQ(result.exitCode, 2);
-        EXPECT_TRUE(result.errors.contains("cardcal-export card --sample OUT.emf"))
+        EXPECT_TRUE(result.errors.contains("cardcal-export card --sample OUT\n"))
             << result.errors.toStdString();
     }
 }

@@ -13,8 +13,8 @@ struct ToolRun
     QString output;    // what it wrote to stdout
 };
 
-// Runs cardcal-export (or a copy of it) without a display, as a script on a server
-// would.
+// Runs cardcal-export (or a copy of it) without a display and without a session's
+// runtime folder, as a script on a server would.
 inline ToolRun RunTool(const QStringList& args, const QString& program = CARDCAL_EXPORT_TOOL,
                        const QString& workingDir = {})
 {
@@ -24,6 +24,7 @@ inline ToolRun RunTool(const QStringList& args, const QString& program = CARDCAL
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
     env.remove("QT_QPA_PLATFORM");
+    env.remove("XDG_RUNTIME_DIR");
     process.setProcessEnvironment(env);
     process.start(program, args);
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs the build given as $1 into a temporary prefix and checks that every
+# file a desktop needs is where the XDG specifications look for it, and valid.
+set -euo pipefail
+build="$1"
+prefix="$(mktemp -d)"
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+expected=(
+  bin/cardcal
+  bin/cardcal-export
+  share/applications/cardcal.desktop
+  share/mime/packages/cardcal.xml
+  share/icons/hicolor/scalable/apps/cardcal.svg
+  share/man/man1/cardcal-export.1.gz
+)
+for size in 16 22 24 32 48 64 128 256; do
+  expected+=("share/icons/hicolor/${size}x${size}/apps/cardcal.png")
+done
+for file in "${expected[@]}"; do
+  [ -s "$prefix/$file" ] || fail "$file is missing or empty"
+done
+actual="$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)"
+wanted="$(printf '%s\n' "${expected[@]}" | sort)"
+[ "$actual" = "$wanted" ] || fail "installed files differ:"$'\n'"$(diff <(echo "$wanted") <(echo "$actual"))"
+[ -x "$prefix/bin/cardcal" ] && [ -x "$prefix/bin/cardcal-export" ] || fail "programs not executable"
+
+# Each PNG holds the size its folder names (the width and height words of its header).
+for size in 16 22 24 32 48 64 128 256; do
+  png="$prefix/share/icons/hicolor/${size}x${size}/apps/cardcal.png"
+  [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$png is no PNG"
+  read -r width height < <(od -An -j16 -N8 --endian=big -tu4 "$png")
+  [ "$width $height" = "$size $size" ] || fail "$png is $width x $height"
+done
+
+desktop-file-validate "$prefix/share/applications/cardcal.desktop"
+# The file type compiles into a MIME database without a complaint.
+out="$(update-mime-database -V "$prefix/share/mime" 2>&1)"
+if grep -qiE 'warning|error|unknown' <<<"$out"; then fail "update-mime-database: $out"; fi
+grep -qx 'application/x-cardcal:\*\.kcrd' <(cut -d: -f2- "$prefix/share/mime/globs2") ||
+  fail "no glob for *.kcrd"
+zcat "$prefix/share/man/man1/cardcal-export.1.gz" | grep -q '^\.SH EXIT STATUS' ||
+  fail "manual page without exit status"
+echo "installed ${#expected[@]} files"
