@@ -102,11 +102,12 @@ int UsageFailure(const std::string& message, const ExportCommand* command)
     return PrintTo(messages, command ? UsageLines({command, 1}) : UsageLines(kCommands), 2);
 }
 
-// Without a display the tool draws offscreen; fonts and pictures work the same.
-void ChooseOffscreenWithoutDisplay()
+// The tool draws offscreen even on a desktop: the pages do not depend on a screen,
+// and a display that has gone away (a closed X forwarding) cannot stop a script.
+// QT_QPA_PLATFORM still chooses another platform.
+void ChooseOffscreen()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
@@ -141,7 +142,7 @@ int main(int argc, char** argv)
 
     SilenceLibraryOutput();
     qInstallMessageHandler(DropFrameworkMessages);
-    ChooseOffscreenWithoutDisplay();
+    ChooseOffscreen();
     QGuiApplication app(argc, argv);
     // The system's reasons (strerror) in English, as every message of the tool.
     std::setlocale(LC_MESSAGES, "C");

@@ -2,6 +2,7 @@
 
 #include "dialogs/AlignmentGridPictures.h"
 #include "dialogs/ColorButton.h"
+#include "platform/Fonts.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 
 #include <tuple>
@@ -164,9 +166,21 @@ TLabelPropertyForm::TLabelPropertyForm(QWidget* parent)
             &TLabelPropertyForm::CheckListBox_FontStyleClickCheck);
 }
 
+QStringList TLabelPropertyForm::FontFamilies()
+{
+    static const QRegularExpression foundry(QStringLiteral(" \\[[^\\]]*\\]$"));
+    QStringList families;
+    for (QString family : QFontDatabase::families()) {
+        family.remove(foundry);
+        if (!families.contains(family))
+            families << family;
+    }
+    return families;
+}
+
 void TLabelPropertyForm::FormCreate()
 {
-    ComboBox_FontName->addItems(QFontDatabase::families());
+    ComboBox_FontName->addItems(FontFamilies());
     for (const SizeEntry& entry : FontSizeEntries())
         ComboBox_FontSize->addItem(entry.text, entry.value);
 }
@@ -184,8 +198,7 @@ std::string TLabelPropertyForm::GetItemText() const
 void TLabelPropertyForm::SetItemFont(const TFont& font)
 {
     WorkFont.Assign(font);
-    ComboBox_FontName->setCurrentIndex(
-        ComboBox_FontName->findText(QString::fromStdString(WorkFont.Name), Qt::MatchFixedString));
+    ShowFontName();
     ComboBox_FontSize->setCurrentIndex(ComboBox_FontSize->findData(WorkFont.Size()));
     // A different colour comes back through ColorButton_FontColorColorChanged, which
     // gives WorkFont the plain RGB value and shows the font again.
@@ -195,6 +208,31 @@ void TLabelPropertyForm::SetItemFont(const TFont& font)
     for (int i = 0; i < int(std::size(kStyleBoxes)); ++i) {
         const bool ticked = (WorkFont.Style & kStyleBoxes[i].bit) != 0;
         CheckListBox_FontStyle->item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+// The font's entry when its family is installed. Otherwise no entry is chosen, and
+// the box names the family that stands in for it, so the user sees the font the
+// label is drawn in while the label keeps the face it asks for.
+void TLabelPropertyForm::ShowFontName()
+{
+    const QString name = QString::fromStdString(WorkFont.Name);
+    const int index = ComboBox_FontName->findText(name, Qt::MatchFixedString);
+    ComboBox_FontName->setCurrentIndex(index);
+    if (index >= 0) {
+        ComboBox_FontName->setToolTip({});
+        return;
+    }
+    const QString drawing = QString::fromStdString(FamilyDrawing(WorkFont.Name));
+    if (name.isEmpty()) {
+        ComboBox_FontName->setPlaceholderText(QString::fromUtf8("%1（既定）").arg(drawing));
+        ComboBox_FontName->setToolTip(
+            QString::fromUtf8("フォント名がないため、既定の %1 で表示します").arg(drawing));
+    } else {
+        ComboBox_FontName->setPlaceholderText(QString::fromUtf8("%1（代替）").arg(drawing));
+        ComboBox_FontName->setToolTip(
+            QString::fromUtf8("「%1」はこのシステムにないため、%2 で表示します")
+                .arg(name, drawing));
     }
 }
 

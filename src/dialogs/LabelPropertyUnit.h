@@ -81,6 +81,9 @@ public:
         int value;
     };
     static std::vector<SizeEntry> FontSizeEntries();
+    // The installed font families in the system's order, each once: the list names
+    // a family found at several foundries once per foundry, as "Family [Foundry]".
+    static QStringList FontFamilies();
 
     TLabeledEdit* LabeledEdit_Text;
     QLabel* Label_AlignmentLayout1;
@@ -128,6 +131,7 @@ private:
     int GridValue() const;
     void SetGridValue(int value);
     void ShowPosition(const TSpeedButton* button);
+    void ShowFontName();
 
     QButtonGroup* gridGroup_;
 };

@@ -1,6 +1,7 @@
 #include "platform/Fonts.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QStringList>
 
@@ -101,6 +102,13 @@ QFont QFontFor(const LogFont& font, int pixelEm)
     f.setKerning(false);
     f.setHintingPreference(QFont::PreferNoHinting);
     return f;
+}
+
+std::string FamilyDrawing(const std::string& faceName)
+{
+    LogFont font;
+    font.faceName = faceName;
+    return QFontInfo(QFontFor(font, kMeasureEm)).family().toStdString();
 }
 
 FontShape MeasureFontShape(const LogFont& font)

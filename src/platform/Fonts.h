@@ -15,6 +15,10 @@ void InstallFontSubstitutions();
 // out under earlier ones can be told apart and made again.
 unsigned FontSubstitutionGeneration();
 
+// The installed family that draws text asked for in faceName (empty: the default
+// face) once the substitutions and the system's fallback have had their say.
+std::string FamilyDrawing(const std::string& faceName);
+
 // The font's outline proportions, per unit of em height.
 struct FontShape
 {

@@ -3,11 +3,14 @@
 #include "dialogs/LabelPropertyUnit.h"
 
 #include <QButtonGroup>
+#include <QFile>
 #include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -26,7 +29,7 @@ TFont LabelFont(const std::string& name, int size, TColor color = clBlack, int s
 
 std::string InstalledFamily(int i)
 {
-    return QFontDatabase::families().at(i).toStdString();
+    return TLabelPropertyForm::FontFamilies().at(i).toStdString();
 }
 
 class LabelDialog : public testing::Test
@@ -78,7 +81,7 @@ TEST_F(LabelDialog, FormHasItsCaptionSizeAndTexts)
         EXPECT_EQ(form.CheckListBox_FontStyle->item(i)->text(), QString::fromUtf8(styles[i]));
     EXPECT_EQ(form.ColorButton_FontColor->ButtonColor(), clBlack);
     EXPECT_FALSE(form.ComboBox_FontName->isEditable());
-    EXPECT_EQ(form.ComboBox_FontName->count(), QFontDatabase::families().size());
+    EXPECT_EQ(form.ComboBox_FontName->count(), TLabelPropertyForm::FontFamilies().size());
 }
 
 TEST_F(LabelDialog, SizeListHasTheSixtyThreeSizesWithDoubledValues)
@@ -137,6 +140,95 @@ TEST_F(LabelDialog, FontNameIsFoundIgnoringCaseAndUnknownNamesShowNothing)
     form.SetItemFont(LabelFont("ＭＳ Ｐ明朝 not installed", 24));
     EXPECT_EQ(form.ComboBox_FontName->currentIndex(), -1);
     EXPECT_EQ(form.GetItemFont().Name, "ＭＳ Ｐ明朝 not installed");
+}
+
+// A face that is not installed selects no entry and keeps its name; the box names
+// the family that draws it instead of staying blank.
+TEST_F(LabelDialog, SubstitutedFaceShowsTheFamilyThatDrawsIt)
+{
+    const struct
+    {
+        const char* name;
+        const char* shown;
+        const char* tip;
+    } cases[] = {
+        {"ＭＳ Ｐ明朝", "IPAPMincho（代替）",
+         "「ＭＳ Ｐ明朝」はこのシステムにないため、IPAPMincho で表示します"},
+        {"MS PGothic", "IPAPGothic（代替）",
+         "「MS PGothic」はこのシステムにないため、IPAPGothic で表示します"},
+        {"Arial", "Liberation Sans（代替）",
+         "「Arial」はこのシステムにないため、Liberation Sans で表示します"},
+        {"", "IPAPGothic（既定）", "フォント名がないため、既定の IPAPGothic で表示します"},
+    };
+    form.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.SetItemFont(LabelFont(c.name, 24));
+        EXPECT_EQ(form.ComboBox_FontName->currentIndex(), -1);
+        EXPECT_EQ(form.ComboBox_FontName->placeholderText(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(form.ComboBox_FontName->toolTip(), QString::fromUtf8(c.tip));
+        EXPECT_EQ(form.GetItemFont().Name, c.name);
+    }
+    // The box shows it: it looks different without it.
+    const QImage shown = form.ComboBox_FontName->grab().toImage();
+    form.ComboBox_FontName->setPlaceholderText({});
+    EXPECT_NE(form.ComboBox_FontName->grab().toImage(), shown);
+
+    // A face nothing stands in for by name still shows what the system draws it in.
+    form.SetItemFont(LabelFont("No Such Face 12345", 24));
+    const QString text = form.ComboBox_FontName->placeholderText();
+    EXPECT_TRUE(text.endsWith(QString::fromUtf8("（代替）"))) << text.toStdString();
+    EXPECT_TRUE(TLabelPropertyForm::FontFamilies().contains(text.section(QChar(0xff08), 0, 0)))
+        << text.toStdString();
+
+    // An installed face is its entry again, without the note.
+    form.SetItemFont(LabelFont(InstalledFamily(2), 24));
+    EXPECT_EQ(form.ComboBox_FontName->currentIndex(), 2);
+    EXPECT_EQ(form.ComboBox_FontName->toolTip(), QString());
+}
+
+// A copy of a font whose vendor (the foundry fontconfig reports) is another.
+QByteArray WithVendor(QByteArray font, const char vendor[4])
+{
+    const auto word = [&](qsizetype at, int bytes) {
+        quint32 value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value = value << 8 | quint8(font[at + i]);
+        return value;
+    };
+    const int tables = int(word(4, 2));
+    for (int i = 0; i < tables; ++i) {
+        const qsizetype entry = 12 + 16 * i;
+        if (font.mid(entry, 4) == "OS/2") {
+            const qsizetype vendorAt = qsizetype(word(entry + 8, 4)) + 58; // achVendID
+            for (int k = 0; k < 4; ++k)
+                font[vendorAt + k] = vendor[k];
+            return font;
+        }
+    }
+    return {};
+}
+
+TEST_F(LabelDialog, FamilyFromTwoFoundriesIsListedOnce)
+{
+    QFile file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray copy = WithVendor(file.readAll(), "ZZTS");
+    ASSERT_FALSE(copy.isEmpty());
+    const int id = QFontDatabase::addApplicationFontFromData(copy);
+    ASSERT_GE(id, 0);
+    const QStringList system = QFontDatabase::families();
+    EXPECT_GE(system.filter(QRegularExpression("^Liberation Sans \\[")).size(), 2)
+        << system.join(", ").toStdString();
+
+    const TLabelPropertyForm dialog;
+    QStringList listed;
+    for (int i = 0; i < dialog.ComboBox_FontName->count(); ++i)
+        listed << dialog.ComboBox_FontName->itemText(i);
+    EXPECT_EQ(listed.count("Liberation Sans"), 1);
+    EXPECT_TRUE(listed.filter("[").isEmpty()) << listed.join(", ").toStdString();
+    EXPECT_EQ(listed.size(), QSet<QString>(listed.begin(), listed.end()).size());
+    QFontDatabase::removeApplicationFont(id);
 }
 
 TEST_F(LabelDialog, AlignmentAndLayoutPressTheMatchingButton)

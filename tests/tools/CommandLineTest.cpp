@@ -210,6 +210,23 @@ TEST_F(CommandLine, EveryFailureIsOneEnglishLineNamingTheFileAndTheReason)
         EXPECT_FALSE(QFile::exists(Path(output))) << output;
 }
 
+// A display that has gone away, as after a closed X forwarding, does not matter to
+// the tool.
+TEST_F(CommandLine, DisplayThatIsGoneDoesNotStopIt)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("DISPLAY", ":9876");
+    process.setProcessEnvironment(env);
+    process.start(CARDCAL_EXPORT_TOOL, {"card", "--sample", Path("sheet.pdf")});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.readAllStandardError(), QByteArray());
+    EXPECT_TRUE(QFile::exists(Path("sheet.pdf")));
+}
+
 // The manual page is read by groff without a warning and lists every option the
 // help texts list, with the same words.
 TEST_F(CommandLine, ManualPageListsEveryOptionOfTheHelp)
