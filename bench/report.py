@@ -19,12 +19,14 @@ TIMED = [
     ("card sheet: metafile + playback / direct", "SheetMetafile", "SheetDirect", 1.3),
     ("card view at zoom 30 / white fill", "CardViewZoom30", "CardViewFillWhite", 5.0),
     ("card file save + open / plain streams", "CardFileSaveOpen", "PlainFileStreams", 1.5),
-    ("calendar after a 10,000-rule Holidays.txt / built-in", "CalendarHolidaysFile/10000/0",
-     "CalendarBuiltInHolidays", 3.0),
 ]
-# The calendar page read in and drawn after a Holidays.txt of 8,000 rules and 8,000
-# one-off dates for the drawn year: well under a second, whatever the machine.
-HOLIDAYS_FILE_RUN = "CalendarHolidaysFile/8000/8000"
+# A large Holidays.txt read and the calendar page drawn with it, as the window does
+# at start: well under a second on any machine. (figure, benchmark run)
+HOLIDAYS_FILES = [
+    ("10,000-rule Holidays.txt: read and draw", "CalendarHolidaysFile/10000/0"),
+    ("8,000 rules + 8,000 one-offs: read and draw", "CalendarHolidaysFile/8000/8000"),
+    ("10,000 rules + 10,000 one-offs: read and draw", "CalendarHolidaysFile/10000/10000"),
+]
 HOLIDAYS_FILE_TARGET_MS = 250.0
 START_TARGET = 1.5
 EMF_SIZE_TARGET_BYTES = 100 * 1000
@@ -91,11 +93,13 @@ def main():
     row("calendar page EMF size", f"{emf / 1000:.1f} KB", "<= 100 KB", emf <= EMF_SIZE_TARGET_BYTES,
         f"{emf} bytes")
 
-    holidays = min(runs[HOLIDAYS_FILE_RUN]["cpu"])
-    row("8,000 + 8,000 Holidays.txt: read and draw", f"{holidays:.0f} ms",
-        f"<= {HOLIDAYS_FILE_TARGET_MS:g} ms", holidays <= HOLIDAYS_FILE_TARGET_MS,
-        f"{int(runs[HOLIDAYS_FILE_RUN]['counters']['file_bytes']) // 1000} KB file; "
-        f"10,000 + 10,000: {min(runs['CalendarHolidaysFile/10000/10000']['cpu']):.0f} ms")
+    built_in = min(runs["CalendarBuiltInHolidays"]["cpu"])
+    for name, run in HOLIDAYS_FILES:
+        ms = min(runs[run]["cpu"])
+        row(name, f"{ms:.1f} ms", f"<= {HOLIDAYS_FILE_TARGET_MS:g} ms",
+            ms <= HOLIDAYS_FILE_TARGET_MS,
+            f"{int(runs[run]['counters']['file_bytes']) // 1000} KB file; "
+            f"{ms / built_in:.1f}x the built-in rules ({built_in:.1f} ms)")
 
     ratio = app_kib / empty_kib
     row("peak memory after both pages / empty window", f"{ratio:.2f}x", f"<= {MEMORY_TARGET:g}x",

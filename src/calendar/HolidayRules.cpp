@@ -3,9 +3,9 @@
 // The built-in rules: the named holidays of the National Holidays Act (国民の祝日に
 // 関する法律, Act No. 178 of 1948) with the years each form was in force, and the
 // holidays set by laws of their own. The Act came into force on 20 July 1948, so
-// the holidays of the first half of the year begin in 1949. Codes: M*100 + D for a
-// date, M*100 + 40 + N*10 + W for the N-th weekday W (1 = Monday) of month M,
-// year*10000 + M*100 + D to move the rule of the same name in that year only.
+// the holidays of the first half of that year begin in 1949. Codes as in
+// Holidays.h: 1061 is the second (N = 2) Monday (W = 1) of October. The equinox
+// days and the days the law derives are in HolidayRules.h.
 const THolidayEntries& BuiltInHolidays()
 {
     static const THolidayEntries entries = {

@@ -165,8 +165,12 @@ void THolidayTable::LoadBuiltIn()
 THolidayEntries MakeYearHolidayList(int year)
 {
     THolidayEntries result;
+    result.reserve(HolidayList.Count());
     // Where the first rule of each name stands in result: one look-up per one-off
-    // instead of a walk along the rules before it.
+    // instead of a walk along the rules before it. Most years have no one-off.
+    const bool hasOneOffs =
+        std::any_of(HolidayList.begin(), HolidayList.end(),
+                    [&](const THoliday& entry) { return entry.Code / 10000 == year; });
     std::unordered_map<std::string_view, size_t> firstOfName;
     for (size_t index = 0; index < HolidayList.Count(); ++index) {
         const THoliday& entry = HolidayList[index];
@@ -174,7 +178,8 @@ THolidayEntries MakeYearHolidayList(int year)
         if (entry.Code <= 10000) {
             if (!entry.InForce(year))
                 continue;
-            firstOfName.try_emplace(key, result.size());
+            if (hasOneOffs)
+                firstOfName.try_emplace(key, result.size());
             result.push_back(entry);
         } else if (entry.Code / 10000 == year) {
             if (const auto found = firstOfName.find(key); found != firstOfName.end())

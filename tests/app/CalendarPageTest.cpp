@@ -1,6 +1,7 @@
 #include "AppTestHelpers.h"
 
 #include "app/CalendarPage.h"
+#include "app/Settings.h"
 #include "calendar/Holidays.h"
 #include "dialogs/PrintPreviewUnit.h"
 #include "platform/EmfFormat.h"
@@ -310,40 +311,65 @@ TEST_F(CalendarPage, FiscalYearBoxSwitchesTheDrawnPage)
 
 // ---- Holidays.txt at show ------------------------------------------------------------
 
-TEST(CalendarPageHolidays, LoadsTheFileBesideTheProgramWhenTheWindowIsShown)
+// What lies where Holidays.txt is looked for.
+enum class HolidaysFile
 {
-    enum class Kind
-    {
-        None,
-        File,
-        Folder
-    };
+    None,
+    Rules,
+    OtherRules,
+    Folder
+};
+
+void PlaceHolidaysFile(const QString& directory, HolidaysFile kind)
+{
+    const QString path = QDir(directory).filePath("Holidays.txt");
+    QDir(path).removeRecursively();
+    QFile::remove(path);
+    QDir().mkpath(directory);
+    if (kind == HolidaysFile::Folder) {
+        ASSERT_TRUE(QDir(directory).mkdir("Holidays.txt"));
+    } else if (kind != HolidaysFile::None) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kind == HolidaysFile::Rules ? "元旦=1月1日\r\n6月10日\r\nnot a rule\r\n"
+                                               : "other=2月2日\n");
+    }
+}
+
+// The user's configuration folder first, then beside the program; the first file
+// there is the one read, and one that cannot be read is reported once.
+TEST(CalendarPageHolidays, LoadsTheUsersOrTheProgramsFileWhenTheWindowIsShown)
+{
+    using enum HolidaysFile;
     struct Case
     {
         const char* name;
-        Kind kind;
+        HolidaysFile config;
+        HolidaysFile beside;
         THolidayEntries expected;
         bool reported;
     };
+    const THolidayEntries rules{{"元旦", 101}, {"", 610}};
     const Case cases[] = {
-        {"no file: the built-in rules stay", Kind::None, BuiltInHolidays(), false},
-        {"a file replaces the rules", Kind::File, {{"元旦", 101}, {"", 610}}, false},
-        {"a file that cannot be read: reported, the rules stay", Kind::Folder, BuiltInHolidays(),
+        {"no file: the built-in rules stay", None, None, BuiltInHolidays(), false},
+        {"a file beside the program replaces the rules", None, Rules, rules, false},
+        {"the user's file replaces the rules", Rules, None, rules, false},
+        {"the user's file comes first", Rules, OtherRules, rules, false},
+        {"a file that cannot be read: reported, the rules stay", None, Folder, BuiltInHolidays(),
          true},
+        {"the user's file cannot be read: reported, the rules stay", Folder, OtherRules,
+         BuiltInHolidays(), true},
     };
+    const QString configFolder = Settings::ConfigFolder();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HolidayList.LoadBuiltIn();
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
-        const QString path = dir.filePath("Holidays.txt");
-        if (c.kind == Kind::File) {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write("元旦=1月1日\r\n6月10日\r\nnot a rule\r\n");
-        } else if (c.kind == Kind::Folder) {
-            ASSERT_TRUE(QDir(dir.path()).mkdir("Holidays.txt"));
-        }
+        PlaceHolidaysFile(configFolder, c.config);
+        PlaceHolidaysFile(dir.path(), c.beside);
+        const QString unreadable =
+            QDir(c.config == Folder ? configFolder : dir.path()).filePath("Holidays.txt");
 
         QStringList errors;
         Prompts::HookSet hooks;
@@ -361,7 +387,7 @@ TEST(CalendarPageHolidays, LoadsTheFileBesideTheProgramWhenTheWindowIsShown)
         EXPECT_EQ(HolidayList.Items(), c.expected);
         ASSERT_EQ(errors.size(), c.reported ? 1 : 0);
         if (c.reported) {
-            EXPECT_TRUE(errors[0].contains(path)) << errors[0].toStdString();
+            EXPECT_TRUE(errors[0].contains(unreadable)) << errors[0].toStdString();
         }
         // The window goes on and draws the page.
         EXPECT_TRUE(window.isVisible());
@@ -370,6 +396,7 @@ TEST(CalendarPageHolidays, LoadsTheFileBesideTheProgramWhenTheWindowIsShown)
             Rect(0, 0, window.PaintBox_Calendar->width(), window.PaintBox_Calendar->height()));
         EXPECT_FALSE(InsideIsBlank(image, page));
     }
+    PlaceHolidaysFile(configFolder, None);
     HolidayList.LoadBuiltIn();
 }
 
