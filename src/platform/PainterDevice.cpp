@@ -41,6 +41,8 @@ public:
         painter_.setRenderHint(QPainter::Antialiasing, true);
         painter_.setRenderHint(QPainter::TextAntialiasing, true);
         painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        // A PDF gets pictures without loss, not re-encoded as JPEG.
+        painter_.setRenderHint(QPainter::LosslessImageRendering, true);
         painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     ~PainterScope() { painter_.restore(); }
