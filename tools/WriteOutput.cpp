@@ -2,8 +2,11 @@
 
 #include "Commands.h"
 
+#include "PdfPage.h"
+
 #include "platform/PainterDevice.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPageLayout>
@@ -36,8 +39,8 @@ int Pixels(double mm, int dpi)
 }
 
 // Plays the recording at true size from the corner of the device's page. Not over
-// the whole page: PDF pages come in whole points, A4 as 595 x 842 pt, which would
-// stretch the recording.
+// the whole page: Qt makes PDF pages of whole points, A4 as 595 x 842 pt, which
+// would stretch the recording.
 void PlayOntoPage(QPaintDevice& device, const TEnhMetaFile& metafile, const std::string& out)
 {
     QPainter painter(&device);
@@ -75,15 +78,19 @@ void WriteEmf(const TEnhMetaFile& metafile, const std::string& out)
 
 void WritePdf(const TEnhMetaFile& metafile, const std::string& out)
 {
-    WriteReplacing(out, [&](QSaveFile& file) {
-        QPdfWriter writer(&file);
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setResolution(kPdfDpi);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                          QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
         writer.setCreator(QStringLiteral("cardcal-export"));
         PlayOntoPage(writer, metafile, out);
-        return true; // the painter has ended and the writer has written the PDF
-    });
+    } // the painter has ended and the writer has written the PDF
+    SetExactA4MediaBox(pdf);
+    WriteReplacing(out, [&](QSaveFile& file) { return file.write(pdf) == pdf.size(); });
 }
 
 void WritePng(const TEnhMetaFile& metafile, const std::string& out, int dpi)

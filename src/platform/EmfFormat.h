@@ -54,6 +54,7 @@ enum RecordType : uint32_t
     EMR_STROKEANDFILLPATH = 63,
     EMR_STROKEPATH = 64,
     EMR_ABORTPATH = 68,
+    EMR_MASKBLT = 78,
     EMR_STRETCHDIBITS = 81,
     EMR_EXTCREATEFONTINDIRECTW = 82,
     EMR_EXTTEXTOUTW = 84,
@@ -129,6 +130,7 @@ constexpr uint32_t ETO_PDY = 0x2000;
 constexpr uint32_t SRCCOPY = 0x00CC0020;
 constexpr uint32_t DIB_RGB_COLORS = 0;
 constexpr uint32_t BI_RGB = 0;
+constexpr uint32_t BI_PNG = 5;
 constexpr uint8_t AC_SRC_OVER = 0;
 constexpr uint8_t AC_SRC_ALPHA = 1;
 constexpr uint8_t DEFAULT_CHARSET = 1;
@@ -144,6 +146,7 @@ constexpr size_t kFaceNameUnits = 32;
 constexpr size_t kExtTextOutFixedSize = 76;
 constexpr size_t kAlphaBlendFixedSize = 108;
 constexpr size_t kStretchDIBitsFixedSize = 80;
+constexpr size_t kMaskBltFixedSize = 128;
 constexpr size_t kEofSize = 20;
 
 inline uint32_t ReadU32(const uint8_t* p)

@@ -3,6 +3,7 @@
 #include "platform/EmfFormat.h"
 #include "platform/Fonts.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QString>
 
@@ -275,6 +276,7 @@ struct EmfRecorder::Impl
         int height = 0;
         bool alpha = false;
         Dib dib;
+        std::vector<uint8_t> png; // with transparency: the picture for Inkscape
     };
     std::optional<ConvertedPicture> lastPicture;
 
@@ -404,6 +406,37 @@ struct EmfRecorder::Impl
 
     void addBounds(const Box& box) { bounds.unite(box); }
 
+    // Writes what write writes in reference pixels: an identity mapping from the
+    // origin, and the mapping in force set again afterwards. libemf2svg maps the
+    // size of a bitmap record as if it were a point, origins included, and so drew
+    // pictures under a card's mapping several times too large. The mapping is set
+    // back record by record: libemf2svg does not restore it with RESTOREDC, and
+    // Inkscape keeps the extents when switching to MM_TEXT, so neither is used.
+    template <typename Write> void inReferencePixels(const DcState& state, Write write)
+    {
+        const bool identity = state.mapMode == MM_TEXT && state.windowOrg == TPoint{0, 0} &&
+                              state.viewportOrg == TPoint{0, 0};
+        if (identity) {
+            write();
+            return;
+        }
+        if (state.mapMode != MM_ANISOTROPIC)
+            emitU32(EMR_SETMAPMODE, MM_ANISOTROPIC);
+        emitPoint(EMR_SETWINDOWEXTEX, 1, 1);
+        emitPoint(EMR_SETVIEWPORTEXTEX, 1, 1);
+        emitPoint(EMR_SETWINDOWORGEX, 0, 0);
+        emitPoint(EMR_SETVIEWPORTORGEX, 0, 0);
+        write();
+        if (state.mapMode != MM_ANISOTROPIC)
+            emitU32(EMR_SETMAPMODE, static_cast<uint32_t>(state.mapMode));
+        if (state.mapMode == MM_ANISOTROPIC) {
+            emitPoint(EMR_SETWINDOWEXTEX, state.windowExt.X, state.windowExt.Y);
+            emitPoint(EMR_SETVIEWPORTEXTEX, state.viewportExt.X, state.viewportExt.Y);
+        }
+        emitPoint(EMR_SETWINDOWORGEX, state.windowOrg.X, state.windowOrg.Y);
+        emitPoint(EMR_SETVIEWPORTORGEX, state.viewportOrg.X, state.viewportOrg.Y);
+    }
+
     void realiseShapeObjects(const DeviceContext& dc)
     {
         realise(PenSlot, penSpec(dc.state().pen));
@@ -425,11 +458,23 @@ struct EmfRecorder::Impl
     }
 
     // The frame is stored as the caller gives it, as GDI does: readers take right
-    // minus left as the size (LibreOffice shows 0..21000 as exactly 210 mm).
+    // minus left as the size (LibreOffice shows 0..21000 as exactly 210 mm). With a
+    // frame the bounds are the same page in reference pixels, not only what was
+    // drawn: Inkscape and libemf2svg place the drawing by the bounds, LibreOffice by
+    // the frame, and only then do all three put it in the same place.
     void writeHeader(uint32_t handles)
     {
         TRect frameOut = frame;
-        if (frameOut.Right <= frameOut.Left || frameOut.Bottom <= frameOut.Top) {
+        TRect boundsOut = bounds.rect();
+        if (frameOut.Right > frameOut.Left && frameOut.Bottom > frameOut.Top) {
+            const auto toPixels = [](int32_t hundredths, int mm, int res) {
+                return static_cast<int32_t>(std::lround(hundredths * double(res) / (mm * 100.0)));
+            };
+            boundsOut = TRect{toPixels(frame.Left, caps.horzSize, caps.horzRes),
+                              toPixels(frame.Top, caps.vertSize, caps.vertRes),
+                              toPixels(frame.Right, caps.horzSize, caps.horzRes),
+                              toPixels(frame.Bottom, caps.vertSize, caps.vertRes)};
+        } else {
             // No frame given: the drawing's bounds in 0.01 mm.
             const TRect b = bounds.rect();
             const auto to001mm = [](int32_t pixels, int mm, int res) {
@@ -443,7 +488,7 @@ struct EmfRecorder::Impl
         ByteWriter h;
         h.u32(EMR_HEADER);
         h.u32(header::kSize);
-        h.rect(bounds.rect());
+        h.rect(boundsOut);
         h.rect(frameOut);
         h.u32(kSignature);
         h.u32(kVersion);
@@ -840,6 +885,110 @@ Dib makeDib(const QImage& image, bool withAlpha)
 
 } // namespace
 
+namespace {
+
+QByteArray encodePng(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        throw PlatformError("メタファイルに画像を書き込めません");
+    return png;
+}
+
+// STRETCHDIBITS of an opaque picture, 24 bits: every reader draws it.
+Record stretchDIBitsRecord(const TRect& target, const Dib& dib, int width, int height)
+{
+    const auto infoOffset = static_cast<uint32_t>(kStretchDIBitsFixedSize);
+    Record rec(EMR_STRETCHDIBITS);
+    rec.rect(TRect{target.Left, target.Top, target.Left + target.Right - 1,
+                   target.Top + target.Bottom - 1});
+    rec.i32(target.Left);
+    rec.i32(target.Top);
+    rec.i32(0); // source rectangle
+    rec.i32(0);
+    rec.i32(width);
+    rec.i32(height);
+    rec.u32(infoOffset);
+    rec.u32(static_cast<uint32_t>(dib.info.size()));
+    rec.u32(static_cast<uint32_t>(infoOffset + dib.info.size()));
+    rec.u32(static_cast<uint32_t>(dib.bits.size()));
+    rec.u32(DIB_RGB_COLORS);
+    rec.u32(SRCCOPY);
+    rec.i32(target.Right);
+    rec.i32(target.Bottom);
+    return rec;
+}
+
+// ALPHABLEND of a picture with transparency: 32 bits, premultiplied.
+Record alphaBlendRecord(const TRect& target, const Dib& dib, int width, int height)
+{
+    const auto infoOffset = static_cast<uint32_t>(kAlphaBlendFixedSize);
+    Record rec(EMR_ALPHABLEND);
+    rec.rect(TRect{target.Left, target.Top, target.Left + target.Right - 1,
+                   target.Top + target.Bottom - 1});
+    rec.rect(target);
+    rec.u8(AC_SRC_OVER);
+    rec.u8(0);
+    rec.u8(255); // no constant alpha on top of the pixels'
+    rec.u8(AC_SRC_ALPHA);
+    rec.i32(0); // source origin
+    rec.i32(0);
+    for (float m : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) // source transform: identity
+        rec.f32(m);
+    rec.u32(0); // source background colour
+    rec.u32(DIB_RGB_COLORS);
+    rec.u32(infoOffset);
+    rec.u32(static_cast<uint32_t>(dib.info.size()));
+    rec.u32(static_cast<uint32_t>(infoOffset + dib.info.size()));
+    rec.u32(static_cast<uint32_t>(dib.bits.size()));
+    rec.i32(width);
+    rec.i32(height);
+    return rec;
+}
+
+// MASKBLT without a mask whose source is the picture as a PNG: the one form of a
+// picture with transparency Inkscape draws. LibreOffice and libemf2svg skip it
+// (they draw the ALPHABLEND), and GDI on a screen draws no PNG bitmap.
+Record pngMaskBltRecord(const TRect& target, const std::vector<uint8_t>& info, size_t pngSize)
+{
+    const auto infoOffset = static_cast<uint32_t>(kMaskBltFixedSize);
+    Record rec(EMR_MASKBLT);
+    rec.rect(TRect{target.Left, target.Top, target.Left + target.Right - 1,
+                   target.Top + target.Bottom - 1});
+    rec.rect(target);
+    rec.u32(SRCCOPY);
+    rec.i32(0); // source origin
+    rec.i32(0);
+    for (float m : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f})
+        rec.f32(m);
+    rec.u32(0); // source background colour
+    rec.u32(DIB_RGB_COLORS);
+    rec.u32(infoOffset);
+    rec.u32(static_cast<uint32_t>(info.size()));
+    rec.u32(static_cast<uint32_t>(infoOffset + info.size()));
+    rec.u32(static_cast<uint32_t>(pngSize));
+    rec.zeros(4 + 4 + 4 + 16); // no mask: origin, usage, header and bits
+    return rec;
+}
+
+std::vector<uint8_t> pngInfo(int width, int height, size_t pngSize)
+{
+    ByteWriter info;
+    info.u32(kBitmapInfoHeaderSize);
+    info.i32(width);
+    info.i32(height);
+    info.u16(1);
+    info.u16(0); // the PNG says
+    info.u32(BI_PNG);
+    info.u32(static_cast<uint32_t>(pngSize));
+    info.zeros(16);
+    return std::move(info.bytes());
+}
+
+} // namespace
+
 void EmfRecorder::stretchImage(const TRect& dest, const QImage& image)
 {
     if (image.isNull() || dest.Width() == 0 || dest.Height() == 0)
@@ -861,52 +1010,29 @@ void EmfRecorder::stretchImage(const TRect& dest, const QImage& image)
             reduce ? image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                    : image;
         const bool alpha = hasTransparency(source);
-        converted =
-            Impl::ConvertedPicture{image.cacheKey(), width, height, alpha, makeDib(source, alpha)};
+        const QByteArray png = alpha ? encodePng(source) : QByteArray();
+        converted = Impl::ConvertedPicture{
+            image.cacheKey(),        width, height, alpha, makeDib(source, alpha),
+            {png.begin(), png.end()}};
     }
-    const bool alpha = converted->alpha;
-    const Dib& dib = converted->dib;
-    const size_t fixed = alpha ? kAlphaBlendFixedSize : kStretchDIBitsFixedSize;
-    const auto infoOffset = static_cast<uint32_t>(fixed);
-    const auto bitsOffset = static_cast<uint32_t>(fixed + dib.info.size());
-    Record rec(alpha ? EMR_ALPHABLEND : EMR_STRETCHDIBITS);
-    rec.rect(box.rect());
-    rec.i32(dest.Left);
-    rec.i32(dest.Top);
-    if (alpha) {
-        rec.i32(dest.Width());
-        rec.i32(dest.Height());
-        rec.u8(AC_SRC_OVER);
-        rec.u8(0);
-        rec.u8(255); // no constant alpha on top of the pixels'
-        rec.u8(AC_SRC_ALPHA);
-        rec.i32(0); // source origin
-        rec.i32(0);
-        for (float m : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) // source transform: identity
-            rec.f32(m);
-        rec.u32(0); // source background colour
-        rec.u32(DIB_RGB_COLORS);
-        rec.u32(infoOffset);
-        rec.u32(static_cast<uint32_t>(dib.info.size()));
-        rec.u32(bitsOffset);
-        rec.u32(static_cast<uint32_t>(dib.bits.size()));
-        rec.i32(width);
-        rec.i32(height);
-    } else {
-        rec.i32(0); // source rectangle
-        rec.i32(0);
-        rec.i32(width);
-        rec.i32(height);
-        rec.u32(infoOffset);
-        rec.u32(static_cast<uint32_t>(dib.info.size()));
-        rec.u32(bitsOffset);
-        rec.u32(static_cast<uint32_t>(dib.bits.size()));
-        rec.u32(DIB_RGB_COLORS);
-        rec.u32(SRCCOPY);
-        rec.i32(dest.Width());
-        rec.i32(dest.Height());
-    }
-    impl_->write(rec, {dib.info, dib.bits});
+    const Impl::ConvertedPicture& picture = *converted;
+    // Where the picture lands in reference pixels (x, y, cx, cy), mirrored where the
+    // mapping mirrors it.
+    const TPoint from = LPtoDP({dest.Left, dest.Top});
+    const TPoint to = LPtoDP({dest.Right, dest.Bottom});
+    const TRect target{from.X, from.Y, to.X - from.X, to.Y - from.Y};
+    impl_->inReferencePixels(state_, [&] {
+        if (!picture.alpha) {
+            Record rec = stretchDIBitsRecord(target, picture.dib, width, height);
+            impl_->write(rec, {picture.dib.info, picture.dib.bits});
+            return;
+        }
+        Record blend = alphaBlendRecord(target, picture.dib, width, height);
+        impl_->write(blend, {picture.dib.info, picture.dib.bits});
+        const std::vector<uint8_t> info = pngInfo(width, height, picture.png.size());
+        Record png = pngMaskBltRecord(target, info, picture.png.size());
+        impl_->write(png, {info, picture.png});
+    });
     impl_->addBounds(box);
 }
 

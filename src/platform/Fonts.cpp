@@ -38,6 +38,7 @@ struct MeasureCache
 {
     std::mutex mutex;
     std::map<FaceKey, FontShape> shapes;
+    std::map<FaceKey, FontSynthesis> synthesis;
     std::map<FaceKey, std::unordered_map<char32_t, double>> advances;
 };
 
@@ -82,6 +83,7 @@ void InstallFontSubstitutions()
     MeasureCache& cache = Measured();
     const std::lock_guard lock(cache.mutex);
     cache.shapes.clear();
+    cache.synthesis.clear();
     cache.advances.clear();
     ++substitutionGeneration;
 }
@@ -109,6 +111,38 @@ std::string FamilyDrawing(const std::string& faceName)
     LogFont font;
     font.faceName = faceName;
     return QFontInfo(QFontFor(font, kMeasureEm)).family().toStdString();
+}
+
+FontSynthesis SynthesisFor(const LogFont& font)
+{
+    const bool bold = font.weight >= 600;
+    if (!bold && !font.italic)
+        return {};
+    MeasureCache& cache = Measured();
+    const std::lock_guard lock(cache.mutex);
+    auto [it, added] = cache.synthesis.try_emplace(FaceKeyOf(font));
+    if (added) {
+        // The faces of the family that stands in for the font's.
+        const QString family = QFontInfo(QFontFor(font, kMeasureEm)).family();
+        bool hasBold = false, hasItalic = false;
+        for (const QString& style : QFontDatabase::styles(family)) {
+            hasBold |= QFontDatabase::weight(family, style) >= QFont::DemiBold;
+            hasItalic |= QFontDatabase::italic(family, style);
+        }
+        it->second = FontSynthesis{bold && !hasBold, font.italic && !hasItalic};
+    }
+    return it->second;
+}
+
+QFont DrawingFontFor(const LogFont& font, int pixelEm)
+{
+    QFont f = QFontFor(font, pixelEm);
+    const FontSynthesis synthesis = SynthesisFor(font);
+    if (synthesis.bold)
+        f.setWeight(QFont::Normal);
+    if (synthesis.italic)
+        f.setItalic(false);
+    return f;
 }
 
 FontShape MeasureFontShape(const LogFont& font)

@@ -40,5 +40,24 @@ std::vector<double> AdvancesPerEm(const LogFont& font, const std::u16string& tex
 // by the caller through a painter scale); hinting off, as AdvancesPerEm measures.
 QFont QFontFor(const LogFont& font, int pixelEm);
 
+// What a painter draws itself because the family has no such face (the IPA fonts
+// have neither bold nor italic): other programs embolden and slant such faces, and
+// Qt does so only on some devices, so the screen, the PNG and the PDF differed.
+struct FontSynthesis
+{
+    bool bold = false;
+    bool italic = false;
+};
+FontSynthesis SynthesisFor(const LogFont& font);
+
+// The QFont a painter draws the LogFont's glyphs with: QFontFor without the weight
+// or slant it synthesises.
+QFont DrawingFontFor(const LogFont& font, int pixelEm);
+
+// How much a synthetic bold thickens the glyphs, per unit of em (what FreeType's
+// emboldening adds), and how far a synthetic italic leans (12 degrees).
+constexpr double kSyntheticBoldPerEm = 1.0 / 24;
+constexpr double kSyntheticItalicSlant = 0.2126;
+
 // The pixel em size QFontFor is measured at; painters scale from it.
 constexpr int kMeasureEm = 1000;

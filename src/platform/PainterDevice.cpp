@@ -41,6 +41,8 @@ public:
         painter_.setRenderHint(QPainter::Antialiasing, true);
         painter_.setRenderHint(QPainter::TextAntialiasing, true);
         painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        // A PDF gets pictures without loss, not re-encoded as JPEG.
+        painter_.setRenderHint(QPainter::LosslessImageRendering, true);
         painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     ~PainterScope() { painter_.restore(); }
@@ -146,6 +148,28 @@ private:
     std::map<std::pair<QString, QString>, QList<QGlyphRun>> runs_;
 };
 
+// Draws a character's glyphs with the painter's transform at the measuring size,
+// the baseline at 0: slanted and emboldened where the family has no such face.
+void PaintGlyph(QPainter& painter, const QFont& font, const QString& fontKey, const QString& glyph,
+                FontSynthesis synthesis, const QColor& color)
+{
+    if (synthesis.italic)
+        painter.setTransform(QTransform(1, 0, -kSyntheticItalicSlant, 1, 0, 0) *
+                             painter.transform());
+    for (const QGlyphRun& run : GlyphRunCache::Of(font, fontKey, glyph)) {
+        painter.drawGlyphRun(QPointF(0, 0), run);
+        if (!synthesis.bold)
+            continue;
+        QPainterPath outline;
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i)
+            outline.addPath(run.rawFont().pathForGlyph(indexes[i]).translated(positions[i]));
+        painter.strokePath(outline, QPen(color, kMeasureEm * kSyntheticBoldPerEm, Qt::SolidLine,
+                                         Qt::RoundCap, Qt::RoundJoin));
+    }
+}
+
 // Qt fills glyphs larger than 64 pixels from their outlines on every paint, and the
 // card view at its larger zooms draws most of its text that size. On raster devices
 // such glyphs are filled once into a coloured image that later paints copy. Printers
@@ -163,14 +187,15 @@ public:
     // origin in painter pixels; the painter's transform must be the identity.
     // fontKey is font.key().
     void Draw(QPainter& painter, const QFont& font, const QString& fontKey, const QString& glyph,
-              double scale, const QColor& color, QPointF origin)
+              FontSynthesis synthesis, double scale, const QColor& color, QPointF origin)
     {
         // Half a pixel is far below what the eye sees on glyphs this large.
         const QPointF steps(std::floor(origin.x() * 2), std::floor(origin.y() * 2));
         const QPoint whole(static_cast<int>(std::floor(steps.x() / 2)),
                            static_cast<int>(std::floor(steps.y() / 2)));
         const QPointF fraction = steps / 2 - QPointF(whole);
-        const Key key{fontKey, glyph, scale, color.rgba(), fraction.x() > 0, fraction.y() > 0};
+        const Key key{fontKey, glyph,        synthesis.bold,   synthesis.italic,
+                      scale,   color.rgba(), fraction.x() > 0, fraction.y() > 0};
         std::lock_guard lock(mutex_);
         if (generation_ != FontSubstitutionGeneration()) {
             glyphs_.clear(); // drawn with fonts that may no longer stand in
@@ -183,7 +208,7 @@ public:
                 glyphs_.clear();
                 bytes_ = 0;
             }
-            Rendered rendered = Render(font, glyph, scale, color, fraction);
+            Rendered rendered = Render(font, fontKey, glyph, synthesis, scale, color, fraction);
             bytes_ += static_cast<size_t>(rendered.image.sizeInBytes());
             it = glyphs_.emplace(key, std::move(rendered)).first;
         }
@@ -200,15 +225,17 @@ private:
     {
         QString font;
         QString glyph;
+        bool bold;
+        bool italic;
         double scale;
         QRgb color;
         bool halfX;
         bool halfY;
         bool operator<(const Key& other) const
         {
-            return std::tie(font, glyph, scale, color, halfX, halfY) <
-                   std::tie(other.font, other.glyph, other.scale, other.color, other.halfX,
-                            other.halfY);
+            return std::tie(font, glyph, bold, italic, scale, color, halfX, halfY) <
+                   std::tie(other.font, other.glyph, other.bold, other.italic, other.scale,
+                            other.color, other.halfX, other.halfY);
         }
     };
     struct Rendered
@@ -217,8 +244,9 @@ private:
         QPoint offset; // of the image's top left from the origin's whole pixel
     };
 
-    static Rendered Render(const QFont& font, const QString& glyph, double scale,
-                           const QColor& color, QPointF fraction)
+    static Rendered Render(const QFont& font, const QString& fontKey, const QString& glyph,
+                           FontSynthesis synthesis, double scale, const QColor& color,
+                           QPointF fraction)
     {
         // The ink, and the cell around it, with room for italic overhang.
         const QFontMetricsF metrics(font);
@@ -240,7 +268,7 @@ private:
         transform.translate(fraction.x() - area.left(), fraction.y() - area.top());
         transform.scale(scale, scale);
         p.setTransform(transform);
-        p.drawText(QPointF(0, 0), glyph);
+        PaintGlyph(p, font, fontKey, glyph, synthesis, color);
         p.end();
         // Only the inked pixels are kept: smaller copies, and nothing for a space.
         const QRect inked = InkedArea(rendered.image);
@@ -527,7 +555,8 @@ void PainterDevice::extTextOut(int x, int y, unsigned options, const TRect* rect
 
     // Drawn at the measuring size and scaled to the exact fractional em. Underline and
     // strike-out run across the whole text, not glyph by glyph.
-    QFont qfont = QFontFor(font, kMeasureEm);
+    QFont qfont = DrawingFontFor(font, kMeasureEm);
+    const FontSynthesis synthesis = SynthesisFor(font);
     qfont.setUnderline(false);
     qfont.setStrikeOut(false);
     const QColor color = toQColor(state_.textColor);
@@ -543,14 +572,13 @@ void PainterDevice::extTextOut(int x, int y, unsigned options, const TRect* rect
         const QString glyph = QString::fromUtf16(text.data() + i, pair ? 2 : 1);
         const QPointF origin(Impl::toPixels(*this, {position, y}).x(), baseline);
         if (large) {
-            LargeGlyphs().Draw(painter_, qfont, fontKey, glyph, scale, color, origin);
+            LargeGlyphs().Draw(painter_, qfont, fontKey, glyph, synthesis, scale, color, origin);
         } else {
             QTransform transform;
             transform.translate(origin.x(), origin.y());
             transform.scale(scale, scale);
             painter_.setTransform(transform);
-            for (const QGlyphRun& run : GlyphRunCache::Of(qfont, fontKey, glyph))
-                painter_.drawGlyphRun(QPointF(0, 0), run);
+            PaintGlyph(painter_, qfont, fontKey, glyph, synthesis, color);
         }
         position += advances[i];
         if (pair)

@@ -55,7 +55,7 @@ TEST(CardMetafile, EmptyCardIsABlankA4Page)
     const TEnhMetaFile metafile = card.MakeMetafile({});
     EXPECT_TRUE(EmfIsSound(metafile));
     EXPECT_EQ(metafile.frame(), Rect(0, 0, 21000, 29700));
-    EXPECT_EQ(metafile.bounds(), Rect(0, 0, -1, -1)); // nothing drawn
+    EXPECT_EQ(metafile.bounds(), Rect(0, 0, 9921, 14031)); // the page, with nothing drawn
     EXPECT_EQ(metafile.referenceDevice().horzRes, DeviceCaps::A4At1200Dpi().horzRes);
     EXPECT_EQ(metafile.referenceDevice().vertRes, DeviceCaps::A4At1200Dpi().vertRes);
 }
@@ -68,10 +68,12 @@ TEST(CardMetafile, SheetIsRecordedAgainstTheFixedA4Device)
     EXPECT_TRUE(EmfIsSound(metafile));
     EXPECT_EQ(metafile.frame(), Rect(0, 0, 21000, 29700));
 
-    // Ten cards, each mapped onto its place in 1200 dpi pixels.
+    // Ten cards, each mapped onto its place in 1200 dpi pixels. A picture is written
+    // from the origin in those pixels, and its card's origin set again after it.
     std::vector<TPoint> origins;
     for (const EmfRecordInfo& record : EmfRecords(metafile))
-        if (record.type == emf::EMR_SETVIEWPORTORGEX)
+        if (record.type == emf::EMR_SETVIEWPORTORGEX && record.point(8) != TPoint{0, 0} &&
+            (origins.empty() || origins.back() != record.point(8)))
             origins.push_back(record.point(8));
     ASSERT_EQ(origins.size(), 10u);
     EXPECT_EQ(origins[0], (TPoint{661, 519}));

@@ -38,7 +38,7 @@ TEST(EmfFile, CloseWritesTheFileAndItReadsBack)
     EXPECT_EQ(loaded.bytes(), recorded.bytes());
     EXPECT_EQ(loaded.frame(), kA4Frame);
     EXPECT_EQ(loaded.referenceDevice(), DeviceCaps::A4At1200Dpi());
-    EXPECT_EQ(loaded.bounds(), (TRect{10, 10, 499, 499}));
+    EXPECT_EQ(loaded.bounds(), (TRect{0, 0, 9921, 14031})); // the A4 page
 
     // Saving again replaces the file.
     const TEnhMetaFile empty = Record([](HDC) {});

@@ -77,6 +77,21 @@ LogBrush Effective(LogBrush brush)
     return brush;
 }
 
+// Where a call's points land on the device.
+std::vector<TPoint> DevicePoints(const LoggingDevice::Call& call)
+{
+    LoggingDevice probe;
+    probe.setMapMode(call.state.mapMode);
+    probe.setWindowExt(call.state.windowExt.X, call.state.windowExt.Y);
+    probe.setViewportExt(call.state.viewportExt.X, call.state.viewportExt.Y);
+    probe.setWindowOrg(call.state.windowOrg.X, call.state.windowOrg.Y);
+    probe.setViewportOrg(call.state.viewportOrg.X, call.state.viewportOrg.Y);
+    std::vector<TPoint> points;
+    for (TPoint p : call.points)
+        points.push_back(probe.LPtoDP(p));
+    return points;
+}
+
 TEST(EmfPlayer, ReplaysTheCallsThatWereRecorded)
 {
     LoggingDevice direct;
@@ -92,6 +107,12 @@ TEST(EmfPlayer, ReplaysTheCallsThatWereRecorded)
         const auto& want = direct.calls[i];
         const auto& got = replayed.calls[i];
         EXPECT_EQ(got.op, want.op);
+        if (want.op == "image") {
+            // Pictures are recorded in reference pixels, in the same place.
+            EXPECT_EQ(DevicePoints(got), DevicePoints(want));
+            EXPECT_EQ(got.imageSize, want.imageSize);
+            continue;
+        }
         EXPECT_EQ(got.points, want.points);
         EXPECT_EQ(got.corner, want.corner);
         EXPECT_EQ(got.text, want.text);

@@ -20,16 +20,21 @@ namespace {
 TEST(EmfRecorder, HeaderDescribesDeviceFrameAndBounds)
 {
     const DeviceCaps caps = DeviceCaps::A4At1200Dpi();
-    const TEnhMetaFile mf = Record([](HDC dc) {
+    const auto draw = [](HDC dc) {
         dc->selectPen(LogPen{PS_SOLID, 1, clRed});
         dc->rectangle({100, 200, 300, 400});
         dc->selectPen(LogPen{PS_SOLID, 1, clBlue}); // one object replaces another
         dc->ellipse({50, 250, 150, 350});
-    });
+    };
+    const TEnhMetaFile mf = Record(draw);
     EXPECT_TRUE(EmfIsSound(mf));
     EXPECT_EQ(mf.frame(), kA4Frame);
-    // Right and bottom edges are excluded: the last pixels drawn are 299 and 399.
-    EXPECT_EQ(mf.bounds(), (TRect{50, 200, 299, 399}));
+    // With a frame the bounds are the whole page, so that every reader places the
+    // drawing on it alike.
+    EXPECT_EQ(mf.bounds(), (TRect{0, 0, 9921, 14031}));
+    // Without one they are what was drawn; right and bottom edges are excluded: the
+    // last pixels drawn are 299 and 399.
+    EXPECT_EQ(Record(draw, caps, TRect{}).bounds(), (TRect{50, 200, 299, 399}));
     EXPECT_EQ(mf.referenceDevice(), caps);
 
     const EmfRecordInfo header = EmfRecords(mf).front();
@@ -50,15 +55,20 @@ TEST(EmfRecorder, EmptyRecordingIsHeaderAndEof)
     const TEnhMetaFile mf = Record([](HDC) {});
     EXPECT_TRUE(EmfIsSound(mf));
     EXPECT_EQ(EmfRecordTypes(mf), (std::vector<uint32_t>{EMR_HEADER, EMR_EOF}));
-    EXPECT_EQ(mf.bounds(), (TRect{0, 0, -1, -1}));
+    EXPECT_EQ(mf.bounds(), (TRect{0, 0, 9921, 14031})); // the page, blank
+    EXPECT_EQ(Record([](HDC) {}, DeviceCaps::A4At1200Dpi(), TRect{}).bounds(),
+              (TRect{0, 0, -1, -1}));
     EXPECT_EQ(mf.frame(), kA4Frame);
     EXPECT_EQ(EmfRecords(mf).front().u16(header::kHandles), 1u);
 }
 
 TEST(EmfRecorder, WithoutAFrameTheBoundsGiveIt)
 {
-    const TEnhMetaFile mf = Record([](HDC dc) { dc->rectangle({0, 0, 1200, 600}); },
-                                   DeviceCaps::A4At1200Dpi(), TRect{});
+    const TEnhMetaFile mf = Record(
+        [](HDC dc) {
+            dc->rectangle({0, 0, 1200, 600});
+        },
+        DeviceCaps::A4At1200Dpi(), TRect{});
     EXPECT_EQ(mf.bounds(), (TRect{0, 0, 1199, 599}));
     // 1199 of 9921 pixels across 210 mm, 599 of 14031 down 297 mm
     EXPECT_EQ(mf.frame(), (TRect{0, 0, 2538, 1268}));
@@ -66,14 +76,16 @@ TEST(EmfRecorder, WithoutAFrameTheBoundsGiveIt)
 
 TEST(EmfRecorder, BoundsFollowTheMappingAndThePen)
 {
-    const TEnhMetaFile mf = Record([](HDC dc) {
-        SetMapMode(dc, MM_ANISOTROPIC);
-        SetWindowExtEx(dc, 100, 100);
-        SetViewportExtEx(dc, 200, 300);
-        SetViewportOrgEx(dc, 1000, 2000);
-        dc->selectPen(LogPen{PS_SOLID, 4, clBlack}); // 8 x 12 pixels wide: reaches 6 out
-        dc->rectangle({0, 0, 10, 10});               // pixels 1000..1019, 2000..2029
-    });
+    const TEnhMetaFile mf = Record(
+        [](HDC dc) {
+            SetMapMode(dc, MM_ANISOTROPIC);
+            SetWindowExtEx(dc, 100, 100);
+            SetViewportExtEx(dc, 200, 300);
+            SetViewportOrgEx(dc, 1000, 2000);
+            dc->selectPen(LogPen{PS_SOLID, 4, clBlack}); // 8 x 12 pixels wide: reaches 6 out
+            dc->rectangle({0, 0, 10, 10});               // pixels 1000..1019, 2000..2029
+        },
+        DeviceCaps::A4At1200Dpi(), TRect{}); // no frame: the bounds are what was drawn
     EXPECT_TRUE(EmfIsSound(mf));
     EXPECT_EQ(mf.bounds(), (TRect{994, 1994, 1025, 2035}));
 }
@@ -409,14 +421,16 @@ TEST(EmfRecorder, TextWithFaceNameAndAdvances)
 
 TEST(EmfRecorder, FillRectAndFocusRectLeaveTheDrawingStateAlone)
 {
-    const TEnhMetaFile mf = Record([](HDC dc) {
-        dc->setROP2(R2_NOTXORPEN);
-        dc->fillRect({10, 20, 30, 40}, LogBrush{BS_SOLID, clRed, 0});
-        dc->fillRect({10, 20, 30, 40}, LogBrush{BS_HATCHED, clRed, HS_CROSS});
-        dc->drawFocusRect({0, 0, 50, 60});
-        dc->setROP2(R2_COPYPEN);
-        dc->drawFocusRect({0, 0, 50, 60});
-    });
+    const TEnhMetaFile mf = Record(
+        [](HDC dc) {
+            dc->setROP2(R2_NOTXORPEN);
+            dc->fillRect({10, 20, 30, 40}, LogBrush{BS_SOLID, clRed, 0});
+            dc->fillRect({10, 20, 30, 40}, LogBrush{BS_HATCHED, clRed, HS_CROSS});
+            dc->drawFocusRect({0, 0, 50, 60});
+            dc->setROP2(R2_COPYPEN);
+            dc->drawFocusRect({0, 0, 50, 60});
+        },
+        DeviceCaps::A4At1200Dpi(), TRect{}); // no frame: the bounds are what was drawn
     EXPECT_TRUE(EmfIsSound(mf));
     const auto rects = RecordsOf(mf, EMR_RECTANGLE);
     ASSERT_EQ(rects.size(), 4u);
@@ -509,7 +523,62 @@ TEST(EmfRecorder, TransparentImageAsAlphaBlendWithPremultipliedPixels)
                                            0, 0, 255, 255, 0, 0,   0, 0};
     EXPECT_EQ(std::vector<uint8_t>(rec.bytes.begin() + bits, rec.bytes.begin() + bits + 16),
               expected);
-    EXPECT_EQ(mf.bounds(), (TRect{100, 200, 299, 499}));
+
+    // Then the same picture as a PNG in a MASKBLT without a mask, for readers that
+    // skip ALPHABLEND; the PNG reader gets back every pixel, alpha included.
+    const auto types = EmfRecordTypes(mf);
+    ASSERT_EQ(IndexOf(types, EMR_MASKBLT), IndexOf(types, EMR_ALPHABLEND) + 1);
+    const EmfRecordInfo png = RecordsOf(mf, EMR_MASKBLT).front();
+    EXPECT_EQ(png.rect(24), (TRect{100, 200, 200, 300}));
+    EXPECT_EQ(png.u32(40), SRCCOPY);
+    const uint32_t pngInfo = png.u32(84);
+    EXPECT_EQ(png.u32(pngInfo + 16), BI_PNG);
+    EXPECT_EQ(png.u32(112), 0u); // no mask
+    const QImage decoded =
+        QImage::fromData(png.bytes.data() + png.u32(92), static_cast<int>(png.u32(96)), "PNG")
+            .convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(decoded, TwoByTwoWithAlpha().convertToFormat(QImage::Format_ARGB32));
+}
+
+// A picture under a card's mapping is written in reference pixels from an identity
+// mapping (libemf2svg sizes bitmap records wrongly under shifted origins), and the
+// mapping is set again record by record afterwards.
+TEST(EmfRecorder, PicturesAreWrittenInReferencePixels)
+{
+    QImage image(4, 2, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    const TEnhMetaFile mf = Record([&](HDC dc) {
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowExtEx(dc, 9100, 5500);
+        SetViewportExtEx(dc, 4299, 2598);
+        SetViewportOrgEx(dc, 661, 519);
+        OffsetWindowOrgEx(dc, -6300, -100);
+        dc->stretchImage({77, 0, 2673, 1800}, image);
+        dc->rectangle({0, 0, 100, 100});
+    });
+    EXPECT_TRUE(EmfIsSound(mf));
+    const auto types = EmfRecordTypes(mf);
+    const size_t picture = IndexOf(types, EMR_STRETCHDIBITS);
+    ASSERT_LT(picture, types.size());
+    const auto records = EmfRecords(mf);
+    const auto pointOf = [&](size_t i) { return records[i].point(8); };
+    EXPECT_EQ(std::vector<uint32_t>(types.begin() + picture - 4, types.begin() + picture),
+              (std::vector<uint32_t>{EMR_SETWINDOWEXTEX, EMR_SETVIEWPORTEXTEX, EMR_SETWINDOWORGEX,
+                                     EMR_SETVIEWPORTORGEX}));
+    EXPECT_EQ(pointOf(picture - 4), (TPoint{1, 1}));
+    EXPECT_EQ(pointOf(picture - 1), (TPoint{0, 0}));
+    // x: (77 + 6300) * 4299 / 9100 + 661 = 3673.6 to (2673 + 6300) * ... = 4900.0;
+    // y: 100 * 2598 / 5500 + 519 = 566.2 to 1900 * 2598 / 5500 + 519 = 1416.5
+    const EmfRecordInfo& rec = records[picture];
+    EXPECT_EQ(rec.point(24), (TPoint{3674, 566}));
+    EXPECT_EQ(rec.point(72), (TPoint{1226, 850}));
+    EXPECT_EQ(std::vector<uint32_t>(types.begin() + picture + 1, types.begin() + picture + 5),
+              (std::vector<uint32_t>{EMR_SETWINDOWEXTEX, EMR_SETVIEWPORTEXTEX, EMR_SETWINDOWORGEX,
+                                     EMR_SETVIEWPORTORGEX}));
+    EXPECT_EQ(pointOf(picture + 1), (TPoint{9100, 5500}));
+    EXPECT_EQ(pointOf(picture + 2), (TPoint{4299, 2598}));
+    EXPECT_EQ(pointOf(picture + 3), (TPoint{-6300, -100}));
+    EXPECT_EQ(pointOf(picture + 4), (TPoint{661, 519}));
 }
 
 TEST(EmfRecorder, OpaqueImageAsStretchDIBits)

@@ -773,3 +773,62 @@ TEST(PainterDevice, TextFollowsTheFontSubstitutionsInstalledAfterItWasDrawn)
     EXPECT_NE(before, DrawW("ＭＳ Ｐ明朝")) << "the default font looked like the substitute";
     EXPECT_EQ(DrawW("ＭＳ Ｐ明朝"), DrawW(substitutes.first().toStdString()));
 }
+
+namespace {
+
+// Sum of darkness (0..255 per pixel) of a text drawn at em pixels, and its ink box.
+struct Ink
+{
+    double darkness = 0;
+    QRect box;
+};
+
+Ink TextInk(const LogFont& font, int em)
+{
+    Surface s(12 * em, 3 * em);
+    LogFont sized = font;
+    sized.height = -em;
+    s.dc.selectFont(sized);
+    s.dc.setBkMode(TRANSPARENT);
+    s.dc.extTextOut(em / 2, em / 2, 0, nullptr, u"山田太郎 ABC", {});
+    const QImage& image = s.finish();
+    Ink ink{0, inkBounds(image)};
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink.darkness += 255 - qGray(image.pixel(x, y));
+    return ink;
+}
+
+} // namespace
+
+// The IPA fonts have no bold and no italic face: the painter thickens and slants the
+// glyphs itself, at small sizes and at the large ones drawn through the glyph images.
+TEST(PainterDevice, BoldAndItalicAreSynthesisedWhereTheFamilyHasNoSuchFace)
+{
+    LogFont gothic;
+    gothic.faceName = "ＭＳ Ｐゴシック";
+    ASSERT_TRUE(SynthesisFor(LogFont{gothic}).bold == false);
+    LogFont bold = gothic;
+    bold.weight = FW_BOLD;
+    LogFont italic = gothic;
+    italic.italic = true;
+    EXPECT_TRUE(SynthesisFor(bold).bold);
+    EXPECT_TRUE(SynthesisFor(italic).italic);
+    LogFont arialBold = arial(-20);
+    arialBold.weight = FW_BOLD;
+    EXPECT_FALSE(SynthesisFor(arialBold).bold); // Liberation Sans has a bold face
+
+    for (int em : {24, 100}) {
+        SCOPED_TRACE(em);
+        const Ink regular = TextInk(gothic, em);
+        const Ink thick = TextInk(bold, em);
+        const Ink slanted = TextInk(italic, em);
+        // em / 24 more stroke width on strokes of about em / 12: visibly heavier.
+        EXPECT_GT(thick.darkness, 1.25 * regular.darkness);
+        EXPECT_LT(thick.darkness, 1.9 * regular.darkness);
+        // The same ink leaning right: the top runs further right, the baseline stays.
+        EXPECT_NEAR(slanted.darkness, regular.darkness, 0.1 * regular.darkness);
+        EXPECT_GT(slanted.box.right(), regular.box.right() + em / 20);
+        EXPECT_NEAR(slanted.box.bottom(), regular.box.bottom(), 2);
+    }
+}

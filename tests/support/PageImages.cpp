@@ -2,6 +2,8 @@
 
 #include "platform/PainterDevice.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -66,6 +68,19 @@ PdfInfo ReadPdfInfo(const QString& pdfFile)
     info.widthPt = size.captured(1).toDouble();
     info.heightPt = size.captured(2).toDouble();
     return info;
+}
+
+QStringList ExtractPdfImages(const QString& pdfFile, const QString& prefix)
+{
+    if (!Run("pdfimages", {"-png", pdfFile, prefix}, nullptr, nullptr))
+        return {};
+    const QFileInfo where(prefix);
+    QStringList files;
+    for (const QString& name :
+         QDir(where.absolutePath())
+             .entryList({where.fileName() + "-*.png"}, QDir::Files, QDir::Name))
+        files << where.absolutePath() + "/" + name;
+    return files;
 }
 
 QImage PlayOnWhite(const TEnhMetaFile& metafile, QSize size, QRect target, int dpi)

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 // Pages as pixels, for tests that compare what was printed or exported with what
 // the screen shows.
@@ -22,6 +23,11 @@ struct PdfInfo
     double heightPt = 0;
 };
 PdfInfo ReadPdfInfo(const QString& pdfFile);
+
+// The images of a PDF as PNG files, taken out by poppler's pdfimages under prefix,
+// in the file's order (a soft mask follows its image); empty when pdfimages is
+// missing or fails.
+QStringList ExtractPdfImages(const QString& pdfFile, const QString& prefix);
 
 // The recording played as the screen plays it: into target of a white image of
 // size pixels at dpi.

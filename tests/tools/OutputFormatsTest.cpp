@@ -1,8 +1,11 @@
 #include "RunTool.h"
 
+#include "app/CardFile.h"
+#include "app/SampleCard.h"
 #include "platform/Metafile.h"
 #include "support/PageImages.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -103,9 +106,9 @@ TEST_F(OutputFormats, PdfIsOneA4PageAtTrueSizeMatchingTheScreen)
         if (info.pages < 0)
             GTEST_SKIP() << "pdfinfo is not installed";
         EXPECT_EQ(info.pages, 1);
-        // PDF pages come in whole points: A4 is 595 x 842 pt.
-        EXPECT_NEAR(info.widthPt * 25.4 / 72, 210, 0.4);
-        EXPECT_NEAR(info.heightPt * 25.4 / 72, 297, 0.4);
+        // A4 exactly, as pdfinfo rounds it: 210 x 297 mm are 595.2756 x 841.8898 pt.
+        EXPECT_DOUBLE_EQ(info.widthPt, 595.276);
+        EXPECT_DOUBLE_EQ(info.heightPt, 841.89);
 
         QString error;
         const QImage printed = RenderPdfPage(pdf, dpi, &error);
@@ -123,6 +126,62 @@ TEST_F(OutputFormats, PdfIsOneA4PageAtTrueSizeMatchingTheScreen)
         EXPECT_NEAR(printedInk.top(), screenInk.top(), 1);
         EXPECT_NEAR(printedInk.right(), screenInk.right(), 1);
         EXPECT_NEAR(printedInk.bottom(), screenInk.bottom(), 1);
+    }
+}
+
+// A picture reaches the PDF without loss: poppler's pdfimages takes out the very
+// pixels of the source, and of a picture with transparency also its alpha.
+TEST_F(OutputFormats, PdfKeepsPicturesPixelForPixel)
+{
+    QImage opaque(37, 23, QImage::Format_RGB32);
+    QImage transparent(37, 23, QImage::Format_ARGB32);
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x) {
+            // sharp edges and every level: what a JPEG blurs
+            opaque.setPixel(x, y, qRgb((x * 7) % 256, (x + y) % 2 * 255, (y * 11) % 256));
+            transparent.setPixel(x, y, qRgba(200, x * 6, 40, x < 5 ? 0 : (y * 11) % 256));
+        }
+    for (const QImage& source : {opaque, transparent}) {
+        SCOPED_TRACE(source.hasAlphaChannel() ? "with transparency" : "opaque");
+        TMyCard card;
+        TMyCardImage* item = AddNewImage(card);
+        QByteArray png;
+        QBuffer buffer(&png);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && source.save(&buffer, "PNG"));
+        item->Picture.LoadFromBytes(png, "png");
+        item->SetBounds(100, 100, 3700, 2300); // 37 x 23 mm: fewer pixels than the page's
+        const QString cardFile = dir.filePath("picture.kcrd");
+        ASSERT_TRUE(SaveCardToFile(card, cardFile.toStdString()));
+        const QString pdf = Write(Page{"card", {"card", cardFile}}, "picture.pdf");
+        ASSERT_FALSE(pdf.isEmpty());
+
+        const QStringList images = ExtractPdfImages(
+            pdf, dir.filePath(source.hasAlphaChannel() ? "transparent" : "opaque"));
+        if (images.isEmpty())
+            GTEST_SKIP() << "pdfimages is not installed";
+        // One picture per card, or one the cards share; a soft mask after each image.
+        const qsizetype step = source.hasAlphaChannel() ? 2 : 1;
+        ASSERT_TRUE(images.size() == step || images.size() == 10 * step) << images.size();
+        for (qsizetype i = 0; i < images.size(); i += step) {
+            const QImage pixels = QImage(images[i]).convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(pixels.size(), source.size());
+            for (int y = 0; y < 23; ++y)
+                for (int x = 0; x < 37; ++x) {
+                    const QRgb want = source.pixel(x, y);
+                    if (qAlpha(want) != 255)
+                        continue; // premultiplied on the way: colour kept where opaque
+                    ASSERT_EQ(pixels.pixel(x, y), qRgb(qRed(want), qGreen(want), qBlue(want)))
+                        << x << ", " << y;
+                }
+            if (step == 1)
+                continue;
+            const QImage mask = QImage(images[i + 1]).convertToFormat(QImage::Format_Grayscale8);
+            ASSERT_EQ(mask.size(), source.size());
+            for (int y = 0; y < 23; ++y)
+                for (int x = 0; x < 37; ++x)
+                    ASSERT_EQ(mask.pixelColor(x, y).red(), qAlpha(source.pixel(x, y)))
+                        << x << ", " << y;
+        }
     }
 }
 

@@ -1,0 +1,25 @@
+#include "PdfPage.h"
+
+#include <QList>
+
+bool SetExactA4MediaBox(QByteArray& pdf)
+{
+    const QByteArray key = "/MediaBox [";
+    const qsizetype at = pdf.indexOf(key);
+    const qsizetype from = at + key.size();
+    const qsizetype end = at < 0 ? -1 : pdf.indexOf(']', from);
+    if (end < 0)
+        return false;
+    const QList<QByteArray> numbers = pdf.mid(from, end - from).simplified().split(' ');
+    if (numbers.size() != 4 || numbers[0].toDouble() != 0 || numbers[1].toDouble() != 0 ||
+        numbers[2].toDouble() != 595 || numbers[3].toDouble() != 842)
+        return false;
+    // 210 x 297 mm in points (72 to the inch), the top at Qt's 842 pt.
+    QByteArray exact = "0 0.110236 595.275591 842";
+    const qsizetype length = end - from;
+    if (exact.size() > length)
+        return false;
+    exact.append(QByteArray(length - exact.size(), ' '));
+    pdf.replace(from, length, exact);
+    return true;
+}
