@@ -5,6 +5,8 @@
 #include "app/SampleCard.h"
 #include "platform/Types.h"
 
+#include <QFileInfo>
+
 #include <stdexcept>
 
 namespace {
@@ -14,6 +16,8 @@ namespace {
 void OpenCardFile(TMyCard& card, const std::string& fileName)
 {
     const std::string cannotOpen = "cannot open \"" + fileName + "\": ";
+    if (QFileInfo(QString::fromStdString(fileName)).isDir())
+        throw std::runtime_error(cannotOpen + "it is a folder, not a card file");
     bool loaded = false;
     try {
         loaded = LoadCardFromFile(card, fileName, PlainItemFactory(card));
@@ -22,6 +26,18 @@ void OpenCardFile(TMyCard& card, const std::string& fileName)
     }
     if (!loaded)
         throw std::runtime_error(cannotOpen + "it is not a card file, or it is damaged");
+}
+
+// Writes the card as the program's Save command does.
+void SaveCard(const TMyCard& card, const std::string& fileName)
+{
+    if (!SaveCardToFile(card, fileName))
+        throw std::runtime_error("cannot write \"" + fileName + "\"");
+}
+
+bool IsCardFileName(const std::string& fileName)
+{
+    return QFileInfo(QString::fromStdString(fileName)).suffix().toLower() == QLatin1String("kcrd");
 }
 
 } // namespace
@@ -37,6 +53,9 @@ int RunCardExport(const std::vector<std::string>& arguments)
         BuildSampleCard(PlainItemFactory(card));
     else
         OpenCardFile(card, args[0]);
-    WriteOutput(card.MakeMetafile({}), args[1], dpi);
+    if (IsCardFileName(args[1]))
+        SaveCard(card, args[1]);
+    else
+        WriteOutput(card.MakeMetafile({}), args[1], dpi);
     return 0;
 }

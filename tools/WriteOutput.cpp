@@ -4,6 +4,7 @@
 
 #include "platform/PainterDevice.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPageLayout>
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <functional>
 
 namespace {
 
@@ -50,26 +50,31 @@ void PlayOntoPage(QPaintDevice& device, const TEnhMetaFile& metafile, const std:
         Rect(0, 0, Pixels(kA4WidthMm, caps.logPixelsX), Pixels(kA4HeightMm, caps.logPixelsY)));
 }
 
-// Opens a temporary file beside out, lets write fill it and renames it over out.
-void WriteReplacing(const std::string& out, const std::function<bool(QSaveFile&)>& write)
+// Every format is made whole in memory first and then written the same way: into
+// a temporary file beside out that is renamed over it, or, where the folder takes
+// no new file but out itself may be written, straight into out.
+void WriteReplacing(const std::string& out, const QByteArray& bytes)
 {
     QSaveFile file(QString::fromStdString(out));
-    if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.commit())
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw PlatformError("Cannot write the file " + Quoted(out) + ": " +
                             file.errorString().toStdString());
 }
 
 void WritePdf(const TEnhMetaFile& metafile, const std::string& out)
 {
-    WriteReplacing(out, [&](QSaveFile& file) {
-        QPdfWriter writer(&file);
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
         writer.setResolution(kPdfDpi);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                          QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
         writer.setCreator(QStringLiteral("cardcal-export"));
-        PlayOntoPage(writer, metafile, out);
-        return true; // the painter has ended and the writer has written the PDF
-    });
+        PlayOntoPage(writer, metafile, out); // the painter ends, the writer writes the PDF
+    }
+    WriteReplacing(out, pdf.data());
 }
 
 void WritePng(const TEnhMetaFile& metafile, const std::string& out, int dpi)
@@ -88,7 +93,11 @@ void WritePng(const TEnhMetaFile& metafile, const std::string& out, int dpi)
     image.setDotsPerMeterY(dotsPerMetre);
     image.fill(Qt::white);
     PlayOntoPage(image, metafile, out);
-    WriteReplacing(out, [&](QSaveFile& file) { return image.save(&file, "PNG"); });
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    if (!image.save(&png, "PNG"))
+        throw PlatformError("Cannot encode the page for " + Quoted(out));
+    WriteReplacing(out, png.data());
 }
 
 } // namespace
@@ -97,7 +106,8 @@ void WriteOutput(const TEnhMetaFile& metafile, const std::string& out, int dpi)
 {
     const QString suffix = QFileInfo(QString::fromStdString(out)).suffix().toLower();
     if (suffix == QLatin1String("emf"))
-        metafile.SaveToFile(out);
+        WriteReplacing(out, QByteArray(reinterpret_cast<const char*>(metafile.bytes().data()),
+                                       qsizetype(metafile.bytes().size())));
     else if (suffix == QLatin1String("pdf"))
         WritePdf(metafile, out);
     else if (suffix == QLatin1String("png"))
