@@ -38,7 +38,8 @@ inline const CommandOption kDpiOption = {
     "--dpi N", "resolution of a .png page in pixels per inch, 1 to 1200 (default 150)"};
 
 // card --sample OUT, card FILE.kcrd OUT: the A4 sheet of ten cards of the sample
-// card or of a card file, opened as the program opens it (ExportCard.cpp).
+// card or of a card file, opened as the program opens it (ExportCard.cpp). An OUT
+// ending in .kcrd is the card itself, saved as the program saves it.
 int RunCardExport(const std::vector<std::string>& args);
 // calendar [options] OUT: the calendar page for the given settings
 // (ExportCalendar.cpp).

@@ -6,6 +6,8 @@
 #include "card/SampleCard.h"
 #include "platform/Types.h"
 
+#include <QFileInfo>
+
 #include <stdexcept>
 
 namespace {
@@ -18,6 +20,17 @@ void OpenCardFile(TMyCard& card, const std::string& fileName)
                     [&] { loaded = LoadCardFromFile(card, fileName, PlainItemFactory(card)); });
     if (!loaded)
         throw CannotRead(fileName, "it is not a card file, or it is damaged");
+}
+
+// Writes the card as the program's Save command does.
+void SaveCard(const TMyCard& card, const std::string& fileName)
+{
+    WritingCardFile(fileName, [&] { return SaveCardToFile(card, fileName); });
+}
+
+bool IsCardFileName(const std::string& fileName)
+{
+    return QFileInfo(QString::fromStdString(fileName)).suffix().toLower() == QLatin1String("kcrd");
 }
 
 } // namespace
@@ -36,6 +49,9 @@ int RunCardExport(const std::vector<std::string>& arguments)
         BuildSampleCard(PlainItemFactory(card));
     else
         OpenCardFile(card, args[0]);
-    WriteOutput(card.MakeMetafile({}), args[1], dpi);
+    if (IsCardFileName(args[1]))
+        SaveCard(card, args[1]);
+    else
+        WriteOutput(card.MakeMetafile({}), args[1], dpi);
     return 0;
 }

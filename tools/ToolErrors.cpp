@@ -4,6 +4,7 @@
 #include "platform/Types.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 ToolFailure CannotRead(const std::string& fileName, const std::string& reason)
 {
@@ -14,8 +15,10 @@ namespace {
 
 // Opens the file once for the system's reason, which the layers below word in
 // Japanese.
-void CheckReadable(const std::string& fileName)
+void CheckReadable(const std::string& fileName, const std::string& kind)
 {
+    if (QFileInfo(QString::fromStdString(fileName)).isDir())
+        throw CannotRead(fileName, "it is a folder, not a " + kind);
     QFile file(QString::fromStdString(fileName));
     if (!file.open(QIODevice::ReadOnly))
         throw CannotRead(fileName, file.errorString().toStdString());
@@ -25,7 +28,7 @@ void CheckReadable(const std::string& fileName)
 
 void ReadingCardFile(const std::string& fileName, const std::function<void()>& read)
 {
-    CheckReadable(fileName);
+    CheckReadable(fileName, "card file");
     try {
         read();
     } catch (const DataStreamError&) {
@@ -38,10 +41,25 @@ void ReadingCardFile(const std::string& fileName, const std::function<void()>& r
 
 void ReadingHolidayFile(const std::string& fileName, const std::function<void()>& read)
 {
-    CheckReadable(fileName);
+    CheckReadable(fileName, "holiday file");
     try {
         read();
     } catch (const PlatformError&) {
         throw CannotRead(fileName, "it cannot be read to its end");
     }
+}
+
+void WritingCardFile(const std::string& fileName, const std::function<bool()>& write)
+{
+    const auto fail = [&](const std::string& reason) {
+        return ToolFailure("cannot write \"" + fileName + "\": " + reason);
+    };
+    bool written = false;
+    try {
+        written = write();
+    } catch (const DataStreamError&) {
+        throw fail("the file or a temporary file beside it cannot be created or written");
+    }
+    if (!written)
+        throw fail("the card could not be written completely; the previous file is unchanged");
 }

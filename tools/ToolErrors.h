@@ -27,3 +27,7 @@ void ReadingCardFile(const std::string& fileName, const std::function<void()>& r
 // Runs read, which reads the holiday file fileName; a file that cannot be opened or
 // read fails with the reason in English.
 void ReadingHolidayFile(const std::string& fileName, const std::function<void()>& read);
+
+// Runs write, which saves a card file as fileName and answers whether it wrote it
+// completely; a failure is one English line naming the file.
+void WritingCardFile(const std::string& fileName, const std::function<bool()>& write);

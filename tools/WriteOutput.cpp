@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <functional>
 
 namespace {
 
@@ -53,27 +52,16 @@ void PlayOntoPage(QPaintDevice& device, const TEnhMetaFile& metafile, const std:
         Rect(0, 0, Pixels(kA4WidthMm, caps.logPixelsX), Pixels(kA4HeightMm, caps.logPixelsY)));
 }
 
-// Opens a temporary file beside out, lets write fill it and renames it over out.
-void WriteReplacing(const std::string& out, const std::function<bool(QSaveFile&)>& write)
+// Every format is made whole in memory first and then written the same way: into
+// a temporary file beside out that is renamed over it, or, where the folder takes
+// no new file but out itself may be written, straight into out.
+void WriteReplacing(const std::string& out, const QByteArray& bytes)
 {
     QSaveFile file(QString::fromStdString(out));
-    // In place only when the folder takes no new file but the file itself may be
-    // written, as the program's metafiles are saved.
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw PlatformError("cannot write " + Quoted(out) + ": " +
                             file.errorString().toStdString());
-}
-
-// Written here rather than by the metafile itself, whose errors are worded for the
-// program's window.
-void WriteEmf(const TEnhMetaFile& metafile, const std::string& out)
-{
-    const std::vector<uint8_t>& bytes = metafile.bytes();
-    WriteReplacing(out, [&](QSaveFile& file) {
-        return file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) ==
-               qint64(bytes.size());
-    });
 }
 
 void WritePdf(const TEnhMetaFile& metafile, const std::string& out)
@@ -90,7 +78,7 @@ void WritePdf(const TEnhMetaFile& metafile, const std::string& out)
         PlayOntoPage(writer, metafile, out);
     } // the painter has ended and the writer has written the PDF
     SetExactA4MediaBox(pdf);
-    WriteReplacing(out, [&](QSaveFile& file) { return file.write(pdf) == pdf.size(); });
+    WriteReplacing(out, pdf);
 }
 
 void WritePng(const TEnhMetaFile& metafile, const std::string& out, int dpi)
@@ -109,7 +97,11 @@ void WritePng(const TEnhMetaFile& metafile, const std::string& out, int dpi)
     image.setDotsPerMeterY(dotsPerMetre);
     image.fill(Qt::white);
     PlayOntoPage(image, metafile, out);
-    WriteReplacing(out, [&](QSaveFile& file) { return image.save(&file, "PNG"); });
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    if (!image.save(&png, "PNG"))
+        throw PlatformError("cannot encode the page for " + Quoted(out));
+    WriteReplacing(out, png.data());
 }
 
 } // namespace
@@ -118,7 +110,8 @@ void WriteOutput(const TEnhMetaFile& metafile, const std::string& out, int dpi)
 {
     const QString suffix = QFileInfo(QString::fromStdString(out)).suffix().toLower();
     if (suffix == QLatin1String("emf"))
-        WriteEmf(metafile, out);
+        WriteReplacing(out, QByteArray(reinterpret_cast<const char*>(metafile.bytes().data()),
+                                       qsizetype(metafile.bytes().size())));
     else if (suffix == QLatin1String("pdf"))
         WritePdf(metafile, out);
     else if (suffix == QLatin1String("png"))

@@ -24,7 +24,8 @@ namespace {
 const ExportCommand kCommands[] = {
     {"card",
      {"--sample OUT", "FILE.kcrd OUT"},
-     "writes the A4 sheet of ten cards of the sample card or of a card file",
+     "writes the A4 sheet of ten cards of the sample card or of a card file; an OUT "
+     "ending in .kcrd gets the card itself, saved as the program saves it",
      {{"--sample", "the program's sample card instead of a card file"}, kDpiOption},
      RunCardExport},
     {"calendar",

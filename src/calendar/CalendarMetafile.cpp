@@ -2,7 +2,6 @@
 
 #include "platform/EmfRecorder.h"
 
-#include <QSaveFile>
 #include <QString>
 
 TEnhMetaFile TMyCalendar::MakeMetafile(const std::string& fileName) const
@@ -17,19 +16,8 @@ TEnhMetaFile TMyCalendar::MakeMetafile(const std::string& fileName) const
 
 void TMyCalendar::SaveToMetafile(const std::string& fileName) const
 {
-    // QSaveFile writes beside the target and renames over it on commit, so a failed
-    // export leaves an earlier file untouched.
-    QSaveFile file(QString::fromStdString(fileName));
-    const auto fail = [&](const std::string& what) {
-        return PlatformError("Cannot " + what + " the file \"" + fileName +
-                             "\": " + file.errorString().toStdString());
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        throw fail("create");
-    const TEnhMetaFile metafile = MakeMetafile(std::string());
-    const auto& bytes = metafile.bytes();
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) !=
-            qint64(bytes.size()) ||
-        !file.commit())
-        throw fail("write");
+    // Recorded whole in memory first, then written as every export is: beside the
+    // target and renamed over it, or in place where the folder takes no new file.
+    // A failed export leaves an earlier file untouched.
+    MakeMetafile(std::string()).SaveToFile(fileName);
 }

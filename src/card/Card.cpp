@@ -1,7 +1,6 @@
 #include "card/CardUnit.h"
 #include "platform/EmfRecorder.h"
 
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -186,20 +185,8 @@ TEnhMetaFile TMyCard::MakeMetafile(const std::string& fileName) const
 
 void TMyCard::SaveToMetafile(const std::string& fileName) const
 {
-    // The metafile goes to a temporary file beside the target, which replaces the
-    // target only when complete: a failure leaves an existing file untouched.
-    // Opening first reports a file that cannot be created before anything is drawn.
-    QSaveFile file(QString::fromStdString(fileName));
-    const auto fail = [&](const char* what) {
-        throw PlatformError(QString("%1 \"%2\": %3")
-                                .arg(what, QString::fromStdString(fileName), file.errorString())
-                                .toStdString());
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        fail("Cannot create the file");
-    const TEnhMetaFile metafile = MakeMetafile({});
-    const std::vector<uint8_t>& bytes = metafile.bytes();
-    const auto size = static_cast<qint64>(bytes.size());
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size || !file.commit())
-        fail("Cannot write the file");
+    // Recorded whole in memory first, then written as every export is: beside the
+    // target and renamed over it, or in place where the folder takes no new file.
+    // A failure leaves an existing file untouched.
+    MakeMetafile({}).SaveToFile(fileName);
 }

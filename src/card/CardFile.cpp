@@ -1,5 +1,6 @@
 #include "card/CardFile.h"
 
+#include "card/CardValueRanges.h"
 #include "data/MyDataUtils.h"
 
 #include <QByteArray>
@@ -33,18 +34,22 @@ std::optional<int32_t> ParseInt(std::string_view text)
     return value;
 }
 
-int32_t IntValue(const TValueList& values, std::string_view key, int32_t fallback)
+// A value outside the key's range (CardValueRanges.h) counts as one that does not
+// convert.
+std::optional<int32_t> InRange(std::string_view key, std::optional<int32_t> value)
 {
-    return ParseInt(values.GetValue(key)).value_or(fallback);
+    return value && IsValidCardValue(key, *value) ? value : std::nullopt;
 }
 
-// An enumeration stored as its number; a number it does not have converts to
-// nothing, so the fallback applies.
-template <class Enum>
-Enum EnumValue(const TValueList& values, std::string_view key, Enum fallback, Enum last)
+int32_t IntValue(const TValueList& values, std::string_view key, int32_t fallback)
 {
-    const std::optional<int32_t> value = ParseInt(values.GetValue(key));
-    return value && *value >= 0 && *value <= last ? static_cast<Enum>(*value) : fallback;
+    return InRange(key, ParseInt(values.GetValue(key))).value_or(fallback);
+}
+
+// An enumeration stored as its number.
+template <class Enum> Enum EnumValue(const TValueList& values, std::string_view key, Enum fallback)
+{
+    return static_cast<Enum>(IntValue(values, key, fallback));
 }
 
 void SetInt(TValueList& values, std::string_view key, int32_t value)
@@ -180,10 +185,11 @@ void ReadLabel(TMyCardLabel& label, const TValueList& values)
     ReadItemHeader(label, values, 80, 24);
     if (const std::string caption = values.GetValue("Caption"); !caption.empty())
         label.SetCaption(caption);
-    label.SetAlignment(EnumValue(values, "Alignment", label.Alignment(), taCenter));
-    label.SetLayout(EnumValue(values, "Layout", label.Layout(), tlBottom));
+    label.SetAlignment(EnumValue(values, "Alignment", label.Alignment()));
+    label.SetLayout(EnumValue(values, "Layout", label.Layout()));
     label.Font.Name = values.GetValue("FontName");
-    label.Font.SetSize(ParseFontSize(values.GetValue("FontSize")).value_or(label.Font.Size()));
+    label.Font.SetSize(InRange("FontSize", ParseFontSize(values.GetValue("FontSize")))
+                           .value_or(label.Font.Size()));
     label.Font.Style = IntValue(values, "FontStyle", label.Font.Style);
     label.Font.Color = IntValue(values, "FontColor", label.Font.Color);
 }
@@ -206,12 +212,12 @@ void ReadShape(TMyCardShape& shape, const TValueList& values)
     shape.SetShape(IntValue(values, "Shape", 4));
     TPen pen = shape.Pen;
     pen.Color = IntValue(values, "PenColor", clBlack);
-    pen.Style = EnumValue(values, "PenStyle", psSolid, psClear);
+    pen.Style = EnumValue(values, "PenStyle", psSolid);
     pen.Width = IntValue(values, "PenWidth", 1);
     shape.SetPen(pen);
     TBrush brush = shape.Brush;
     brush.Color = IntValue(values, "BrushColor", clWhite);
-    brush.Style = EnumValue(values, "BrushStyle", bsClear, bsDiagCross);
+    brush.Style = EnumValue(values, "BrushStyle", bsClear);
     shape.SetBrush(brush);
 }
 

@@ -72,8 +72,9 @@ void TMyCardLabel::SetFont(const TFont& value)
 
 int32_t TMyCardLabel::FontHeightForSize(int size)
 {
-    // 2540 / 72 card units per point; the size is in half-points.
-    return -RoundHalfEven(size * 2540.0 / 72.0 * 0.5);
+    // 2540 / 72 card units per point; the size is in half-points. Negated before
+    // rounding, which is symmetric, so that a saturated height cannot overflow.
+    return RoundHalfEven(-(size * 2540.0 / 72.0 * 0.5));
 }
 
 void TMyCardLabel::Draw(TCanvas& canvas)

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string_view>
 
@@ -190,6 +191,11 @@ bool TMyData::SaveToFile(const std::string& fileName) const
 
 bool TMyData::LoadFromFile(const std::string& fileName)
 {
+    // A folder opens as an empty stream and would read as a damaged file.
+    std::error_code error;
+    if (std::filesystem::is_directory(fileName, error)) {
+        throw DataStreamError("ファイルではなくフォルダです: " + fileName);
+    }
     std::ifstream file(fileName, std::ios::binary);
     if (!file) {
         throw DataStreamError("ファイルを開けません: " + fileName + " (" + std::strerror(errno) +

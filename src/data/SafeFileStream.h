@@ -5,10 +5,15 @@
 #include <vector>
 
 // An output stream for replacing a file without risking its contents. The bytes
-// go to a new temporary file in the target's folder; Commit() flushes and syncs
-// it and renames it over the target. Destroyed without Commit() (a failed save
-// or an exception), it removes the temporary file and the target stays as it
-// was. Failures to create, write or rename raise DataStreamError.
+// go to a new temporary file "<target>.<16 hex digits>.tmp" in the target's
+// folder; Commit() flushes and syncs it, renames it over the target and syncs the
+// folder, so the new name survives a power loss. Destroyed without Commit() (a
+// failed save or an exception), it removes the temporary file and the target
+// stays as it was. Failures to create, write or rename raise DataStreamError.
+//
+// A save holds an exclusive lock on its temporary file while it runs. A save
+// that was killed leaves its temporary file unlocked; the next save of the same
+// target removes such files.
 class TSafeFileStream : public std::ostream
 {
 public:
@@ -34,6 +39,7 @@ private:
 
     private:
         void Flush();
+        void SyncFolder();
         void Close();
 
         std::vector<char> chunk_;

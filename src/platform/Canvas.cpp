@@ -205,9 +205,16 @@ std::u16string expandTabs(const std::u16string& line)
     return out;
 }
 
-int sum(const std::vector<int>& values)
+// In 64 bits: a long caption in a large font is wider than 32 bits can count.
+int64_t sum(const std::vector<int>& values)
 {
-    return std::accumulate(values.begin(), values.end(), 0);
+    return std::accumulate(values.begin(), values.end(), int64_t{0});
+}
+
+// Halves away from zero; a line far wider than 32 bits saturates.
+int RoundedCoordinate(double value)
+{
+    return static_cast<int>(std::lround(std::clamp(value, double(INT32_MIN), double(INT32_MAX))));
 }
 
 } // namespace
@@ -300,7 +307,7 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text,
             line += u"\u2026";
             dx = dc->charAdvances(line);
         }
-        const int width = sum(dx);
+        const int64_t width = sum(dx);
         double left;
         switch (alignment) {
         case taRightJustify:
@@ -316,7 +323,7 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text,
         const double lineTop = top + yDir * lineHeight * i;
         // The rectangle is filled once; later lines only fill their own cells.
         const unsigned lineOptions = i == 0 ? options : (options & ~ETO_OPAQUE);
-        dc->extTextOut(static_cast<int>(std::lround(left)), static_cast<int>(std::lround(lineTop)),
-                       lineOptions, &rect, line, dx);
+        dc->extTextOut(RoundedCoordinate(left), RoundedCoordinate(lineTop), lineOptions, &rect,
+                       line, dx);
     }
 }

@@ -1,15 +1,19 @@
 #include "platform/DeviceContext.h"
 
 #include "platform/Fonts.h"
+#include "platform/Saturate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 namespace {
 
-int roundedScale(int64_t value, int numerator, int denominator)
+// Saturates: extents and origins read from a metafile can be anything.
+int64_t roundedScale(int64_t value, int numerator, int denominator)
 {
-    return static_cast<int>(std::llround(static_cast<double>(value) * numerator / denominator));
+    const double scaled = static_cast<double>(value) * numerator / denominator;
+    return std::llround(std::clamp(scaled, double(INT32_MIN), double(INT32_MAX)));
 }
 
 } // namespace
@@ -44,7 +48,8 @@ void DeviceContext::applyFixedExtents()
         state_.windowExt = {1, 1};
         state_.viewportExt = {1, 1};
     } else if (state_.mapMode == MM_HIMETRIC) {
-        state_.windowExt = {caps_.horzSize * 100, caps_.vertSize * 100};
+        state_.windowExt = {SaturateToInt32(int64_t{caps_.horzSize} * 100),
+                            SaturateToInt32(int64_t{caps_.vertSize} * 100)};
         state_.viewportExt = {caps_.horzRes, -caps_.vertRes};
     }
 }
@@ -161,10 +166,11 @@ void DeviceContext::lineTo(int x, int y)
 TPoint DeviceContext::LPtoDP(TPoint p) const
 {
     const DcState& s = state_;
-    return TPoint{roundedScale(int64_t(p.X) - s.windowOrg.X, s.viewportExt.X, s.windowExt.X) +
-                      s.viewportOrg.X,
-                  roundedScale(int64_t(p.Y) - s.windowOrg.Y, s.viewportExt.Y, s.windowExt.Y) +
-                      s.viewportOrg.Y};
+    return TPoint{
+        SaturateToInt32(roundedScale(int64_t(p.X) - s.windowOrg.X, s.viewportExt.X, s.windowExt.X) +
+                        s.viewportOrg.X),
+        SaturateToInt32(roundedScale(int64_t(p.Y) - s.windowOrg.Y, s.viewportExt.Y, s.windowExt.Y) +
+                        s.viewportOrg.Y)};
 }
 
 double DeviceContext::scaleX() const

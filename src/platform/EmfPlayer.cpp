@@ -109,11 +109,27 @@ QImage decodeDib(const RecordView& rec, uint32_t offInfo, uint32_t cbInfo, uint3
     return image;
 }
 
-QImage sourcePart(const QImage& image, int x, int y, int width, int height)
+// The part of the bitmap a record asks for, cut to the bitmap: a crafted source
+// rectangle must not make a copy larger than the bitmap.
+QImage sourcePart(const QImage& image, int64_t x, int64_t y, int64_t width, int64_t height)
 {
     if (x == 0 && y == 0 && width == image.width() && height == image.height())
         return image;
-    return image.copy(x, y, width, height);
+    const int64_t left = std::clamp<int64_t>(x, 0, image.width());
+    const int64_t top = std::clamp<int64_t>(y, 0, image.height());
+    const int64_t right = std::clamp<int64_t>(x + width, left, image.width());
+    const int64_t bottom = std::clamp<int64_t>(y + height, top, image.height());
+    return image.copy(int(left), int(top), int(right - left), int(bottom - top));
+}
+
+// The destination of a bitmap record: origin and size, with an edge that 32 bits
+// cannot hold refused.
+TRect destination(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    const int64_t right = int64_t(x) + width, bottom = int64_t(y) + height;
+    if (right != int32_t(right) || bottom != int32_t(bottom))
+        damaged("bitmap destination out of range");
+    return {x, y, int32_t(right), int32_t(bottom)};
 }
 
 // A bitmap as a record holds it.
@@ -616,21 +632,20 @@ private:
 
     void stretchDIBits(const RecordView& rec)
     {
-        const TRect dest{rec.i32(24), rec.i32(28), rec.i32(24) + rec.i32(72),
-                         rec.i32(28) + rec.i32(76)};
+        const TRect dest = destination(rec.i32(24), rec.i32(28), rec.i32(72), rec.i32(76));
         if (rec.u32(52) == 0 || rec.u32(60) == 0)
             return; // no bitmap: nothing of ours to show
         const QImage image = dib(rec, rec.u32(48), rec.u32(52), rec.u32(56), rec.u32(60), false);
-        const int cy = rec.i32(44);
+        const int64_t cy = rec.i32(44);
         // The source origin counts from the bitmap's bottom row.
-        dc_.stretchImage(dest, sourcePart(image, rec.i32(32), image.height() - rec.i32(36) - cy,
-                                          rec.i32(40), cy));
+        dc_.stretchImage(dest,
+                         sourcePart(image, rec.i32(32), int64_t{image.height()} - rec.i32(36) - cy,
+                                    rec.i32(40), cy));
     }
 
     void alphaBlend(const RecordView& rec)
     {
-        const TRect dest{rec.i32(24), rec.i32(28), rec.i32(24) + rec.i32(32),
-                         rec.i32(28) + rec.i32(36)};
+        const TRect dest = destination(rec.i32(24), rec.i32(28), rec.i32(32), rec.i32(36));
         const uint8_t constantAlpha = rec.u8(42);
         const bool pixelAlpha = rec.u8(43) & AC_SRC_ALPHA;
         QImage image = dib(rec, rec.u32(84), rec.u32(88), rec.u32(92), rec.u32(96), pixelAlpha)

@@ -140,8 +140,12 @@ bool PlayEnhMetaFile(HDC dc, const TEnhMetaFile& metafile, const TRect& rect)
     const std::vector<uint8_t>& bytes = metafile.bytes();
     CheckEnhMetaFileHeader(bytes);
     const DeviceCaps reference = metafile.referenceDevice();
+    // A reference device larger than a kilometre is no device: its size in 0.01 mm
+    // would not fit the mapping's 32 bits.
+    constexpr int kLargestDeviceMm = 1'000'000;
     if (reference.horzRes <= 0 || reference.vertRes <= 0 || reference.horzSize <= 0 ||
-        reference.vertSize <= 0)
+        reference.vertSize <= 0 || reference.horzSize > kLargestDeviceMm ||
+        reference.vertSize > kLargestDeviceMm)
         throw PlatformError("メタファイルが壊れています (no reference device)");
 
     // Reference pixels per 0.01 mm, from the micrometres where the header has them.

@@ -1,6 +1,7 @@
 #include "platform/PainterDevice.h"
 
 #include "platform/Fonts.h"
+#include "platform/Saturate.h"
 #include "platform/ScaledImageCache.h"
 
 #include <QFontMetricsF>
@@ -189,6 +190,10 @@ public:
     void Draw(QPainter& painter, const QFont& font, const QString& fontKey, const QString& glyph,
               FontSynthesis synthesis, double scale, const QColor& color, QPointF origin)
     {
+        // A glyph a billion pixels away is on no page, and its position would not
+        // fit the integers below.
+        if (!(std::abs(origin.x()) < 1e9 && std::abs(origin.y()) < 1e9))
+            return;
         // Half a pixel is far below what the eye sees on glyphs this large.
         const QPointF steps(std::floor(origin.x() * 2), std::floor(origin.y() * 2));
         const QPoint whole(static_cast<int>(std::floor(steps.x() / 2)),
@@ -529,8 +534,10 @@ void PainterDevice::extTextOut(int x, int y, unsigned options, const TRect* rect
         return;
 
     const std::vector<int> advances = dx.size() >= text.size() ? dx : charAdvances(text);
-    const int total = std::accumulate(advances.begin(), advances.begin() + text.size(), 0);
-    int startX = x;
+    // Advances of any size, from a metafile, sum without overflow.
+    const int64_t total =
+        std::accumulate(advances.begin(), advances.begin() + text.size(), int64_t{0});
+    int64_t startX = x;
     if ((state_.textAlign & TA_CENTER) == TA_CENTER)
         startX = x - total / 2;
     else if (state_.textAlign & TA_RIGHT)
@@ -545,8 +552,8 @@ void PainterDevice::extTextOut(int x, int y, unsigned options, const TRect* rect
     else if (state_.textAlign & TA_BOTTOM)
         baseline = referenceY - descent;
 
-    const double left = Impl::toPixels(*this, {startX, y}).x();
-    const double right = Impl::toPixels(*this, {startX + total, y}).x();
+    const double left = Impl::toPixels(*this, {SaturateToInt32(startX), y}).x();
+    const double right = Impl::toPixels(*this, {SaturateToInt32(startX + total), y}).x();
     const double spanLeft = std::min(left, right);
     const double spanWidth = std::abs(right - left);
     if (state_.bkMode == OPAQUE)
@@ -565,12 +572,12 @@ void PainterDevice::extTextOut(int x, int y, unsigned options, const TRect* rect
     painter_.setPen(color);
     const bool large = LargeGlyphCache::Applies(painter_, em);
     const QString fontKey = qfont.key();
-    int position = startX;
+    int64_t position = startX;
     for (size_t i = 0; i < text.size(); ++i) {
         const bool pair = QChar::isHighSurrogate(text[i]) && i + 1 < text.size() &&
                           QChar::isLowSurrogate(text[i + 1]);
         const QString glyph = QString::fromUtf16(text.data() + i, pair ? 2 : 1);
-        const QPointF origin(Impl::toPixels(*this, {position, y}).x(), baseline);
+        const QPointF origin(Impl::toPixels(*this, {SaturateToInt32(position), y}).x(), baseline);
         if (large) {
             LargeGlyphs().Draw(painter_, qfont, fontKey, glyph, synthesis, scale, color, origin);
         } else {

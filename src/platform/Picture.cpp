@@ -160,11 +160,16 @@ bool bmpTruncated(const QByteArray& b)
     }
     if (width <= 0 || height == 0)
         return false;
+    if (b.size() < pixelOffset)
+        return true;
+    // Compared by division: rows times row bytes of a crafted header exceed 64 bits.
+    const uint64_t available = uint64_t(b.size() - pixelOffset);
     const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
-    const int64_t rowBytes = (width * bitCount + 31) / 32 * 4;
-    const int64_t pixelBytes =
-        uncompressed ? rowBytes * (height < 0 ? -height : height) : imageSize;
-    return b.size() < pixelOffset + pixelBytes;
+    if (!uncompressed)
+        return available < imageSize;
+    const uint64_t rowBytes = (uint64_t(width) * bitCount + 31) / 32 * 4;
+    const uint64_t rows = uint64_t(height < 0 ? -height : height);
+    return rowBytes != 0 && rows > available / rowBytes;
 }
 
 bool looksTruncated(const std::string& format, const QByteArray& bytes)

@@ -1,5 +1,6 @@
 #include "platform/Types.h"
 
+#include <algorithm>
 #include <cmath>
 
 bool OffsetRect(TRect& rect, int32_t dx, int32_t dy)
@@ -32,7 +33,12 @@ TColor ColorToRGB(TColor color)
     }
 }
 
+// Values beyond 32 bits saturate and NaN gives 0, so that no number read from a
+// file makes the conversion undefined.
 int32_t RoundHalfEven(double value)
 {
-    return static_cast<int32_t>(std::nearbyint(value));
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int32_t>(
+        std::clamp(std::nearbyint(value), double(INT32_MIN), double(INT32_MAX)));
 }

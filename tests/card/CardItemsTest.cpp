@@ -266,3 +266,27 @@ TEST(CardImage, PictureChangesReachTheItemButNotWhileItIsDestroyed)
 }
 
 } // namespace
+
+// The largest font a card file may give, on a caption long enough that the sum of
+// its advances passes 2^31 card units: right-aligned, the line starts left of the
+// item, as a shorter line does, and does not wrap round to the right.
+TEST(CardLabelDrawing, RightAlignedLineWiderThan32BitsStartsLeftOfTheItem)
+{
+    TMyCardLabel label;
+    label.SetBounds(0, 0, 9100, 5500);
+    label.SetAlignment(taRightJustify);
+    label.Font.Name = "Arial";
+    label.Font.SetSize(2000);
+    label.SetCaption(std::string(100000, 'W'));
+    LoggingDevice dc;
+    SetMapMode(&dc, MM_ANISOTROPIC);
+    TCanvas canvas(&dc);
+    label.Draw(canvas);
+    const auto texts = dc.callsOf("text");
+    ASSERT_EQ(texts.size(), 1u);
+    int64_t width = 0;
+    for (int advance : texts[0].dx)
+        width += advance;
+    ASSERT_GT(width, int64_t{INT32_MAX});
+    EXPECT_LT(texts[0].points[0].X, 0);
+}

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -200,4 +204,57 @@ TEST_F(MyDataFile, TwentyMegabyteBlockRoundTrips)
     ASSERT_EQ(read.Count(), 1);
     EXPECT_EQ(read.Items(0).Values().GetValue("FileExt"), ".png");
     EXPECT_TRUE(read.Items(0).Data().View() == block);
+}
+
+TEST_F(MyDataFile, FolderGivenAsTheFileIsReportedAsAFolder)
+{
+    const std::string path = PathOf("cards.kcrd");
+    fs::create_directory(path);
+    try {
+        TMyData().LoadFromFile(path);
+        FAIL() << "a folder loaded as a file";
+    } catch (const DataStreamError& error) {
+        const std::string text = error.what();
+        EXPECT_NE(text.find("フォルダです"), std::string::npos) << text;
+        EXPECT_NE(text.find(path), std::string::npos) << text;
+    }
+}
+
+// What a save that was killed leaves behind, and what a running save holds.
+TEST_F(MyDataFile, SaveRemovesTheStaleTemporaryFilesOfItsTarget)
+{
+    const std::string path = PathOf("card.kcrd");
+    const std::vector<std::string> stale = {"card.kcrd.0123456789abcdef.tmp",
+                                            "card.kcrd.FEDCBA9876543210.tmp"};
+    // Not temporary files of card.kcrd: other targets, other shapes of name.
+    const std::vector<std::string> others = {
+        "other.kcrd.0123456789abcdef.tmp", "card.kcrd.0123456789abcdeg.tmp",
+        "card.kcrd.0123456789abcde.tmp", "card.kcrd.0123456789abcdef.tmp.bak",
+        "xcard.kcrd.0123456789abcdef.tmp"};
+    for (const std::string& name : stale) {
+        WriteFile(PathOf(name), "stale");
+    }
+    for (const std::string& name : others) {
+        WriteFile(PathOf(name), "other");
+    }
+    // A save in progress, in this process or another, holds its file locked.
+    const std::string running = PathOf("card.kcrd.00000000000000aa.tmp");
+    WriteFile(running, "running");
+    const int runningFd = ::open(running.c_str(), O_RDONLY);
+    ASSERT_GE(runningFd, 0);
+    ASSERT_EQ(::flock(runningFd, LOCK_EX), 0);
+
+    TMyData data;
+    FillWorkedExample(data);
+    EXPECT_TRUE(data.SaveToFile(path));
+    ::close(runningFd);
+
+    std::vector<std::string> expected = others;
+    expected.push_back("card.kcrd");
+    expected.push_back("card.kcrd.00000000000000aa.tmp");
+    std::vector<std::string> contents = FolderContents();
+    std::sort(expected.begin(), expected.end());
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, expected);
+    EXPECT_EQ(ReadFile(path), WorkedExampleBytes);
 }

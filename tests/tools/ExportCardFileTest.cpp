@@ -75,6 +75,38 @@ TEST_F(ExportCardFile, CardFileThatCannotBeOpenedFailsWithAMessage)
     }
 }
 
+TEST_F(ExportCardFile, FolderGivenAsTheCardFileIsReportedAsAFolder)
+{
+    ASSERT_TRUE(QDir(Path("")).mkdir("cards.kcrd"));
+    const Outcome outcome = ExportCard({Path("cards.kcrd"), Path("sheet.emf")});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(outcome.errors.contains(Path("cards.kcrd") + "\": it is a folder, not a card file"))
+        << outcome.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(Path("sheet.emf")));
+}
+
+TEST_F(ExportCardFile, CardFileOutputIsTheCardAsTheProgramSavesIt)
+{
+    TMyCard sample;
+    BuildSampleCard(PlainItemFactory(sample));
+    ASSERT_TRUE(SaveCardToFile(sample, Path("sample.kcrd").toStdString()));
+    const QByteArray saved = Contents(Path("sample.kcrd"));
+
+    for (const QStringList& args : {QStringList{"--sample", Path("from-sample.KCRD")},
+                                    QStringList{Path("sample.kcrd"), Path("from-file.kcrd")}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const Outcome outcome = ExportCard(args);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+        EXPECT_EQ(Contents(args.last()), saved);
+    }
+    // Over an existing card, and nothing left beside it.
+    const Outcome over = ExportCard({Path("sample.kcrd"), Path("from-file.kcrd")});
+    ASSERT_EQ(over.exitCode, 0) << over.errors.toStdString();
+    EXPECT_EQ(Contents(Path("from-file.kcrd")), saved);
+    EXPECT_EQ(QDir(Path("")).entryList(QDir::Files, QDir::Name),
+              (QStringList{"from-file.kcrd", "from-sample.KCRD", "sample.kcrd"}));
+}
+
 TEST_F(ExportCardFile, UsageNamesBothFormsOfTheCardCommand)
 {
     for (const QStringList& args :

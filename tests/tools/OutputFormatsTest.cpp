@@ -1,18 +1,20 @@
 #include "RunTool.h"
 
-#include "app/CardFile.h"
-#include "app/SampleCard.h"
+#include "card/CardFile.h"
+#include "card/SampleCard.h"
 #include "platform/Metafile.h"
 #include "support/PageImages.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <unistd.h>
 
 namespace {
 
@@ -216,6 +218,74 @@ TEST_F(OutputFormats, UnwritableFileFailsNamingTheFile)
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.errors.contains(name)) << run.errors.toStdString();
     }
+}
+
+// Runs the tool as a user whom permissions bind: root writes into any folder.
+ToolRun RunToolUnprivileged(const QStringList& args)
+{
+    if (geteuid() != 0)
+        return RunTool(args);
+    return RunTool(
+        QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", CARDCAL_EXPORT_TOOL} + args,
+        QStringLiteral("setpriv"));
+}
+
+QByteArray Contents(const QString& fileName)
+{
+    QFile file(fileName);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << fileName.toStdString();
+    return file.readAll();
+}
+
+// A folder that takes no new file, with a file in it that may be written: every
+// format is written into that file in place, whole, and a new file is refused
+// the same way for every format.
+TEST_F(OutputFormats, ReadOnlyFolderGetsEveryFormatInPlaceOrRefusesEveryFormat)
+{
+    QDir folder(dir.path());
+    ASSERT_TRUE(folder.mkdir("locked"));
+    const QString locked = dir.filePath("locked");
+    const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                          QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    const auto enter = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                       QFile::ReadOther | QFile::ExeOther;
+    for (const char* name : {"page.emf", "page.png", "page.pdf"}) {
+        QFile file(locked + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("an older page");
+        file.close();
+        ASSERT_TRUE(file.setPermissions(everyone));
+    }
+    const QByteArray emf = Contents(Write(kPages[1], "writable.emf"));
+    const QByteArray png = Contents(Write(kPages[1], "writable.png"));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), enter));
+    ASSERT_TRUE(QFile::setPermissions(locked, enter));
+
+    const QStringList page = {"card", "--sample"};
+    for (const char* name : {"page.emf", "page.png", "page.pdf"}) {
+        SCOPED_TRACE(name);
+        const ToolRun inPlace = RunToolUnprivileged(page + QStringList{locked + "/" + name});
+        EXPECT_EQ(inPlace.exitCode, 0) << inPlace.errors.toStdString();
+        const QByteArray written = Contents(locked + "/" + name);
+        EXPECT_GT(written.size(), 1000);
+        if (QByteArray(name).endsWith("emf"))
+            EXPECT_EQ(written, emf);
+        else if (QByteArray(name).endsWith("png"))
+            EXPECT_EQ(written, png);
+        else
+            EXPECT_TRUE(written.startsWith("%PDF") && written.trimmed().endsWith("%%EOF"));
+
+        const QString fresh = locked + "/new-" + name;
+        const ToolRun refused = RunToolUnprivileged(page + QStringList{fresh});
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_TRUE(refused.errors.contains("cardcal-export: cannot write \"" + fresh + "\""))
+            << refused.errors.toStdString();
+        EXPECT_FALSE(QFile::exists(fresh));
+    }
+    EXPECT_EQ(QDir(locked).entryList(QDir::Files, QDir::Name),
+              (QStringList{"page.emf", "page.pdf", "page.png"}));
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 } // namespace

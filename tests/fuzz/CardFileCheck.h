@@ -1,0 +1,27 @@
+#pragma once
+
+// Shared by the card-file fuzz targets: loads a file as the program's Open command
+// does, and draws the card that loaded the way the sheet, the preview and the
+// export draw it.
+
+#include "FuzzSupport.h"
+
+#include "card/CardFile.h"
+#include "card/SampleCard.h"
+#include "data/DataStreamError.h"
+#include "platform/Types.h"
+
+inline void LoadAndDrawCardFile(const std::string& fileName)
+{
+    TMyCard card;
+    bool loaded = false;
+    try {
+        loaded = LoadCardFromFile(card, fileName, PlainItemFactory(card));
+    } catch (const PlatformError&) {
+        return; // a picture no reader understands: the user is told
+    } catch (const DataStreamError&) {
+        return;
+    }
+    if (loaded)
+        PlayOntoSmallPage(card.MakeMetafile({}));
+}
