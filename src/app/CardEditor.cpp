@@ -1,3 +1,5 @@
+#include "app/CardEditor.h"
+
 #include "app/Unit1.h"
 
 #include "platform/PainterDevice.h"
@@ -5,6 +7,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTabWidget>
 #include <QThread>
@@ -382,11 +385,14 @@ void TForm1::PaintBox_ResizerMouseDown(TMouseButton button, TShiftState, int x, 
     PaintBox_Resizer->Tag = PressMode(BandsAt(x, y, g.width(), g.height()));
     if (PaintBox_Resizer->Tag == dmMove)
         PaintBox_Resizer->setCursor(Qt::SizeAllCursor);
+    Editor->BeginDrag(PaintBox_Resizer->Tag == dmMove);
 }
 
 void TForm1::PaintBox_ResizerMouseMove(TShiftState shift, int x, int y)
 {
     if (!(shift & ssLeft)) {
+        // A release outside the window ends the drag here.
+        Editor->EndDrag();
         PaintBox_Resizer->Tag = dmNone;
         PaintBox_Resizer->setCursor(
             HoverCursor(BandsAt(x, y, PaintBox_Resizer->width(), PaintBox_Resizer->height())));
@@ -423,6 +429,7 @@ void TForm1::PaintBox_ResizerMouseMove(TShiftState shift, int x, int y)
 
 void TForm1::PaintBox_ResizerMouseUp(TMouseButton, TShiftState, int, int)
 {
+    Editor->EndDrag();
     PaintBox_Resizer->Tag = dmNone;
     PaintBox_Resizer->setCursor(Qt::ArrowCursor);
 }
@@ -464,6 +471,7 @@ void TForm1::WaitAfterDoubleClick()
 
 void TForm1::PaintBox_ResizerDblClick()
 {
+    Editor->EndDrag();
     PaintBox_Resizer->Tag = dmNone;
     PaintBox_Resizer->setCursor(Qt::ArrowCursor);
     WaitAfterDoubleClick();
@@ -474,4 +482,233 @@ void TForm1::PaintBox_ResizerDblClick()
         Action_EditPicture->trigger();
     else if (dynamic_cast<TMyCardShape*>(selected))
         Action_EditShape->trigger();
+}
+
+// ---- Keys of the card page --------------------------------------------------------------
+
+bool TForm1::CardPageKeyPress(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    switch (key.key()) {
+    case Qt::Key_Delete:
+        if (modifiers != Qt::NoModifier || !Card->GetSelected())
+            return false;
+        Action_EditDeleteItem->trigger();
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (modifiers & ~Qt::ShiftModifier)
+            return false;
+        Editor->SelectNext(key.key() == Qt::Key_Tab && modifiers == Qt::NoModifier);
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        if ((modifiers != Qt::NoModifier && modifiers != Qt::AltModifier) || !Card->GetSelected())
+            return false;
+        const int dx = key.key() == Qt::Key_Left ? -1 : key.key() == Qt::Key_Right ? 1 : 0;
+        const int dy = key.key() == Qt::Key_Up ? -1 : key.key() == Qt::Key_Down ? 1 : 0;
+        Editor->Nudge(dx, dy, modifiers == Qt::NoModifier);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---- The editor: selection, steps and history ------------------------------------------
+
+CardEditor::CardEditor(TMyCard& card, QObject* parent) : QObject(parent), card_(card)
+{
+    connect(&history_, &QUndoStack::cleanChanged, this,
+            [this](bool clean) { emit modifiedChanged(!clean); });
+}
+
+// The history clears itself when it goes and would report the card as unchanged
+// to a window that is going too.
+CardEditor::~CardEditor()
+{
+    disconnect(&history_, nullptr, this, nullptr);
+}
+
+void CardEditor::Select(TMyCardItem* item)
+{
+    card_.SetSelected(item);
+    emit selectionChanged(Selected());
+}
+
+void CardEditor::SelectNext(bool forward)
+{
+    const int count = card_.Count();
+    if (count == 0)
+        return;
+    const int index = card_.IndexOf(Selected());
+    int next = 0;
+    if (index < 0)
+        next = forward ? 0 : count - 1;
+    else
+        next = (index + (forward ? 1 : count - 1)) % count;
+    Select(card_.ItemAt(next));
+}
+
+// A step's item repaints what it changes itself.
+void CardEditor::push(CardCommand* step)
+{
+    history_.push(step);
+}
+
+void CardEditor::ItemAdded(TMyCardItem* item, const QString& text)
+{
+    push(new ItemPresenceCommand(card_, item, true, text));
+}
+
+void CardEditor::DeleteItem(TMyCardItem* item, const QString& text)
+{
+    if (card_.IndexOf(item) < 0)
+        return;
+    push(new ItemPresenceCommand(card_, item, false, text));
+    emit cardChanged();
+    emit selectionChanged(Selected());
+}
+
+void CardEditor::BringToFront(TMyCardItem* item)
+{
+    const int from = card_.IndexOf(item);
+    card_.BringToFront(item);
+    if (card_.IndexOf(item) != from)
+        push(new ItemOrderCommand(card_, item, from, QStringLiteral("手前に移動")));
+}
+
+void CardEditor::SendToBack(TMyCardItem* item)
+{
+    const int from = card_.IndexOf(item);
+    card_.SendToBack(item);
+    if (card_.IndexOf(item) != from)
+        push(new ItemOrderCommand(card_, item, from, QStringLiteral("背後に移動")));
+}
+
+void CardEditor::BeginDrag(bool move)
+{
+    drag_.reset();
+    if (TMyCardItem* item = Selected())
+        drag_ = Drag{item, item->BoundsRect(), move};
+}
+
+void CardEditor::EndDrag()
+{
+    if (!drag_)
+        return;
+    const Drag drag = *drag_;
+    drag_.reset();
+    if (card_.IndexOf(drag.item) >= 0 && !(drag.item->BoundsRect() == drag.before))
+        push(new ItemBoundsCommand(card_, drag.item, drag.before,
+                                   drag.move ? QStringLiteral("項目の移動")
+                                             : QStringLiteral("項目のサイズ変更")));
+}
+
+namespace {
+
+constexpr int32_t kNudgeOffGrid = 10; // card units: 0.1 mm
+
+int32_t FloorToGrid(int32_t v)
+{
+    return (v >= 0 ? v : v - (kGrid - 1)) / kGrid * kGrid;
+}
+
+// The next grid line after v in direction d, or v moved off the grid.
+int32_t NudgedEdge(int32_t v, int d, bool onGrid)
+{
+    if (d == 0)
+        return v;
+    if (!onGrid)
+        return v + d * kNudgeOffGrid;
+    const int32_t below = FloorToGrid(v);
+    if (d > 0)
+        return below + kGrid;
+    return below == v ? v - kGrid : below;
+}
+
+// Keeps a move within [0, extent - size] unless the item already lay beyond.
+int32_t KeptOnCard(int32_t moved, int32_t old, int32_t size, int32_t extent)
+{
+    if (moved < old)
+        return std::max(moved, std::min(old, 0));
+    if (moved > old)
+        return std::min(moved, std::max(old, extent - size));
+    return moved;
+}
+
+} // namespace
+
+bool CardEditor::Nudge(int dx, int dy, bool onGrid)
+{
+    TMyCardItem* item = Selected();
+    if (!item)
+        return false;
+    const TRect before = item->BoundsRect();
+    const int32_t left =
+        KeptOnCard(NudgedEdge(before.Left, dx, onGrid), before.Left, item->Width(), kCardExtentX);
+    const int32_t top =
+        KeptOnCard(NudgedEdge(before.Top, dy, onGrid), before.Top, item->Height(), kCardExtentY);
+    if (left == before.Left && top == before.Top)
+        return false;
+    item->SetBounds(left, top, item->Width(), item->Height());
+    push(new ItemBoundsCommand(card_, item, before, QStringLiteral("項目の移動")));
+    emit selectionChanged(item);
+    return true;
+}
+
+void CardEditor::LabelChanged(TMyCardLabel* label, const LabelState& before)
+{
+    if (!(LabelState::Of(*label) == before))
+        push(new LabelStateCommand(card_, label, before, QStringLiteral("ラベルのプロパティ")));
+}
+
+void CardEditor::ShapeChanged(TMyCardShape* shape, const ShapeState& before)
+{
+    if (!(ShapeState::Of(*shape) == before))
+        push(new ShapeStateCommand(card_, shape, before, QStringLiteral("図形のプロパティ")));
+}
+
+void CardEditor::PictureChanged(TMyCardImage* image, const TPicture& before, const QString& text)
+{
+    push(new PictureCommand(card_, image, before, text));
+}
+
+void CardEditor::Undo()
+{
+    EndDrag();
+    const QUndoCommand* step = history_.command(history_.index() - 1);
+    history_.undo();
+    showStep(step);
+}
+
+void CardEditor::Redo()
+{
+    EndDrag();
+    const QUndoCommand* step = history_.command(history_.index());
+    history_.redo();
+    showStep(step);
+}
+
+void CardEditor::showStep(const QUndoCommand* step)
+{
+    if (!step)
+        return;
+    const auto* cardStep = dynamic_cast<const CardCommand*>(step);
+    TMyCardItem* item = cardStep ? cardStep->Item() : nullptr;
+    Select(card_.IndexOf(item) >= 0 ? item : nullptr);
+    emit cardChanged();
+}
+
+void CardEditor::MarkSaved()
+{
+    history_.setClean();
+}
+
+void CardEditor::ClearHistory()
+{
+    drag_.reset();
+    history_.clear();
 }

@@ -1,7 +1,12 @@
 #include "app/CardFileHandling.h"
 
 #include "app/Application.h"
+#include "app/CardEditor.h"
+#include "app/Settings.h"
 #include "app/Unit1.h"
+#include "card/CardFile.h"
+
+#include <QFileInfo>
 
 #include <functional>
 
@@ -26,6 +31,159 @@ void RememberFileDialogFolder(TFileDialog& dialog, const QString& fileName)
     dialog.FileName = fileName.mid(delimiter + 1);
 }
 
+namespace {
+
+const QString kRecentFilesKey = QStringLiteral("RecentFiles");
+
+// Runs a file operation of a command. An error it raises (a file that cannot be
+// opened or created, picture data no reader understands) goes to the application's
+// error report; a failure it reports gets the command's own message. True when
+// the operation succeeded.
+bool RunFileOperation(const std::function<bool()>& operation, const char* failureMessage,
+                      QWidget* parent)
+{
+    bool succeeded = false;
+    const bool noError = DeliverReportingErrors([&] {
+        succeeded = operation();
+        return true;
+    });
+    if (noError && !succeeded)
+        Prompts::ShowMessage(QString::fromUtf8(failureMessage), parent);
+    return noError && succeeded;
+}
+
+} // namespace
+
+CardFileHandling::CardFileHandling(QWidget* window, CardEditor& editor, CardItemFactory factory,
+                                   TFileDialog& openDialog, TFileDialog& saveDialog)
+    : QObject(window), window_(window), editor_(editor), factory_(std::move(factory)),
+      openDialog_(openDialog), saveDialog_(saveDialog)
+{
+    connect(&editor_, &CardEditor::modifiedChanged, this, &CardFileHandling::titleChanged);
+}
+
+QString CardFileHandling::WindowTitle() const
+{
+    const QString title = QString::fromUtf8(kApplicationTitle);
+    if (!fileName_.isEmpty())
+        return QFileInfo(fileName_).fileName() + QStringLiteral("[*] - ") + title;
+    if (editor_.IsModified())
+        return QStringLiteral("無題[*] - ") + title;
+    return title;
+}
+
+QStringList CardFileHandling::RecentFiles()
+{
+    return Settings::Value(kRecentFilesKey).toStringList();
+}
+
+void CardFileHandling::addRecentFile(const QString& fileName)
+{
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    QStringList files = RecentFiles();
+    files.removeAll(path);
+    files.prepend(path);
+    Settings::SetValue(kRecentFilesKey, files.mid(0, kRecentFileCount));
+}
+
+void CardFileHandling::setFileName(const QString& fileName)
+{
+    fileName_ = fileName;
+    if (!fileName.isEmpty()) {
+        addRecentFile(fileName);
+        emit recentFilesChanged();
+    }
+    emit titleChanged();
+}
+
+void CardFileHandling::New()
+{
+    if (!MayDiscardChanges())
+        return;
+    editor_.ClearHistory();
+    editor_.Card().Clear();
+    emit cardReplaced();
+    setFileName({});
+}
+
+void CardFileHandling::Open()
+{
+    if (!MayDiscardChanges() || !openDialog_.Execute(window_))
+        return;
+    const QString fileName = openDialog_.FileName;
+    RememberFileDialogFolder(openDialog_, fileName);
+    RememberFileDialogFolder(saveDialog_, fileName);
+    OpenFile(fileName);
+}
+
+void CardFileHandling::OpenRecent(const QString& fileName)
+{
+    if (MayDiscardChanges())
+        OpenFile(fileName);
+}
+
+bool CardFileHandling::Load(const QString& fileName)
+{
+    // Whatever the outcome the selection is gone and the view shows the card as it
+    // now is.
+    struct AfterLoad
+    {
+        CardFileHandling& files;
+        ~AfterLoad() { emit files.cardReplaced(); }
+    } afterLoad{*this};
+    return LoadCardFromFile(editor_.Card(), fileName.toStdString(), factory_);
+}
+
+bool CardFileHandling::OpenFile(const QString& fileName)
+{
+    if (!RunFileOperation([&] { return Load(fileName); }, "データの読込みに失敗しました", window_))
+        return false;
+    editor_.ClearHistory();
+    setFileName(fileName);
+    return true;
+}
+
+bool CardFileHandling::write(const QString& fileName)
+{
+    if (!RunFileOperation([&] { return SaveCardToFile(editor_.Card(), fileName.toStdString()); },
+                          "データの保存に失敗しました", window_))
+        return false;
+    editor_.MarkSaved();
+    setFileName(fileName);
+    return true;
+}
+
+bool CardFileHandling::Save()
+{
+    return fileName_.isEmpty() ? SaveAs() : write(fileName_);
+}
+
+bool CardFileHandling::SaveAs()
+{
+    if (!saveDialog_.Execute(window_))
+        return false;
+    const QString fileName = saveDialog_.FileName;
+    RememberFileDialogFolder(saveDialog_, fileName);
+    return write(fileName);
+}
+
+bool CardFileHandling::MayDiscardChanges()
+{
+    if (!editor_.IsModified())
+        return true;
+    const Prompts::MessageRequest question{
+        QStringLiteral("変更を保存しますか？"), QString::fromUtf8(kApplicationTitle),
+        Prompts::Buttons::SaveDiscardCancel, Prompts::Icon::Warning, Prompts::Answer::Save};
+    switch (Prompts::MessageBox(question, window_)) {
+    case Prompts::Answer::Save:
+        return Save();
+    case Prompts::Answer::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // ---- The window's commands ----------------------------------------------------------
 
 bool TForm1::SaveCardToFile(const std::string& fileName)
@@ -35,58 +193,15 @@ bool TForm1::SaveCardToFile(const std::string& fileName)
 
 bool TForm1::LoadCardFromFile(const std::string& fileName)
 {
-    // Whatever the outcome the frame goes, with the selection the load clears, and
-    // the view shows the card as it now is.
-    struct AfterLoad
-    {
-        TForm1& form;
-        ~AfterLoad()
-        {
-            form.HideFrame();
-            form.PaintBox_Card->update();
-        }
-    } afterLoad{*this};
-    return ::LoadCardFromFile(*Card, fileName,
-                              {[this] { return NewLabelItem(); }, [this] { return NewImageItem(); },
-                               [this] { return NewShapeItem(); }});
+    return Files->Load(QString::fromStdString(fileName));
 }
-
-namespace {
-
-// Runs a file operation of a command. An error it raises (a file that cannot be
-// opened or created, picture data no reader understands) goes to the application's
-// error report; a failure it reports gets the command's own message.
-void RunFileOperation(const std::function<bool()>& operation, const char* failureMessage,
-                      QWidget* parent)
-{
-    bool succeeded = true;
-    DeliverReportingErrors([&] {
-        succeeded = operation();
-        return true;
-    });
-    if (!succeeded)
-        Prompts::ShowMessage(QString::fromUtf8(failureMessage), parent);
-}
-
-} // namespace
 
 void TForm1::Action_FileOpenExecute()
 {
-    if (!OpenDialog_Data.Execute(this))
-        return;
-    const QString fileName = OpenDialog_Data.FileName;
-    RememberFileDialogFolder(OpenDialog_Data, fileName);
-    RememberFileDialogFolder(SaveDialog_Data, fileName);
-    RunFileOperation([&] { return LoadCardFromFile(fileName.toStdString()); },
-                     "データの読込みに失敗しました", this);
+    Files->Open();
 }
 
 void TForm1::Action_FileSaveExecute()
 {
-    if (!SaveDialog_Data.Execute(this))
-        return;
-    const QString fileName = SaveDialog_Data.FileName;
-    RememberFileDialogFolder(SaveDialog_Data, fileName);
-    RunFileOperation([&] { return SaveCardToFile(fileName.toStdString()); },
-                     "データの保存に失敗しました", this);
+    Files->Save();
 }

@@ -1,7 +1,14 @@
 #include "app/Export.h"
 
 #include "app/CardFileHandling.h"
+#include "app/Settings.h"
 #include "app/Unit1.h"
+
+namespace {
+
+const QString kExportFolderKey = QStringLiteral("ExportFolder");
+
+} // namespace
 
 void SetUpExportDialog(TFileDialog& dialog)
 {
@@ -11,6 +18,8 @@ void SetUpExportDialog(TFileDialog& dialog)
     dialog.Filter = QStringLiteral("拡張メタファイル(*.emf)|*.emf");
     dialog.OverwritePrompt = true;
     dialog.DetailView = true;
+    // The folder of the last export, also from an earlier run.
+    dialog.InitialDir = Settings::Value(kExportFolderKey).toString();
 }
 
 void TForm1::Action_FileExportExecute()
@@ -27,4 +36,5 @@ void TForm1::Action_FileExportExecute()
         Prompts::ShowMessage(QStringLiteral("unknown error in Action_FileExportExecute"), this);
     // Not reached after an error: the dialog then keeps what it was given.
     RememberFileDialogFolder(SaveDialog_Export, fileName);
+    Settings::SetValue(kExportFolderKey, SaveDialog_Export.InitialDir);
 }

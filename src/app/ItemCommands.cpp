@@ -134,6 +134,7 @@ void TForm1::Action_EditAddLabelExecute()
     TMyCardLabel* label = NewLabelItem();
     SelectNewItem(label);
     label->SetCaption(text);
+    Editor->ItemAdded(label, QStringLiteral("ラベルの追加"));
 }
 
 void TForm1::Action_EditAddImageExecute()
@@ -144,7 +145,9 @@ void TForm1::Action_EditAddImageExecute()
         PictureFile file(OpenPictureDialog1.FileName);
         TMyCardImage* image = NewImageItem();
         SelectNewItem(image);
-        // On failure the new, empty picture item stays on the card, selected.
+        // On failure the new, empty picture item stays on the card, selected, and
+        // its step with it.
+        Editor->ItemAdded(image, QStringLiteral("イメージの追加"));
         file.LoadInto(image->Picture);
     });
 }
@@ -154,6 +157,7 @@ void TForm1::Action_EditAddShapeExecute()
     TMyCardShape* shape = NewShapeItem();
     SelectNewItem(shape);
     shape->SetShape(4); // an ellipse
+    Editor->ItemAdded(shape, QStringLiteral("図形の追加"));
 }
 
 void TForm1::Action_EditPictureExecute()
@@ -166,8 +170,11 @@ void TForm1::Action_EditPictureExecute()
         if (!OpenPictureDialog1.Execute(this))
             return;
         PictureFile file(OpenPictureDialog1.FileName);
+        TPicture before;
+        before.Assign(image->Picture);
         file.LoadInto(image->Picture);
         image->Changed();
+        Editor->PictureChanged(image, before, QStringLiteral("イメージの読込"));
     });
 }
 
@@ -176,10 +183,7 @@ void TForm1::Action_EditLabelExecute()
     auto* label = dynamic_cast<TMyCardLabel*>(Card->GetSelected());
     if (!label)
         return;
-    const TFont keptFont = label->Font;
-    const std::string keptCaption = label->Caption();
-    const TAlignment keptAlignment = label->Alignment();
-    const TTextLayout keptLayout = label->Layout();
+    const LabelState kept = LabelState::Of(*label);
 
     TLabelPropertyForm& dialog = *LabelPropertyForm;
     dialog.OnItemChange = nullptr;
@@ -192,8 +196,10 @@ void TForm1::Action_EditLabelExecute()
 
     if (dialog.ShowModal() == mrOk) {
         if (TrimSpaceAndControls(dialog.GetItemText()).empty()) {
+            // Undoing the deletion gives back the label as it was before the dialog.
+            kept.ApplyTo(*label);
             HideFrame();
-            Card->Remove(label);
+            Editor->DeleteItem(label, QStringLiteral("項目の削除"));
             Prompts::ShowMessage(QStringLiteral("ラベルを削除しました"), this);
         } else {
             label->SetCaption(dialog.GetItemText());
@@ -201,12 +207,10 @@ void TForm1::Action_EditLabelExecute()
             label->SetAlignment(TAlignment(dialog.GetItemAlignment()));
             label->SetLayout(TTextLayout(dialog.GetItemLayout()));
             label->Changed();
+            Editor->LabelChanged(label, kept);
         }
     } else {
-        label->SetCaption(keptCaption);
-        label->SetFont(keptFont);
-        label->SetAlignment(keptAlignment);
-        label->SetLayout(keptLayout);
+        kept.ApplyTo(*label);
     }
 }
 
@@ -215,11 +219,7 @@ void TForm1::Action_EditShapeExecute()
     auto* shape = dynamic_cast<TMyCardShape*>(Card->GetSelected());
     if (!shape)
         return;
-    // The undo state, in a shape that belongs to no card.
-    TMyCardShape kept;
-    kept.SetShape(shape->Shape());
-    kept.SetPen(shape->Pen);
-    kept.SetBrush(shape->Brush);
+    const ShapeState kept = ShapeState::Of(*shape);
 
     TShapePropertyForm& dialog = *ShapePropertyForm;
     dialog.OnItemChange = nullptr;
@@ -235,10 +235,9 @@ void TForm1::Action_EditShapeExecute()
         shape->SetBrush(dialog.GetItemBrush());
         shape->SetShape(dialog.GetItemShape());
         shape->Changed();
+        Editor->ShapeChanged(shape, kept);
     } else {
-        shape->SetPen(kept.Pen);
-        shape->SetBrush(kept.Brush);
-        shape->SetShape(kept.Shape());
+        kept.ApplyTo(*shape);
     }
 }
 
@@ -266,7 +265,7 @@ void TForm1::PropertyDialogChanged(QObject* sender)
 void TForm1::Action_EditBringToFrontExecute()
 {
     if (TMyCardItem* selected = Card->GetSelected()) {
-        Card->BringToFront(selected);
+        Editor->BringToFront(selected);
         // The frame covers the item: repainting it repaints the item's area.
         PaintBox_Resizer->update();
     }
@@ -275,7 +274,7 @@ void TForm1::Action_EditBringToFrontExecute()
 void TForm1::Action_EditSendToBackExecute()
 {
     if (TMyCardItem* selected = Card->GetSelected()) {
-        Card->SendToBack(selected);
+        Editor->SendToBack(selected);
         PaintBox_Resizer->update();
     }
 }
@@ -294,7 +293,7 @@ void TForm1::Action_EditDeleteItemExecute()
     // Hiding the frame repaints the area it covered, where the item was.
     HideFrame();
     Card->SetSelected(nullptr);
-    Card->Remove(selected);
+    Editor->DeleteItem(selected, QStringLiteral("項目の削除"));
 }
 
 void TForm1::PopupMenu_CardPopup()

@@ -52,6 +52,8 @@ QMessageBox::StandardButtons QtButtons(Buttons buttons)
         return QMessageBox::Ok | QMessageBox::Cancel;
     case Buttons::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case Buttons::SaveDiscardCancel:
+        return QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
     case Buttons::Ok:
         break;
     }
@@ -67,6 +69,10 @@ QMessageBox::StandardButton QtButton(Answer answer)
         return QMessageBox::Yes;
     case Answer::No:
         return QMessageBox::No;
+    case Answer::Save:
+        return QMessageBox::Save;
+    case Answer::Discard:
+        return QMessageBox::Discard;
     case Answer::Ok:
         break;
     }
@@ -82,6 +88,10 @@ Answer AnswerOf(int button)
         return Answer::No;
     case QMessageBox::Ok:
         return Answer::Ok;
+    case QMessageBox::Save:
+        return Answer::Save;
+    case QMessageBox::Discard:
+        return Answer::Discard;
     default:
         return Answer::Cancel;
     }

@@ -58,14 +58,17 @@ enum class Buttons
     Ok,
     YesNo,
     OkCancel,
-    YesNoCancel
+    YesNoCancel,
+    SaveDiscardCancel
 };
 enum class Answer
 {
     Ok,
     Cancel,
     Yes,
-    No
+    No,
+    Save,
+    Discard
 };
 
 struct MessageRequest

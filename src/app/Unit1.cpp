@@ -2,14 +2,16 @@
 
 #include "app/CardFileHandling.h"
 #include "app/Export.h"
-#include "card/SampleCard.h"
 #include "calendar/Calendar.h"
+#include "card/SampleCard.h"
 #include "dialogs/PrintPreviewUnit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -216,13 +218,26 @@ QAction* TForm1::newAction(const char* name, const char* category, const QString
 
 void TForm1::createActions()
 {
-    Action_FileOpen = newAction("Action_FileOpen", "File", QStringLiteral("ファイルを開く(&O)"));
-    Action_FileSave = newAction("Action_FileSave", "File", QStringLiteral("ファイルに保存(&S)"));
+    Action_FileNew = newAction("Action_FileNew", "File", QStringLiteral("新規作成(&N)"),
+                               QKeySequence(Qt::CTRL | Qt::Key_N));
+    Action_FileOpen = newAction("Action_FileOpen", "File", QStringLiteral("ファイルを開く(&O)"),
+                                QKeySequence(Qt::CTRL | Qt::Key_O));
+    Action_FileSave = newAction("Action_FileSave", "File", QStringLiteral("ファイルに保存(&S)"),
+                                QKeySequence(Qt::CTRL | Qt::Key_S));
+    Action_FileSaveAs =
+        newAction("Action_FileSaveAs", "File", QStringLiteral("名前を付けて保存(&A)..."),
+                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     Action_FilePrint = newAction("Action_FilePrint", "File", QStringLiteral("印刷(&P)"),
                                  QKeySequence(Qt::CTRL | Qt::Key_P));
     Action_FileExit = newAction("Action_FileExit", "File", QStringLiteral("終了(&X)"));
     Action_FileExport =
         newAction("Action_FileExport", "File", QStringLiteral("EMFにエクスポート(&E)"));
+    Action_EditUndo = newAction("Action_EditUndo", "Edit", QStringLiteral("元に戻す(&U)"),
+                                QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Action_EditRedo = newAction("Action_EditRedo", "Edit", QStringLiteral("やり直し(&R)"),
+                                QKeySequence(Qt::CTRL | Qt::Key_Y));
+    Action_EditRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     Action_EditLabel = newAction("Action_EditLabel", "Edit", QStringLiteral("ラベルのプロパティ"));
     Action_EditPicture = newAction("Action_EditPicture", "Edit", QStringLiteral("イメージの読込"));
     Action_EditShape = newAction("Action_EditShape", "Edit", QStringLiteral("図形のプロパティ"));
@@ -249,16 +264,19 @@ void TForm1::createActions()
 QAction* TForm1::addMenuItem(QMenu* menu, const char* name, QAction* action, const QString& caption)
 {
     // A menu entry of its own, so that it can carry its own caption and be hidden
-    // without touching the action; it follows the action's enabled state.
+    // without touching the action; it follows the action's enabled state and, unless
+    // it has a caption of its own, the action's caption.
     auto* item = new QAction(menu);
     item->setObjectName(name);
-    QString text = caption.isEmpty() ? action->text() : caption;
-    if (!action->shortcut().isEmpty())
-        text += u'\t' + action->shortcut().toString(QKeySequence::NativeText);
-    item->setText(text);
-    item->setEnabled(action->isEnabled());
-    connect(action, &QAction::changed, item,
-            [item, action] { item->setEnabled(action->isEnabled()); });
+    const auto follow = [item, action, caption] {
+        QString text = caption.isEmpty() ? action->text() : caption;
+        if (!action->shortcut().isEmpty())
+            text += u'\t' + action->shortcut().toString(QKeySequence::NativeText);
+        item->setText(text);
+        item->setEnabled(action->isEnabled());
+    };
+    follow();
+    connect(action, &QAction::changed, item, follow);
     connect(item, &QAction::triggered, action, [action] { action->trigger(); });
     menu->addAction(item);
     return item;
@@ -275,19 +293,31 @@ void TForm1::createMenus()
 {
     MenuItem_File = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
     MenuItem_File->setObjectName("MenuItem_File");
+    MenuItem_FileNew = addMenuItem(MenuItem_File, "MenuItem_FileNew", Action_FileNew);
     MenuItem_FileOpen = addMenuItem(MenuItem_File, "MenuItem_FileOpen", Action_FileOpen,
                                     QStringLiteral("開く(&O)"));
     MenuItem_FileSave = addMenuItem(MenuItem_File, "MenuItem_FileSave", Action_FileSave,
                                     QStringLiteral("保存(&S)"));
+    MenuItem_FileSaveAs = addMenuItem(MenuItem_File, "MenuItem_FileSaveAs", Action_FileSaveAs);
+    MenuItem_FileRecent = MenuItem_File->addMenu(QStringLiteral("最近使ったファイル"));
+    MenuItem_FileRecent->setObjectName("MenuItem_FileRecent");
     MenuItem13 = addSeparator(MenuItem_File, "MenuItem13");
     MenuItem5 = addMenuItem(MenuItem_File, "MenuItem5", Action_FileExport);
     MenuItem6 = addMenuItem(MenuItem_File, "MenuItem6", Action_FilePrint);
     MenuItem7 = addSeparator(MenuItem_File, "MenuItem7");
     MenuItem4 = addMenuItem(MenuItem_File, "MenuItem4", Action_FileExit);
 
+    MenuItem_Edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
+    MenuItem_Edit->setObjectName("MenuItem_Edit");
+    MenuItem_EditUndo = addMenuItem(MenuItem_Edit, "MenuItem_EditUndo", Action_EditUndo);
+    MenuItem_EditRedo = addMenuItem(MenuItem_Edit, "MenuItem_EditRedo", Action_EditRedo);
+
     PopupMenu_Card = new QMenu(this);
     PopupMenu_Card->setObjectName("PopupMenu_Card");
     QMenu* m = PopupMenu_Card;
+    MenuItem_CardUndo = addMenuItem(m, "MenuItem_CardUndo", Action_EditUndo);
+    MenuItem_CardRedo = addMenuItem(m, "MenuItem_CardRedo", Action_EditRedo);
+    MenuItem_AfterUndo = addSeparator(m, "MenuItem_AfterUndo");
     MenuItem_EditLabel = addMenuItem(m, "MenuItem_EditLabel", Action_EditLabel);
     MenuItem_EditPicture = addMenuItem(m, "MenuItem_EditPicture", Action_EditPicture);
     MenuItem_EditShape = addMenuItem(m, "MenuItem_EditShape", Action_EditShape);
@@ -332,6 +362,8 @@ void TForm1::bindHandlers()
     connect(MenuItem_File, &QMenu::aboutToShow, this, &TForm1::MenuItem_FileClick);
     connect(Action_FileOpen, &QAction::triggered, this, &TForm1::Action_FileOpenExecute);
     connect(Action_FileSave, &QAction::triggered, this, &TForm1::Action_FileSaveExecute);
+    connect(Action_FileNew, &QAction::triggered, this, [this] { Files->New(); });
+    connect(Action_FileSaveAs, &QAction::triggered, this, [this] { Files->SaveAs(); });
     connect(Action_FileExit, &QAction::triggered, this, &TForm1::Action_FileExitExecute);
     connect(Action_FilePrint, &QAction::triggered, this, &TForm1::Action_FilePrintExecute);
     connect(Action_FileExport, &QAction::triggered, this, &TForm1::Action_FileExportExecute);
@@ -411,7 +443,7 @@ QAction* TForm1::ActionForKey(QKeyCombination key) const
     const Qt::KeyboardModifiers modifiers = key.keyboardModifiers() & ~Qt::KeypadModifier;
     const QKeySequence sequence(QKeyCombination(modifiers, code));
     for (QAction* action : ActionList1)
-        if (!action->shortcut().isEmpty() && action->shortcut() == sequence)
+        if (action->shortcuts().contains(sequence))
             return action;
     return nullptr;
 }
@@ -432,6 +464,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
                 action->trigger();
             return true;
         }
+        if (type == QEvent::KeyPress && PageControl1->currentWidget() == TabSheet_Card &&
+            CardPageKeyPress(*key))
+            return true;
     }
     if (ScrollBox1) {
         const bool area = watched == ScrollBox1->viewport() || watched == ScrollBox1->widget();
@@ -474,6 +509,13 @@ void TForm1::showEvent(QShowEvent* event)
 void TForm1::FormCreate()
 {
     Card = std::make_unique<TMyCard>();
+    Editor = std::make_unique<CardEditor>(*Card);
+    Files =
+        new CardFileHandling(this, *Editor,
+                             {[this] { return NewLabelItem(); }, [this] { return NewImageItem(); },
+                              [this] { return NewShapeItem(); }},
+                             OpenDialog_Data, SaveDialog_Data);
+    bindEditing();
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
 
     ComboBox_Year->clear();
@@ -498,19 +540,95 @@ void TForm1::FormShow()
 
 void TForm1::FormDestroy()
 {
+    // The steps go before the card: the items they keep are not on it.
+    Editor.reset();
     Card.reset();
 }
 
 void TForm1::MenuItem_FileClick()
 {
     const bool cardPage = PageControl1->currentWidget() == TabSheet_Card;
-    Action_FileOpen->setEnabled(cardPage);
-    Action_FileSave->setEnabled(cardPage);
+    for (QAction* action : {Action_FileNew, Action_FileOpen, Action_FileSave, Action_FileSaveAs})
+        action->setEnabled(cardPage);
 }
 
 void TForm1::Action_FileExitExecute()
 {
-    QCoreApplication::quit();
+    if (Files->MayDiscardChanges())
+        QCoreApplication::quit();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (Files && !Files->MayDiscardChanges())
+        event->ignore();
+    else
+        QMainWindow::closeEvent(event);
+}
+
+void TForm1::OpenStartFile(const QString& fileName)
+{
+    PageControl1->setCurrentWidget(TabSheet_Card);
+    Files->OpenFile(fileName);
+}
+
+// ---- Editing, history and the document -------------------------------------------------
+
+void TForm1::bindEditing()
+{
+    connect(Editor.get(), &CardEditor::selectionChanged, this, [this](TMyCardItem* item) {
+        if (item)
+            ShowFrameAt(FrameRectOf(*item));
+        else
+            HideFrame();
+    });
+    connect(Editor.get(), &CardEditor::cardChanged, PaintBox_Card, qOverload<>(&QWidget::update));
+    connect(Files, &CardFileHandling::cardReplaced, this, [this] {
+        HideFrame();
+        PaintBox_Card->update();
+    });
+    connect(Files, &CardFileHandling::titleChanged, this, &TForm1::updateTitle);
+    connect(Files, &CardFileHandling::recentFilesChanged, this, &TForm1::fillRecentFilesMenu);
+    fillRecentFilesMenu();
+
+    // The two commands name the step they would take back or make again.
+    QUndoStack* history = &Editor->History();
+    const auto follow = [this, history] {
+        const QString undo = history->undoText();
+        const QString redo = history->redoText();
+        Action_EditUndo->setText(undo.isEmpty() ? QStringLiteral("元に戻す(&U)")
+                                                : QStringLiteral("元に戻す: %1(&U)").arg(undo));
+        Action_EditRedo->setText(redo.isEmpty() ? QStringLiteral("やり直し(&R)")
+                                                : QStringLiteral("やり直し: %1(&R)").arg(redo));
+        Action_EditUndo->setEnabled(history->canUndo());
+        Action_EditRedo->setEnabled(history->canRedo());
+    };
+    follow();
+    connect(history, &QUndoStack::indexChanged, this, follow);
+    connect(Action_EditUndo, &QAction::triggered, Editor.get(), &CardEditor::Undo);
+    connect(Action_EditRedo, &QAction::triggered, Editor.get(), &CardEditor::Redo);
+}
+
+void TForm1::updateTitle()
+{
+    setWindowTitle(Files->WindowTitle());
+    setWindowModified(Editor->IsModified());
+}
+
+void TForm1::fillRecentFilesMenu()
+{
+    MenuItem_FileRecent->clear();
+    const QStringList files = CardFileHandling::RecentFiles();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString& file = files[i];
+        QAction* entry = MenuItem_FileRecent->addAction(
+            QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(file)));
+        connect(entry, &QAction::triggered, this, [this, file] {
+            PageControl1->setCurrentWidget(TabSheet_Card);
+            Files->OpenRecent(file);
+        });
+    }
+    MenuItem_FileRecent->setEnabled(!files.isEmpty());
 }
 
 // ---- Zoom -----------------------------------------------------------------------------

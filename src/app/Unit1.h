@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CalendarPage.h"
+#include "app/CardEditor.h"
 #include "app/PaintBox.h"
 #include "app/Prompts.h"
 #include "card/CardFile.h"
@@ -15,10 +16,12 @@
 #include <optional>
 #include <vector>
 
+class CardFileHandling;
 class QAction;
 class QPrinter;
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QScrollArea;
@@ -62,6 +65,10 @@ public:
 
     // ---- The card and the editor's drag state ----------------------------------
     std::unique_ptr<TMyCard> Card;
+    // The editing of Card: selection, undo steps, modified state.
+    std::unique_ptr<CardEditor> Editor;
+    // Card as a document: its file, open and save, unsaved changes.
+    CardFileHandling* Files = nullptr;
     TPoint DragStartPoint; // screen coordinates of the press on the frame
     TRect DragStartRect;   // the frame's bounds at that press, Panel_Card coordinates
 
@@ -87,11 +94,15 @@ public:
 
     // ---- Actions: ActionList1 holds every command -------------------------------
     std::vector<QAction*> ActionList1;
+    QAction* Action_FileNew = nullptr;
     QAction* Action_FileOpen = nullptr;
     QAction* Action_FileSave = nullptr;
+    QAction* Action_FileSaveAs = nullptr;
     QAction* Action_FilePrint = nullptr;
     QAction* Action_FileExit = nullptr;
     QAction* Action_FileExport = nullptr;
+    QAction* Action_EditUndo = nullptr;
+    QAction* Action_EditRedo = nullptr;
     QAction* Action_EditLabel = nullptr;
     QAction* Action_EditPicture = nullptr;
     QAction* Action_EditShape = nullptr;
@@ -108,15 +119,25 @@ public:
 
     // ---- Menus: entries are proxies of the actions ------------------------------
     QMenu* MenuItem_File = nullptr;
+    QAction* MenuItem_FileNew = nullptr;
     QAction* MenuItem_FileOpen = nullptr;
     QAction* MenuItem_FileSave = nullptr;
+    QAction* MenuItem_FileSaveAs = nullptr;
+    QMenu* MenuItem_FileRecent = nullptr; // the last files opened or saved
     QAction* MenuItem13 = nullptr;
     QAction* MenuItem5 = nullptr;
     QAction* MenuItem6 = nullptr;
     QAction* MenuItem7 = nullptr;
     QAction* MenuItem4 = nullptr;
 
+    QMenu* MenuItem_Edit = nullptr;
+    QAction* MenuItem_EditUndo = nullptr;
+    QAction* MenuItem_EditRedo = nullptr;
+
     QMenu* PopupMenu_Card = nullptr;
+    QAction* MenuItem_CardUndo = nullptr;
+    QAction* MenuItem_CardRedo = nullptr;
+    QAction* MenuItem_AfterUndo = nullptr;
     QAction* MenuItem_EditLabel = nullptr;
     QAction* MenuItem_EditPicture = nullptr;
     QAction* MenuItem_EditShape = nullptr;
@@ -161,6 +182,9 @@ public:
     void FormDestroy();
     void MenuItem_FileClick();
     void Action_FileExitExecute();
+    // Opens a card file named at start on the card page; a file that does not open
+    // is reported and the sample card stays.
+    void OpenStartFile(const QString& fileName);
     void SetZoom(int step);
     TMyCardLabel* NewLabelItem();
     TMyCardImage* NewImageItem();
@@ -209,6 +233,9 @@ public:
     void ShowFrameAt(const TRect& r);
     void HideFrame();
     void WaitAfterDoubleClick();
+    // The card page's own keys: Delete, arrows (Alt: off the grid), Tab and
+    // Shift+Tab. True when the key was used.
+    bool CardPageKeyPress(const QKeyEvent& key);
 
     // ---- Card file: open and save (CardFile.cpp) --------------------------------
     void Action_FileOpenExecute();
@@ -261,6 +288,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -270,6 +298,10 @@ private:
     void createActions();
     void createMenus();
     void bindHandlers();
+    // Connects the editor and the file handling with the window's actions and view.
+    void bindEditing();
+    void updateTitle();
+    void fillRecentFilesMenu();
     // Creates the property dialogs and binds the item commands.
     void bindItemCommands();
     QAction* newAction(const char* name, const char* category, const QString& caption,

@@ -8,5 +8,8 @@ int main(int argc, char** argv)
 
     TForm1 Form1;
     Form1.show();
+    // cardcal FILE.kcrd opens the card file (Qt has taken its own options out).
+    if (const QStringList arguments = QApplication::arguments(); arguments.size() > 1)
+        Form1.OpenStartFile(arguments.at(1));
     return app.exec();
 }

@@ -75,16 +75,42 @@ int TMyCard::IndexOf(const TMyCardItem* item) const
 int TMyCard::Remove(const TMyCardItem* item)
 {
     const int index = IndexOf(item);
+    // Out of the list first, so the list is consistent while the item is destroyed.
+    Take(item);
+    return index;
+}
+
+std::unique_ptr<TMyCardItem> TMyCard::Take(const TMyCardItem* item)
+{
+    const int index = IndexOf(item);
     if (index < 0)
-        return -1;
+        return nullptr;
     // Forget the selection with the item, so a later item that happens to get
     // the same address is not taken for the selected one.
     if (selected_ == item)
         selected_ = nullptr;
-    // Out of the list first, so the list is consistent while the item is destroyed.
-    std::unique_ptr<TMyCardItem> removed = std::move(items_[index]);
+    std::unique_ptr<TMyCardItem> taken = std::move(items_[index]);
     items_.erase(items_.begin() + index);
-    return index;
+    return taken;
+}
+
+TMyCardItem* TMyCard::Insert(int index, std::unique_ptr<TMyCardItem> item)
+{
+    TMyCardItem* raw = item.get();
+    items_.insert(items_.begin() + std::clamp(index, 0, Count()), std::move(item));
+    return raw;
+}
+
+void TMyCard::MoveTo(const TMyCardItem* item, int index)
+{
+    const int from = IndexOf(item);
+    if (from < 0)
+        return;
+    const int to = std::clamp(index, 0, Count() - 1);
+    if (from < to)
+        std::rotate(items_.begin() + from, items_.begin() + from + 1, items_.begin() + to + 1);
+    else
+        std::rotate(items_.begin() + to, items_.begin() + from, items_.begin() + from + 1);
 }
 
 void TMyCard::Clear()

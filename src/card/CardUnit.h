@@ -222,6 +222,13 @@ public:
     int Remove(const TMyCardItem* item);
     // Destroys every item.
     void Clear();
+    // Takes the item out of the card and hands it over, for an undo step to keep;
+    // nullptr when the item is not in the card.
+    std::unique_ptr<TMyCardItem> Take(const TMyCardItem* item);
+    // Puts an item back at index (clamped to 0..Count), the card owning it again.
+    TMyCardItem* Insert(int index, std::unique_ptr<TMyCardItem> item);
+    // Moves an item of the card to index (clamped); the others keep their order.
+    void MoveTo(const TMyCardItem* item, int index);
 
     // The item at index, or nullptr outside 0..Count-1.
     TMyCardItem* ItemAt(int index) const;

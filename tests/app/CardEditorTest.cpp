@@ -566,4 +566,113 @@ TEST_F(CardEditor, FrameOutlineInvertsTheCardBeneathIt)
     EXPECT_GT(inverted, 0);
 }
 
+// ---- Undo steps of the mouse and the keys ------------------------------------------
+
+TEST_F(CardEditor, WholeDragIsOneStep)
+{
+    SelectRoundedRect();
+    TMyCardItem* item = Item(kRoundedRect);
+    const TRect before = item->BoundsRect();
+    DragFrame(QPoint(200, 80), QPoint(-60, -40), {}, 8);
+    const TRect after = item->BoundsRect();
+    ASSERT_NE(after, before);
+    EXPECT_EQ(form->Editor->History().count(), 1);
+    EXPECT_EQ(form->Action_EditUndo->text(), QStringLiteral("元に戻す: 項目の移動(&U)"));
+    form->Action_EditUndo->trigger();
+    EXPECT_EQ(item->BoundsRect(), before);
+    EXPECT_EQ(form->Card->GetSelected(), item);
+    EXPECT_EQ(FrameBounds(), form->FrameRectOf(*item));
+    form->Action_EditRedo->trigger();
+    EXPECT_EQ(item->BoundsRect(), after);
+
+    // A resize at the bottom-right corner; a press and release without a move
+    // leaves no step.
+    const QPoint corner(Frame()->width() - 3, Frame()->height() - 3);
+    DragFrame(corner, QPoint(30, 20));
+    EXPECT_EQ(form->Action_EditUndo->text(), QStringLiteral("元に戻す: 項目のサイズ変更(&U)"));
+    DragFrame(QPoint(100, 60), QPoint(0, 0));
+    EXPECT_EQ(form->Editor->History().count(), 2);
+}
+
+TEST_F(CardEditor, ArrowKeysMoveTheSelectedItemOnTheGridAltOffIt)
+{
+    SelectRoundedRect();
+    TMyCardItem* item = Item(kRoundedRect);
+    item->SetBounds(3250, 3100, 5000, 2000);
+    struct Case
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        TPoint expected; // the item's top-left corner afterwards
+    } cases[] = {
+        {Qt::Key_Right, {}, {3300, 3100}}, {Qt::Key_Right, {}, {3400, 3100}},
+        {Qt::Key_Left, {}, {3300, 3100}},  {Qt::Key_Up, {}, {3300, 3000}},
+        {Qt::Key_Down, {}, {3300, 3100}},  {Qt::Key_Left, Qt::AltModifier, {3290, 3100}},
+        {Qt::Key_Left, {}, {3200, 3100}},  {Qt::Key_Down, Qt::AltModifier, {3200, 3110}},
+        {Qt::Key_Down, {}, {3200, 3200}},  {Qt::Key_Down, {}, {3200, 3300}},
+        {Qt::Key_Down, {}, {3200, 3400}},  {Qt::Key_Down, {}, {3200, 3500}},
+        {Qt::Key_Down, {}, {3200, 3500}}, // the bottom edge of the card
+    };
+    int steps = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.expected.X << ',' << c.expected.Y);
+        const TPoint at{item->Left(), item->Top()};
+        QTest::keyClick(form->PaintBox_Card, c.key, c.modifiers);
+        EXPECT_EQ((TPoint{item->Left(), item->Top()}), c.expected);
+        EXPECT_EQ(item->Width(), 5000);
+        steps += at == c.expected ? 0 : 1;
+        EXPECT_EQ(form->Editor->History().count(), steps);
+        EXPECT_EQ(FrameBounds(), form->FrameRectOf(*item));
+    }
+    // Shift+Up still zooms.
+    const int zoom = form->Panel_Card->Tag;
+    QTest::keyClick(form->PaintBox_Card, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(form->Panel_Card->Tag, zoom + 1);
+    EXPECT_EQ(form->Editor->History().count(), steps);
+}
+
+TEST_F(CardEditor, TabAndShiftTabWalkThroughTheItems)
+{
+    QTest::keyClick(form->PaintBox_Card, Qt::Key_Tab);
+    EXPECT_EQ(form->Card->GetSelected(), Item(0));
+    EXPECT_TRUE(FrameShown());
+    QTest::keyClick(form->PaintBox_Card, Qt::Key_Tab);
+    EXPECT_EQ(form->Card->GetSelected(), Item(1));
+    QTest::keyClick(form->PaintBox_Card, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(form->PaintBox_Card, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(form->Card->GetSelected(), Item(kStar));
+    QTest::keyClick(form->PaintBox_Card, Qt::Key_Tab);
+    EXPECT_EQ(form->Card->GetSelected(), Item(0));
+    EXPECT_EQ(FrameBounds(), form->FrameRectOf(*Item(0)));
+}
+
+TEST_F(CardEditor, DeleteKeyDeletesTheSelectedItemAfterTheQuestion)
+{
+    Prompts::HookSet answerYes;
+    answerYes.messageBox = [](const Prompts::MessageRequest&) { return Prompts::Answer::Yes; };
+    const Prompts::ScopedHooks hooks(answerYes);
+    SelectRoundedRect();
+    TMyCardItem* item = Item(kRoundedRect);
+    QTest::keyClick(form->PaintBox_Card, Qt::Key_Delete);
+    EXPECT_EQ(form->Card->IndexOf(item), -1);
+    EXPECT_FALSE(FrameShown());
+    QTest::keyClick(form->PaintBox_Card, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form->Card->ItemAt(0), item);
+    QTest::keyClick(form->PaintBox_Card, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(form->Card->IndexOf(item), -1);
+    QTest::keyClick(form->PaintBox_Card, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(form->PaintBox_Card, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(form->Card->IndexOf(item), -1);
+}
+
+TEST_F(CardEditor, CardKeysStayOffTheCalendarPage)
+{
+    form->PageControl1->setCurrentWidget(form->TabSheet_Calendar);
+    SelectRoundedRect();
+    const TRect before = Item(kRoundedRect)->BoundsRect();
+    QTest::keyClick(form->ComboBox_Year, Qt::Key_Right);
+    EXPECT_EQ(Item(kRoundedRect)->BoundsRect(), before);
+    EXPECT_EQ(form->Editor->History().count(), 0);
+}
+
 } // namespace

@@ -84,10 +84,10 @@ TEST_F(CardFileWindow, DialogsRememberTheFolderAndNameOfTheLastFile)
         EXPECT_EQ(dialog->FileName, "second.kcrd");
     }
 
-    // The next save starts there, with that name proposed.
+    // The next save under another name starts there, with that name proposed.
     user.choice.reset();
     user.Forget();
-    form->Action_FileSave->trigger();
+    form->Action_FileSaveAs->trigger();
     ASSERT_EQ(user.dialogsShown.size(), 1u);
     EXPECT_EQ(user.dialogsShown[0].InitialDir, Path("opened/"));
     EXPECT_EQ(user.dialogsShown[0].FileName, "second.kcrd");

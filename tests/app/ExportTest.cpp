@@ -152,6 +152,9 @@ TEST_F(Export, DialogRemembersTheFolderAndTheBareName)
     // Cancelling changes nothing and writes nothing.
     EXPECT_EQ(form->SaveDialog_Export.InitialDir, folder);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+    // The next run starts in that folder.
+    form = std::make_unique<TForm1>(Environment());
+    EXPECT_EQ(form->SaveDialog_Export.InitialDir, folder);
 }
 
 TEST_F(Export, ExistingFileIsReplacedOnlyAfterTheDialogAsked)

@@ -1,5 +1,6 @@
 #include "AppTestHelpers.h"
 #include "app/Prompts.h"
+#include "card/CardFile.h"
 #include "dialogs/DialogTestHelpers.h"
 #include "dialogs/LabelPropertyUnit.h"
 #include "dialogs/ShapePropertyUnit.h"
@@ -496,6 +497,149 @@ TEST_F(ItemCommands, DoubleClickOnTheFrameOpensThePropertyDialogOfTheItem)
         QTest::mouseDClick(form->PaintBox_Resizer, Qt::LeftButton, {}, centre);
         EXPECT_TRUE(opened);
     }
+}
+
+// ---- Undo and redo ------------------------------------------------------------------
+
+// The card as its file would hold it.
+QByteArray CardBytes(const TMyCard& card, const QTemporaryDir& dir)
+{
+    const std::string path = dir.filePath("bytes.kcrd").toStdString();
+    EXPECT_TRUE(SaveCardToFile(card, path));
+    QFile file(QString::fromStdString(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+// Every command that changes the card leaves one step named after it; undoing it
+// gives the card back byte for byte and redoing it makes the change again.
+TEST_F(ItemCommands, EveryChangeIsOneStepThatUndoAndRedoTakeBackAndMakeAgain)
+{
+    const QString picture = WriteFile("red.png", RedPng(4, 3));
+    struct Case
+    {
+        const char* step;
+        int select; // the item selected first, or -1
+        std::function<void()> command;
+    };
+    const Case cases[] = {
+        {"ラベルの追加", -1,
+         [&] {
+             user.inputAnswer = QStringLiteral("added");
+             form->Action_EditAddLabel->trigger();
+         }},
+        {"図形の追加", -1, [&] { form->Action_EditAddShape->trigger(); }},
+        {"イメージの追加", -1,
+         [&] {
+             user.fileChoice = picture;
+             form->Action_EditAddImage->trigger();
+         }},
+        {"イメージの読込", 3,
+         [&] {
+             user.fileChoice = picture;
+             form->Action_EditPicture->trigger();
+         }},
+        {"手前に移動", 0, [&] { form->Action_EditBringToFront->trigger(); }},
+        {"背後に移動", 9, [&] { form->Action_EditSendToBack->trigger(); }},
+        {"項目の削除", 4,
+         [&] {
+             user.messageAnswer = Prompts::Answer::Yes;
+             form->Action_EditDeleteItem->trigger();
+         }},
+        {"ラベルのプロパティ", 1,
+         [&] {
+             WhenShown(form->LabelPropertyForm, [&] {
+                 form->LabelPropertyForm->LabeledEdit_Text->setText("edited");
+                 QTest::mouseClick(form->LabelPropertyForm->Button_Ok, Qt::LeftButton);
+             });
+             form->Action_EditLabel->trigger();
+         }},
+        {"図形のプロパティ", 9,
+         [&] {
+             WhenShown(form->ShapePropertyForm, [&] {
+                 ChooseEntry(form->ShapePropertyForm->ComboBox_Shape, 3);
+                 QTest::mouseClick(form->ShapePropertyForm->Button1, Qt::LeftButton);
+             });
+             form->Action_EditShape->trigger();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        if (c.select >= 0)
+            Select(Item(c.select));
+        const QByteArray before = CardBytes(*form->Card, dir);
+        const int steps = form->Editor->History().count();
+        c.command();
+        const QByteArray after = CardBytes(*form->Card, dir);
+        ASSERT_NE(after, before);
+        EXPECT_EQ(form->Editor->History().count(), steps + 1);
+        EXPECT_EQ(form->Action_EditUndo->text(), QStringLiteral("元に戻す: %1(&U)").arg(c.step));
+        EXPECT_TRUE(form->Action_EditUndo->isEnabled());
+        EXPECT_FALSE(form->Action_EditRedo->isEnabled());
+
+        form->Action_EditUndo->trigger();
+        EXPECT_EQ(CardBytes(*form->Card, dir), before);
+        EXPECT_EQ(form->Action_EditRedo->text(), QStringLiteral("やり直し: %1(&R)").arg(c.step));
+        form->Action_EditRedo->trigger();
+        EXPECT_EQ(CardBytes(*form->Card, dir), after);
+    }
+    EXPECT_TRUE(user.errors.isEmpty()) << user.errors.join(u'\n').toStdString();
+}
+
+TEST_F(ItemCommands, CancelledDialogsAndRefusedDeletionLeaveNoStep)
+{
+    Select(Item(1));
+    WhenShown(form->LabelPropertyForm, [&] {
+        // The live preview changes the card while the dialog is open.
+        form->LabelPropertyForm->LabeledEdit_Text->setText("preview");
+        EXPECT_EQ(dynamic_cast<TMyCardLabel*>(Item(1))->Caption(), "preview");
+        QTest::keyClick(form->LabelPropertyForm->LabeledEdit_Text, Qt::Key_Escape);
+    });
+    form->Action_EditLabel->trigger();
+    user.messageAnswer = Prompts::Answer::No;
+    form->Action_EditDeleteItem->trigger();
+    user.fileChoice.reset();
+    form->Action_EditAddImage->trigger();
+    // Bringing the top item to the front changes nothing.
+    Select(Item(9));
+    form->Action_EditBringToFront->trigger();
+    EXPECT_EQ(form->Editor->History().count(), 0);
+    EXPECT_FALSE(form->Action_EditUndo->isEnabled());
+    EXPECT_EQ(form->Action_EditUndo->text(), QStringLiteral("元に戻す(&U)"));
+}
+
+TEST_F(ItemCommands, LabelEmptiedInItsDialogComesBackAsItWasBeforeTheDialog)
+{
+    auto* label = dynamic_cast<TMyCardLabel*>(Item(1));
+    const std::string caption = label->Caption();
+    Select(label);
+    WhenShown(form->LabelPropertyForm, [&] {
+        form->LabelPropertyForm->LabeledEdit_Text->setText("");
+        user.messageAnswer = Prompts::Answer::No; // do not go on editing
+        QTest::mouseClick(form->LabelPropertyForm->Button_Ok, Qt::LeftButton);
+    });
+    form->Action_EditLabel->trigger();
+    ASSERT_EQ(form->Card->IndexOf(label), -1);
+    form->Action_EditUndo->trigger();
+    EXPECT_EQ(form->Card->ItemAt(1), label);
+    EXPECT_EQ(label->Caption(), caption);
+    // The step's item is selected again, with the frame over it.
+    EXPECT_EQ(form->Card->GetSelected(), label);
+    EXPECT_TRUE(FrameShown());
+}
+
+TEST_F(ItemCommands, UndoAndRedoLeadTheCardMenu)
+{
+    const QList<QAction*> entries = form->PopupMenu_Card->actions();
+    ASSERT_GE(entries.size(), 3);
+    EXPECT_EQ(entries[0], form->MenuItem_CardUndo);
+    EXPECT_EQ(entries[1], form->MenuItem_CardRedo);
+    EXPECT_TRUE(entries[2]->isSeparator());
+    form->Action_EditAddShape->trigger();
+    EXPECT_EQ(form->MenuItem_CardUndo->text(), QStringLiteral("元に戻す: 図形の追加(&U)\tCtrl+Z"));
+    EXPECT_TRUE(form->MenuItem_CardUndo->isEnabled());
+    EXPECT_FALSE(form->MenuItem_CardRedo->isEnabled());
+    EXPECT_EQ(form->MenuItem_EditUndo->text(), form->MenuItem_CardUndo->text());
 }
 
 } // namespace

@@ -240,16 +240,23 @@ struct ActionRow
     const char* category;
     const char* caption;
     QKeySequence shortcut;
+    bool enabled = true; // at start
 };
 
 TEST_F(FormTest, ActionListHoldsEveryCommandWithCaptionCategoryAndShortcut)
 {
     const std::vector<ActionRow> rows = {
-        {"Action_FileOpen", "File", "ファイルを開く(&O)", {}},
-        {"Action_FileSave", "File", "ファイルに保存(&S)", {}},
+        {"Action_FileNew", "File", "新規作成(&N)", QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"Action_FileOpen", "File", "ファイルを開く(&O)", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"Action_FileSave", "File", "ファイルに保存(&S)", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"Action_FileSaveAs", "File", "名前を付けて保存(&A)...",
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
         {"Action_FilePrint", "File", "印刷(&P)", QKeySequence(Qt::CTRL | Qt::Key_P)},
         {"Action_FileExit", "File", "終了(&X)", {}},
         {"Action_FileExport", "File", "EMFにエクスポート(&E)", {}},
+        // Nothing to undo or redo at start.
+        {"Action_EditUndo", "Edit", "元に戻す(&U)", QKeySequence(Qt::CTRL | Qt::Key_Z), false},
+        {"Action_EditRedo", "Edit", "やり直し(&R)", QKeySequence(Qt::CTRL | Qt::Key_Y), false},
         {"Action_EditLabel", "Edit", "ラベルのプロパティ", {}},
         {"Action_EditPicture", "Edit", "イメージの読込", {}},
         {"Action_EditShape", "Edit", "図形のプロパティ", {}},
@@ -273,8 +280,11 @@ TEST_F(FormTest, ActionListHoldsEveryCommandWithCaptionCategoryAndShortcut)
         EXPECT_EQ(action->property("category").toString(), rows[i].category);
         EXPECT_EQ(action->text(), Str(rows[i].caption));
         EXPECT_EQ(action->shortcut(), rows[i].shortcut);
-        EXPECT_TRUE(action->isEnabled());
+        EXPECT_EQ(action->isEnabled(), rows[i].enabled);
     }
+    EXPECT_EQ(form->Action_EditRedo->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
 }
 
 // A menu's entries as "name:text" ("-" for a separator, "name>" for a submenu).
@@ -295,23 +305,32 @@ std::vector<std::string> Entries(const QMenu* menu)
 
 TEST_F(FormTest, MenusListTheirEntriesInOrderWithCaptionsAndShortcuts)
 {
-    ASSERT_EQ(form->menuBar()->actions().size(), 1);
+    ASSERT_EQ(form->menuBar()->actions().size(), 2);
     EXPECT_EQ(form->MenuItem_File->title(), Str("ファイル(&F)"));
     EXPECT_EQ(Entries(form->MenuItem_File),
-              (std::vector<std::string>{"MenuItem_FileOpen:開く(&O)", "MenuItem_FileSave:保存(&S)",
-                                        "MenuItem13:-", "MenuItem5:EMFにエクスポート(&E)",
-                                        "MenuItem6:印刷(&P)\tCtrl+P", "MenuItem7:-",
-                                        "MenuItem4:終了(&X)"}));
-    EXPECT_EQ(Entries(form->PopupMenu_Card),
               (std::vector<std::string>{
-                  "MenuItem_EditLabel:ラベルのプロパティ", "MenuItem_EditPicture:イメージの読込",
-                  "MenuItem_EditShape:図形のプロパティ", "MenuItem_AfterProperty:-",
-                  "MenuItem_EditBringToFront:手前に移動", "MenuItem_EditSendToBack:背後に移動",
-                  "MenuItem_AfterZOrder:-", "MenuItem_EditAddItem>項目の追加(&A)",
-                  "MenuItem_EditDeleteItem:項目の削除(&D)", "MenuItem14:-",
-                  "MenuItem_Zoom>表示の拡大・縮小", "MenuItem9:ファイルを開く(&O)",
-                  "MenuItem10:ファイルに保存(&S)", "MenuItem3:-",
-                  "MenuItem11:EMFにエクスポート(&E)", "MenuItem12:印刷(&P)\tCtrl+P"}));
+                  "MenuItem_FileNew:新規作成(&N)\tCtrl+N", "MenuItem_FileOpen:開く(&O)\tCtrl+O",
+                  "MenuItem_FileSave:保存(&S)\tCtrl+S",
+                  "MenuItem_FileSaveAs:名前を付けて保存(&A)...\tCtrl+Shift+S",
+                  "MenuItem_FileRecent>最近使ったファイル", "MenuItem13:-",
+                  "MenuItem5:EMFにエクスポート(&E)", "MenuItem6:印刷(&P)\tCtrl+P", "MenuItem7:-",
+                  "MenuItem4:終了(&X)"}));
+    EXPECT_EQ(form->MenuItem_Edit->title(), Str("編集(&E)"));
+    EXPECT_EQ(Entries(form->MenuItem_Edit),
+              (std::vector<std::string>{"MenuItem_EditUndo:元に戻す(&U)\tCtrl+Z",
+                                        "MenuItem_EditRedo:やり直し(&R)\tCtrl+Y"}));
+    EXPECT_EQ(
+        Entries(form->PopupMenu_Card),
+        (std::vector<std::string>{
+            "MenuItem_CardUndo:元に戻す(&U)\tCtrl+Z", "MenuItem_CardRedo:やり直し(&R)\tCtrl+Y",
+            "MenuItem_AfterUndo:-", "MenuItem_EditLabel:ラベルのプロパティ",
+            "MenuItem_EditPicture:イメージの読込", "MenuItem_EditShape:図形のプロパティ",
+            "MenuItem_AfterProperty:-", "MenuItem_EditBringToFront:手前に移動",
+            "MenuItem_EditSendToBack:背後に移動", "MenuItem_AfterZOrder:-",
+            "MenuItem_EditAddItem>項目の追加(&A)", "MenuItem_EditDeleteItem:項目の削除(&D)",
+            "MenuItem14:-", "MenuItem_Zoom>表示の拡大・縮小",
+            "MenuItem9:ファイルを開く(&O)\tCtrl+O", "MenuItem10:ファイルに保存(&S)\tCtrl+S",
+            "MenuItem3:-", "MenuItem11:EMFにエクスポート(&E)", "MenuItem12:印刷(&P)\tCtrl+P"}));
     EXPECT_EQ(Entries(form->MenuItem_EditAddItem),
               (std::vector<std::string>{"MenuItem_EditAddLabel:ラベルの追加",
                                         "MenuItem_EditAddImage:イメージの追加",

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "card/CardUnit.h"
+
+#include <QUndoCommand>
+
+#include <memory>
+#include <string>
+
+// Undo steps that change a card. Each step is made after its change was done on
+// the card (an item added, a drag finished, a dialog closed with OK), so its first
+// redo finds the card already changed; it owns what it needs to go both ways. The
+// items a step names by pointer are either on the card or kept by a step of the
+// same history, so undoing and redoing in order always finds them.
+
+// A step about one item, which the editor selects after undoing or redoing it
+// while the item is on the card.
+class CardCommand : public QUndoCommand
+{
+public:
+    CardCommand(TMyCard& card, TMyCardItem* item, const QString& text);
+    TMyCardItem* Item() const { return item_; }
+
+protected:
+    TMyCard& card_;
+    TMyCardItem* item_;
+};
+
+// An item put on the card (added) or taken off it (deleted). The item off the card
+// is kept by the step.
+class ItemPresenceCommand : public CardCommand
+{
+public:
+    // The item is on the card at index; added says whether the step put it there
+    // (undo takes it off) or the step is to take it off (redo takes it off).
+    ItemPresenceCommand(TMyCard& card, TMyCardItem* item, bool added, const QString& text);
+    void undo() override;
+    void redo() override;
+
+private:
+    void put();
+    void take();
+
+    const int index_;
+    const bool added_;
+    std::unique_ptr<TMyCardItem> kept_;
+};
+
+// An item moved in the stacking order; the step was done already.
+class ItemOrderCommand : public CardCommand
+{
+public:
+    ItemOrderCommand(TMyCard& card, TMyCardItem* item, int fromIndex, const QString& text);
+    void undo() override;
+    void redo() override;
+
+private:
+    const int from_;
+    const int to_;
+};
+
+// An item's rectangle changed (a drag, a key); the item has its new rectangle.
+class ItemBoundsCommand : public CardCommand
+{
+public:
+    ItemBoundsCommand(TMyCard& card, TMyCardItem* item, const TRect& before, const QString& text);
+    void undo() override;
+    void redo() override;
+
+private:
+    const TRect before_;
+    const TRect after_;
+};
+
+// What a label's property dialog changes.
+struct LabelState
+{
+    std::string caption;
+    TFont font;
+    TAlignment alignment = taLeftJustify;
+    TTextLayout layout = tlTop;
+
+    static LabelState Of(const TMyCardLabel& label);
+    void ApplyTo(TMyCardLabel& label) const;
+    friend bool operator==(const LabelState&, const LabelState&) = default;
+};
+
+// What a shape's property dialog changes.
+struct ShapeState
+{
+    int32_t shape = 0;
+    TPen pen;
+    TBrush brush;
+
+    static ShapeState Of(const TMyCardShape& shape);
+    void ApplyTo(TMyCardShape& shape) const;
+    friend bool operator==(const ShapeState&, const ShapeState&) = default;
+};
+
+// A label's or a shape's properties changed; the item has its new properties.
+template <class ItemType, class State> class ItemStateCommand : public CardCommand
+{
+public:
+    ItemStateCommand(TMyCard& card, ItemType* item, State before, const QString& text)
+        : CardCommand(card, item, text), before_(std::move(before)), after_(State::Of(*item))
+    {
+    }
+    void undo() override { before_.ApplyTo(static_cast<ItemType&>(*item_)); }
+    void redo() override { after_.ApplyTo(static_cast<ItemType&>(*item_)); }
+
+private:
+    const State before_;
+    const State after_;
+};
+
+using LabelStateCommand = ItemStateCommand<TMyCardLabel, LabelState>;
+using ShapeStateCommand = ItemStateCommand<TMyCardShape, ShapeState>;
+
+// A picture item got another picture; the item holds the new one, the step keeps
+// both.
+class PictureCommand : public CardCommand
+{
+public:
+    PictureCommand(TMyCard& card, TMyCardImage* item, const TPicture& before, const QString& text);
+    void undo() override;
+    void redo() override;
+
+private:
+    TPicture before_;
+    TPicture after_;
+};
