@@ -116,7 +116,7 @@ void CardFileHandling::Open()
     OpenFile(fileName);
 }
 
-void CardFileHandling::OpenRecent(const QString& fileName)
+void CardFileHandling::OpenAfterAsking(const QString& fileName)
 {
     if (MayDiscardChanges())
         OpenFile(fileName);

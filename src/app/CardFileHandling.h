@@ -41,7 +41,7 @@ public:
     // Each asks first when the card has unsaved changes.
     void New();
     void Open();
-    void OpenRecent(const QString& fileName);
+    void OpenAfterAsking(const QString& fileName);
     // Opens the file without asking; true when the card now is the file's.
     bool OpenFile(const QString& fileName);
     // Replaces the card with the file's items; false when it is not a card file.

@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/CardDrop.h"
 #include "app/CardFileHandling.h"
 #include "app/Export.h"
 #include "calendar/Calendar.h"
@@ -78,6 +79,7 @@ TForm1::TForm1(TForm1Environment environment, QWidget* parent)
     bindHandlers();
     bindItemCommands();
     qApp->installEventFilter(this);
+    setAcceptDrops(true);
     FormCreate();
 }
 
@@ -454,6 +456,8 @@ QAction* TForm1::ActionForKey(QKeyCombination key) const
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (watched == this && HandleFileDrop(*this, event))
+        return true;
     if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -625,7 +629,7 @@ void TForm1::fillRecentFilesMenu()
             QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(file)));
         connect(entry, &QAction::triggered, this, [this, file] {
             PageControl1->setCurrentWidget(TabSheet_Card);
-            Files->OpenRecent(file);
+            Files->OpenAfterAsking(file);
         });
     }
     MenuItem_FileRecent->setEnabled(!files.isEmpty());
