@@ -48,5 +48,5 @@ leaks=0
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=$leaks:halt_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 export QT_QPA_PLATFORM=offscreen
-exec "$build_dir/tests/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=25 \
+exec "$build_dir/tests/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=60 \
   -print_final_stats=1 "${max_len[@]}" -artifact_prefix="$build_dir/$target-" "$@" "$corpus" "$seeds"

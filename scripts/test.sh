@@ -9,10 +9,11 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 if [ "${1:-}" = "--sanitize" ]; then
   export BUILD_DIR="${BUILD_DIR:-build-sanitize}"
-  bash scripts/build.sh -DCARDCAL_SANITIZE=ON
-  # Qt and fontconfig keep caches until exit: leaks are not looked for.
+  # Set before the build too: it runs the test programs to list their tests. Qt
+  # and fontconfig keep caches until exit, so leaks are not looked for.
   export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=0:abort_on_error=1}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
+  bash scripts/build.sh -DCARDCAL_SANITIZE=ON
 elif [ $# -gt 0 ]; then
   echo "usage: scripts/test.sh [--sanitize]" >&2
   exit 2

@@ -648,10 +648,14 @@ void PainterDevice::stretchImage(const TRect& dest, const QImage& image)
     // On a raster device the picture covers whole pixels, as a bitmap does on a
     // screen: each edge goes to the nearest pixel boundary, and a copy scaled once
     // to that size is reused. A printer gets the picture at its full resolution.
+    // A destination reaching beyond a billion pixels (from a metafile's numbers) is
+    // drawn as it stands: its edges do not fit a pixel rectangle's integers.
+    const bool snappable = QRectF(-1e9, -1e9, 2e9, 2e9).contains(target);
     QRect pixels;
-    pixels.setCoords(qRound(target.left()), qRound(target.top()), qRound(target.right()) - 1,
-                     qRound(target.bottom()) - 1);
-    const bool raster = painter_.deviceTransform().type() <= QTransform::TxTranslate &&
+    if (snappable)
+        pixels.setCoords(qRound(target.left()), qRound(target.top()), qRound(target.right()) - 1,
+                         qRound(target.bottom()) - 1);
+    const bool raster = snappable && painter_.deviceTransform().type() <= QTransform::TxTranslate &&
                         painter_.paintEngine() &&
                         painter_.paintEngine()->type() == QPaintEngine::Raster;
     const QImage scaled =
