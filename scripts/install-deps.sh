@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont fonts-liberation2 fontconfig
   xvfb xauth
-  python3 emf2svg poppler-utils xdotool clang libclang-rt-14-dev
+  python3 emf2svg librsvg2-bin poppler-utils xdotool clang libclang-rt-14-dev
 )
 
 missing=()
