@@ -883,9 +883,32 @@ Dib makeDib(const QImage& image, bool withAlpha)
     return dib;
 }
 
-} // namespace
+// The bounds a bitmap record at target (x, y, cx, cy) gives, inclusive.
+TRect targetBounds(const TRect& target)
+{
+    return TRect{target.Left, target.Top, target.Left + target.Right - 1,
+                 target.Top + target.Bottom - 1};
+}
 
-namespace {
+// Where a bitmap record's header and bits follow its fixed fields.
+void bitmapPlace(Record& rec, size_t fixed, size_t infoSize, size_t bitsSize)
+{
+    rec.u32(static_cast<uint32_t>(fixed));
+    rec.u32(static_cast<uint32_t>(infoSize));
+    rec.u32(static_cast<uint32_t>(fixed + infoSize));
+    rec.u32(static_cast<uint32_t>(bitsSize));
+}
+
+// Source origin 0, identity source transform, no background colour, RGB colours.
+void plainSource(Record& rec)
+{
+    rec.i32(0);
+    rec.i32(0);
+    for (float m : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f})
+        rec.f32(m);
+    rec.u32(0);
+    rec.u32(DIB_RGB_COLORS);
+}
 
 QByteArray encodePng(const QImage& image)
 {
@@ -900,20 +923,15 @@ QByteArray encodePng(const QImage& image)
 // STRETCHDIBITS of an opaque picture, 24 bits: every reader draws it.
 Record stretchDIBitsRecord(const TRect& target, const Dib& dib, int width, int height)
 {
-    const auto infoOffset = static_cast<uint32_t>(kStretchDIBitsFixedSize);
     Record rec(EMR_STRETCHDIBITS);
-    rec.rect(TRect{target.Left, target.Top, target.Left + target.Right - 1,
-                   target.Top + target.Bottom - 1});
+    rec.rect(targetBounds(target));
     rec.i32(target.Left);
     rec.i32(target.Top);
     rec.i32(0); // source rectangle
     rec.i32(0);
     rec.i32(width);
     rec.i32(height);
-    rec.u32(infoOffset);
-    rec.u32(static_cast<uint32_t>(dib.info.size()));
-    rec.u32(static_cast<uint32_t>(infoOffset + dib.info.size()));
-    rec.u32(static_cast<uint32_t>(dib.bits.size()));
+    bitmapPlace(rec, kStretchDIBitsFixedSize, dib.info.size(), dib.bits.size());
     rec.u32(DIB_RGB_COLORS);
     rec.u32(SRCCOPY);
     rec.i32(target.Right);
@@ -924,25 +942,15 @@ Record stretchDIBitsRecord(const TRect& target, const Dib& dib, int width, int h
 // ALPHABLEND of a picture with transparency: 32 bits, premultiplied.
 Record alphaBlendRecord(const TRect& target, const Dib& dib, int width, int height)
 {
-    const auto infoOffset = static_cast<uint32_t>(kAlphaBlendFixedSize);
     Record rec(EMR_ALPHABLEND);
-    rec.rect(TRect{target.Left, target.Top, target.Left + target.Right - 1,
-                   target.Top + target.Bottom - 1});
+    rec.rect(targetBounds(target));
     rec.rect(target);
     rec.u8(AC_SRC_OVER);
     rec.u8(0);
     rec.u8(255); // no constant alpha on top of the pixels'
     rec.u8(AC_SRC_ALPHA);
-    rec.i32(0); // source origin
-    rec.i32(0);
-    for (float m : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) // source transform: identity
-        rec.f32(m);
-    rec.u32(0); // source background colour
-    rec.u32(DIB_RGB_COLORS);
-    rec.u32(infoOffset);
-    rec.u32(static_cast<uint32_t>(dib.info.size()));
-    rec.u32(static_cast<uint32_t>(infoOffset + dib.info.size()));
-    rec.u32(static_cast<uint32_t>(dib.bits.size()));
+    plainSource(rec);
+    bitmapPlace(rec, kAlphaBlendFixedSize, dib.info.size(), dib.bits.size());
     rec.i32(width);
     rec.i32(height);
     return rec;
@@ -953,22 +961,12 @@ Record alphaBlendRecord(const TRect& target, const Dib& dib, int width, int heig
 // (they draw the ALPHABLEND), and GDI on a screen draws no PNG bitmap.
 Record pngMaskBltRecord(const TRect& target, const std::vector<uint8_t>& info, size_t pngSize)
 {
-    const auto infoOffset = static_cast<uint32_t>(kMaskBltFixedSize);
     Record rec(EMR_MASKBLT);
-    rec.rect(TRect{target.Left, target.Top, target.Left + target.Right - 1,
-                   target.Top + target.Bottom - 1});
+    rec.rect(targetBounds(target));
     rec.rect(target);
     rec.u32(SRCCOPY);
-    rec.i32(0); // source origin
-    rec.i32(0);
-    for (float m : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f})
-        rec.f32(m);
-    rec.u32(0); // source background colour
-    rec.u32(DIB_RGB_COLORS);
-    rec.u32(infoOffset);
-    rec.u32(static_cast<uint32_t>(info.size()));
-    rec.u32(static_cast<uint32_t>(infoOffset + info.size()));
-    rec.u32(static_cast<uint32_t>(pngSize));
+    plainSource(rec);
+    bitmapPlace(rec, kMaskBltFixedSize, info.size(), pngSize);
     rec.zeros(4 + 4 + 4 + 16); // no mask: origin, usage, header and bits
     return rec;
 }

@@ -346,8 +346,10 @@ struct PainterDevice::Impl
         s.visible = logPen.style != PS_NULL;
         s.insideFrame = logPen.style == PS_INSIDEFRAME;
         const double width = logPen.width * std::abs(d.scaleX() * d.outerScaleX_);
-        s.width = std::max(1.0, width);
-        const bool onePixel = s.width == 1.0;
+        const double thinnest = thinnestLine(d.painter_);
+        s.width = std::max(thinnest, width);
+        // A pen this thin draws as GDI's one-pixel pen, its dashes counted in widths.
+        const bool onePixel = width <= thinnest;
         s.pen =
             QPen(toQColor(logPen.color), s.width, Qt::SolidLine,
                  onePixel ? Qt::FlatCap : Qt::RoundCap, onePixel ? Qt::MiterJoin : Qt::RoundJoin);
@@ -357,6 +359,17 @@ struct PainterDevice::Impl
             s.pen.setCapStyle(Qt::FlatCap);
         }
         return s;
+    }
+
+    // A line is never thinner than a pixel, nor than about 0.1 mm: a one-pixel pen is a
+    // hairline on a printer or in a PDF, nearly invisible on paper. The screen's
+    // pixels are already wider.
+    static double thinnestLine(const QPainter& painter)
+    {
+        constexpr double kThinnestMm = 0.1;
+        const QPaintDevice* device = painter.device();
+        const int dpi = device ? device->logicalDpiX() : 96;
+        return std::max(1.0, kThinnestMm * dpi / 25.4);
     }
 
     static QBrush brush(const PainterDevice& d, const LogBrush& logBrush)

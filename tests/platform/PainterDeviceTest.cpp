@@ -242,6 +242,40 @@ TEST(PainterDevice, PenWidthFollowsTheMapping)
     }
 }
 
+// On a printer, in a PDF and in a fine PNG a line is at least about 0.1 mm wide; on
+// a 96 dpi screen a pixel is already wider.
+TEST(PainterDevice, LinesAreNeverThinnerThanATenthOfAMillimetre)
+{
+    const struct
+    {
+        int dpi;
+        int penStyle;
+        double pixels;
+    } cases[] = {
+        {96, PS_SOLID, 1},      {150, PS_SOLID, 1},   {300, PS_SOLID, 1.18},
+        {1200, PS_SOLID, 4.72}, {1200, PS_DOT, 4.72},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dpi) + " dpi, style " + std::to_string(c.penStyle));
+        QImage image = Surface::makeImage(200, 200, Qt::white);
+        image.setDotsPerMeterX(int(std::lround(c.dpi / 0.0254)));
+        image.setDotsPerMeterY(int(std::lround(c.dpi / 0.0254)));
+        QPainter painter(&image);
+        PainterDevice dc(painter, DeviceCapsOf(image));
+        for (int width : {0, 1}) {
+            dc.selectPen(LogPen{c.penStyle, width, clBlack});
+            dc.moveTo(100, 10);
+            dc.lineTo(100, 190);
+        }
+        painter.end();
+        // The thickest row across the line: the dots of a dotted pen are as thick.
+        double thickest = 0;
+        for (int y = 10; y < 190; ++y)
+            thickest = std::max(thickest, inkAlongRow(image, y));
+        EXPECT_NEAR(thickest, c.pixels, 0.3);
+    }
+}
+
 TEST(PainterDevice, NotXorPenInvertsWhatIsBeneathAndUndoesItself)
 {
     Surface s(40, 40);

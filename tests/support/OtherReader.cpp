@@ -29,6 +29,21 @@ QString ConvertToSvg(const QString& converter, const QString& emf)
     return QString::fromUtf8(file.readAll());
 }
 
+QImage RenderSvgPage(const QString& svgFile, QSize size)
+{
+    const QString converter = QStandardPaths::findExecutable("rsvg-convert");
+    if (converter.isEmpty())
+        return {};
+    const QString png = svgFile + ".png";
+    QProcess process;
+    process.start(converter, {"-w", QString::number(size.width()), "-h",
+                              QString::number(size.height()), "-b", "white", "-o", png, svgFile});
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return {};
+    return QImage(png).convertToFormat(QImage::Format_RGB32);
+}
+
 testing::AssertionResult HasA4Frame(const TEnhMetaFile& metafile)
 {
     const TRect frame = metafile.frame();
