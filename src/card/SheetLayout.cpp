@@ -1,0 +1,188 @@
+#include "card/SheetLayout.h"
+
+#include <cstdlib>
+
+namespace {
+
+const char* const kDefaultStockName = "A4 10面 91×55 (余白 14/11 mm)";
+
+// One message in both languages, picked by language.
+std::string Say(TLanguage language, const std::string& japanese, const std::string& english)
+{
+    return language == TLanguage::Japanese ? japanese : english;
+}
+
+} // namespace
+
+std::string Mm01Text(int64_t value)
+{
+    const int64_t magnitude = value < 0 ? -value : value;
+    return (value < 0 ? "-" : "") + std::to_string(magnitude / 10) + "." +
+           std::to_string(magnitude % 10);
+}
+
+void PageSizeOf(TPageKind kind, int32_t& width, int32_t& height)
+{
+    switch (kind) {
+    case TPageKind::Letter:
+        width = 2159;
+        height = 2794;
+        return;
+    case TPageKind::B5:
+        width = 1820;
+        height = 2570;
+        return;
+    case TPageKind::A4:
+    case TPageKind::Custom:
+        break;
+    }
+    width = 2100;
+    height = 2970;
+}
+
+const char* PageKindKey(TPageKind kind)
+{
+    switch (kind) {
+    case TPageKind::A4:
+        return "A4";
+    case TPageKind::Letter:
+        return "Letter";
+    case TPageKind::B5:
+        return "B5";
+    case TPageKind::Custom:
+        break;
+    }
+    return "custom";
+}
+
+bool PageKindFromKey(const std::string& key, TPageKind& kind)
+{
+    for (TPageKind k : {TPageKind::A4, TPageKind::Letter, TPageKind::B5, TPageKind::Custom}) {
+        if (key == PageKindKey(k)) {
+            kind = k;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TSheetLayout::SetPage(TPageKind kind)
+{
+    Page = kind;
+    if (kind != TPageKind::Custom)
+        PageSizeOf(kind, PageWidth, PageHeight);
+}
+
+TRect TSheetLayout::PlaceRect(int index) const
+{
+    const int32_t column = Columns > 0 ? index % Columns : 0;
+    const int32_t row = Columns > 0 ? index / Columns : 0;
+    const int32_t left = (Left + PitchX * column) * 10;
+    const int32_t top = (Top + PitchY * row) * 10;
+    return TRect{left, top, left + kCardWidth01Mm * 10, top + kCardHeight01Mm * 10};
+}
+
+TSheetLayout DefaultSheetLayout()
+{
+    TSheetLayout layout;
+    layout.Name = kDefaultStockName;
+    return layout;
+}
+
+std::vector<TSheetLayout> BuiltInStocks()
+{
+    return {DefaultSheetLayout()};
+}
+
+bool IsBuiltInStock(const std::string& name)
+{
+    for (const TSheetLayout& stock : BuiltInStocks())
+        if (stock.Name == name)
+            return true;
+    return false;
+}
+
+std::string LayoutProblem(const TSheetLayout& layout, TLanguage language)
+{
+    const auto inRange = [](int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; };
+    if (!inRange(layout.PageWidth, kMinPage01Mm, kMaxPage01Mm) ||
+        !inRange(layout.PageHeight, kMinPage01Mm, kMaxPage01Mm))
+        return Say(language, "用紙の幅と高さは 50.0～1000.0 mm にしてください。",
+                   "the page must be 50.0 to 1000.0 mm wide and high");
+    if (!inRange(layout.Columns, 1, kMaxGrid) || !inRange(layout.Rows, 1, kMaxGrid))
+        return Say(language, "列数と行数は 1～20 にしてください。",
+                   "columns and rows must be 1 to 20");
+    if (layout.Left < 0 || layout.Top < 0)
+        return Say(language, "名刺が用紙の左端か上端からはみ出します。",
+                   "the cards leave the page at its left or top edge");
+    if (layout.Columns > 1 && layout.PitchX < kCardWidth01Mm)
+        return Say(language,
+                   "名刺が横に重なります（横の間隔 " + Mm01Text(layout.PitchX) +
+                       " mm が名刺の幅 91.0 mm より狭い）。",
+                   "the cards overlap: the horizontal pitch of " + Mm01Text(layout.PitchX) +
+                       " mm is less than the card width of 91.0 mm");
+    if (layout.Rows > 1 && layout.PitchY < kCardHeight01Mm)
+        return Say(language,
+                   "名刺が縦に重なります（縦の間隔 " + Mm01Text(layout.PitchY) +
+                       " mm が名刺の高さ 55.0 mm より狭い）。",
+                   "the cards overlap: the vertical pitch of " + Mm01Text(layout.PitchY) +
+                       " mm is less than the card height of 55.0 mm");
+    // In 64 bits: a pitch typed far too large must not wrap around.
+    const int64_t right =
+        int64_t{layout.Left} + int64_t{layout.PitchX} * (layout.Columns - 1) + kCardWidth01Mm;
+    const int64_t bottom =
+        int64_t{layout.Top} + int64_t{layout.PitchY} * (layout.Rows - 1) + kCardHeight01Mm;
+    if (right > layout.PageWidth)
+        return Say(language,
+                   "名刺が用紙の右端からはみ出します（名刺の右端 " + Mm01Text(right) +
+                       " mm、用紙の幅 " + Mm01Text(layout.PageWidth) + " mm）。",
+                   "the cards leave the page: their right edge lies at " + Mm01Text(right) +
+                       " mm, the page is " + Mm01Text(layout.PageWidth) + " mm wide");
+    if (bottom > layout.PageHeight)
+        return Say(language,
+                   "名刺が用紙の下端からはみ出します（名刺の下端 " + Mm01Text(bottom) +
+                       " mm、用紙の高さ " + Mm01Text(layout.PageHeight) + " mm）。",
+                   "the cards leave the page: their bottom edge lies at " + Mm01Text(bottom) +
+                       " mm, the page is " + Mm01Text(layout.PageHeight) + " mm high");
+    return {};
+}
+
+int TSheetPrint::FirstPlace() const
+{
+    return Start - 1;
+}
+
+int TSheetPrint::EndPlace() const
+{
+    const int places = Layout.PlaceCount();
+    if (Start < 1 || Start > places || Count < 0 || Count > places - Start + 1)
+        return FirstPlace(); // nothing
+    return Count == 0 ? places : Start - 1 + Count;
+}
+
+std::string SheetPrintProblem(const TSheetPrint& print, TLanguage language)
+{
+    if (std::string problem = LayoutProblem(print.Layout, language); !problem.empty())
+        return problem;
+    const int places = print.Layout.PlaceCount();
+    const std::string placesText = std::to_string(places);
+    if (print.Start < 1 || print.Start > places)
+        return Say(language, "開始位置は 1～" + placesText + " にしてください。",
+                   "the start place must be 1 to " + placesText + " on this sheet");
+    const std::string left = std::to_string(places - print.Start + 1);
+    if (print.Count < 0 || print.Count > places - print.Start + 1)
+        return Say(language,
+                   "枚数は 1～" + left + " にしてください（開始位置 " +
+                       std::to_string(print.Start) + " から用紙の最後まで）。",
+                   "the count must be 1 to " + left + " from place " + std::to_string(print.Start) +
+                       " on this sheet");
+    const TPageAdjust& a = print.Adjust;
+    if (std::abs(a.OffsetX) > kMaxOffset01Mm || std::abs(a.OffsetY) > kMaxOffset01Mm)
+        return Say(language, "印刷位置の補正は -10.0～10.0 mm にしてください。",
+                   "the offset must be -10.0 to 10.0 mm");
+    const auto scaleOk = [](int32_t s) { return s >= kMinScale && s <= kMaxScale; };
+    if (!scaleOk(a.ScaleX) || !scaleOk(a.ScaleY))
+        return Say(language, "倍率の補正は 95.0～105.0 % にしてください。",
+                   "the scale must be 95.0 to 105.0 %");
+    return {};
+}
