@@ -18,6 +18,10 @@ namespace {
 const ExportCommand kCommands[] = {
     {"card", "--sample OUT.emf|.pdf|.png [--dpi N]", RunCardExport},
     {"card", "FILE.kcrd OUT.emf|.pdf|.png [--dpi N]", RunCardExport},
+    {"card",
+     "... [--start N] [--count K] [--offset X,Y] [--scale SX,SY] [--cut-marks] "
+     "[--outlines] [--stock FILE]",
+     RunCardExport},
     {"calendar",
      "[--year Y] [--lang en|ja|classic] [--weeknum|--no-weeknum] [--fiscal|--no-fiscal] "
      "[--holidays FILE] OUT.emf|.pdf|.png [--dpi N]",

@@ -2,6 +2,7 @@
 
 #include "app/CardFile.h"
 #include "app/Export.h"
+#include "app/PrintSettingsHolder.h"
 #include "app/SampleCard.h"
 #include "calendar/Calendar.h"
 #include "dialogs/PrintPreviewUnit.h"
@@ -72,6 +73,7 @@ TForm1::TForm1(TForm1Environment environment, QWidget* parent)
     SetUpCardFileDialogs(OpenDialog_Data, SaveDialog_Data);
     SetUpExportDialog(SaveDialog_Export);
     PrintPreviewForm = new TPrintPreviewForm(this);
+    PrintSettings = new TPrintSettingsHolder(this, [this]() -> QPrinter& { return Printer(); });
     createMenus();
     // The designed client area lies below the menu bar.
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
@@ -284,6 +286,7 @@ void TForm1::createMenus()
     MenuItem13 = addSeparator(MenuItem_File, "MenuItem13");
     MenuItem5 = addMenuItem(MenuItem_File, "MenuItem5", Action_FileExport);
     MenuItem6 = addMenuItem(MenuItem_File, "MenuItem6", Action_FilePrint);
+    addMenuItem(MenuItem_File, "MenuItem_FilePageSetup", PrintSettings->Action_FilePageSetup);
     MenuItem7 = addSeparator(MenuItem_File, "MenuItem7");
     MenuItem4 = addMenuItem(MenuItem_File, "MenuItem4", Action_FileExit);
 
@@ -508,6 +511,7 @@ void TForm1::MenuItem_FileClick()
     const bool cardPage = PageControl1->currentWidget() == TabSheet_Card;
     Action_FileOpen->setEnabled(cardPage);
     Action_FileSave->setEnabled(cardPage);
+    PrintSettings->Action_FilePageSetup->setEnabled(cardPage);
 }
 
 void TForm1::Action_FileExitExecute()

@@ -25,6 +25,7 @@ class QTabWidget;
 class TLabelPropertyForm;
 class TShapePropertyForm;
 class TPrintPreviewForm;
+class TPrintSettingsHolder;
 
 // The application title, also the main window's caption.
 extern const char* const kApplicationTitle;
@@ -156,6 +157,8 @@ public:
     QPrinter& Printer();
     // Created with the window and reused for every preview.
     TPrintPreviewForm* PrintPreviewForm = nullptr;
+    // The card sheet's print settings and their command (PrintSettingsHolder.h).
+    TPrintSettingsHolder* PrintSettings = nullptr;
 
     // ---- Window, menus, zoom and new items (Unit1.cpp) -------------------------
     void FormCreate();

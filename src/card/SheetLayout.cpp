@@ -14,6 +14,29 @@ std::string Say(TLanguage language, const std::string& japanese, const std::stri
 
 } // namespace
 
+std::optional<int32_t> ParseTenths(const std::string& text)
+{
+    constexpr int64_t kLimit = 10000000; // 1 km: far beyond any page, far below overflow
+    const auto digit = [&](size_t i) {
+        return i < text.size() && text[i] >= '0' && text[i] <= '9';
+    };
+    const bool negative = text.starts_with('-');
+    size_t i = negative ? 1 : 0;
+    if (!digit(i))
+        return std::nullopt;
+    int64_t value = 0;
+    for (; digit(i); ++i)
+        if ((value = value * 10 + (text[i] - '0')) > kLimit)
+            return std::nullopt;
+    value *= 10;
+    if (i < text.size()) {
+        if (text[i] != '.' || i + 2 != text.size() || !digit(i + 1))
+            return std::nullopt;
+        value += text[i + 1] - '0';
+    }
+    return int32_t(negative ? -value : value);
+}
+
 std::string Mm01Text(int64_t value)
 {
     const int64_t magnitude = value < 0 ? -value : value;

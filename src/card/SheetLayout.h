@@ -3,6 +3,7 @@
 #include "platform/Types.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,9 @@ struct TSheetPrint
 // scale out of range.
 std::string SheetPrintProblem(const TSheetPrint& print, TLanguage language);
 
+// A number with at most one decimal, in tenths: "14" 140, "14.5" 145, "-0.8" -8;
+// nothing for other text.
+std::optional<int32_t> ParseTenths(const std::string& text);
 // A length in 0.1 mm as millimetres with one decimal ("14.0", "-0.8").
 std::string Mm01Text(int64_t value);
 

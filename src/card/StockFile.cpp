@@ -39,30 +39,6 @@ std::optional<int32_t> WholeNumber(const std::string& text)
     return value;
 }
 
-// Millimetres with at most one decimal, in 0.1 mm: "14", "14.5", "-0.8".
-std::optional<int32_t> Tenths(const std::string& text)
-{
-    constexpr int64_t kLimit = 10000000; // 1 km: far beyond any page, far below overflow
-    const auto digit = [&](size_t i) {
-        return i < text.size() && text[i] >= '0' && text[i] <= '9';
-    };
-    const bool negative = text.starts_with('-');
-    size_t i = negative ? 1 : 0;
-    if (!digit(i))
-        return std::nullopt;
-    int64_t value = 0;
-    for (; digit(i); ++i)
-        if ((value = value * 10 + (text[i] - '0')) > kLimit)
-            return std::nullopt;
-    value *= 10;
-    if (i < text.size()) {
-        if (text[i] != '.' || i + 2 != text.size() || !digit(i + 1))
-            return std::nullopt;
-        value += text[i + 1] - '0';
-    }
-    return int32_t(negative ? -value : value);
-}
-
 // A name as one line of the file.
 std::string OneLine(std::string text)
 {
@@ -96,7 +72,7 @@ public:
     int32_t Length(const std::string& key) const
     {
         const Entry& entry = Required(key);
-        if (const auto value = Tenths(entry.value))
+        if (const auto value = ParseTenths(entry.value))
             return *value;
         throw StockFileError(
             Say(language_,
