@@ -138,35 +138,40 @@ std::string LayoutProblem(const TSheetLayout& layout, TLanguage language)
     if (layout.Left < 0 || layout.Top < 0)
         return Say(language, "名刺が用紙の左端か上端からはみ出します。",
                    "the cards leave the page at its left or top edge");
-    if (layout.Columns > 1 && layout.PitchX < kCardWidth01Mm)
-        return Say(language,
-                   "名刺が横に重なります（横の間隔 " + Mm01Text(layout.PitchX) +
-                       " mm が名刺の幅 91.0 mm より狭い）。",
-                   "the cards overlap: the horizontal pitch of " + Mm01Text(layout.PitchX) +
-                       " mm is less than the card width of 91.0 mm");
-    if (layout.Rows > 1 && layout.PitchY < kCardHeight01Mm)
-        return Say(language,
-                   "名刺が縦に重なります（縦の間隔 " + Mm01Text(layout.PitchY) +
-                       " mm が名刺の高さ 55.0 mm より狭い）。",
-                   "the cards overlap: the vertical pitch of " + Mm01Text(layout.PitchY) +
-                       " mm is less than the card height of 55.0 mm");
-    // In 64 bits: a pitch typed far too large must not wrap around.
-    const int64_t right =
-        int64_t{layout.Left} + int64_t{layout.PitchX} * (layout.Columns - 1) + kCardWidth01Mm;
-    const int64_t bottom =
-        int64_t{layout.Top} + int64_t{layout.PitchY} * (layout.Rows - 1) + kCardHeight01Mm;
-    if (right > layout.PageWidth)
-        return Say(language,
-                   "名刺が用紙の右端からはみ出します（名刺の右端 " + Mm01Text(right) +
-                       " mm、用紙の幅 " + Mm01Text(layout.PageWidth) + " mm）。",
-                   "the cards leave the page: their right edge lies at " + Mm01Text(right) +
-                       " mm, the page is " + Mm01Text(layout.PageWidth) + " mm wide");
-    if (bottom > layout.PageHeight)
-        return Say(language,
-                   "名刺が用紙の下端からはみ出します（名刺の下端 " + Mm01Text(bottom) +
-                       " mm、用紙の高さ " + Mm01Text(layout.PageHeight) + " mm）。",
-                   "the cards leave the page: their bottom edge lies at " + Mm01Text(bottom) +
-                       " mm, the page is " + Mm01Text(layout.PageHeight) + " mm high");
+    // One axis: its names in both languages, the cards' count, pitch and size along
+    // it, their first edge and the page's length.
+    struct Axis
+    {
+        const char *across, *size, *edge, *length; // Japanese
+        const char *acrossEn, *sizeEn, *edgeEn, *lengthEn;
+        int32_t count, pitch, card, first, page;
+    };
+    const Axis axes[] = {
+        {"横", "幅", "右端", "幅", "horizontal", "width", "right", "wide", layout.Columns,
+         layout.PitchX, kCardWidth01Mm, layout.Left, layout.PageWidth},
+        {"縦", "高さ", "下端", "高さ", "vertical", "height", "bottom", "high", layout.Rows,
+         layout.PitchY, kCardHeight01Mm, layout.Top, layout.PageHeight},
+    };
+    for (const Axis& a : axes)
+        if (a.count > 1 && a.pitch < a.card)
+            return Say(language,
+                       std::string("名刺が") + a.across + "に重なります（" + a.across + "の間隔 " +
+                           Mm01Text(a.pitch) + " mm が名刺の" + a.size + " " + Mm01Text(a.card) +
+                           " mm より狭い）。",
+                       std::string("the cards overlap: the ") + a.acrossEn + " pitch of " +
+                           Mm01Text(a.pitch) + " mm is less than the card " + a.sizeEn + " of " +
+                           Mm01Text(a.card) + " mm");
+    for (const Axis& a : axes) {
+        // In 64 bits: a pitch typed far too large must not wrap around.
+        const int64_t end = int64_t{a.first} + int64_t{a.pitch} * (a.count - 1) + a.card;
+        if (end > a.page)
+            return Say(
+                language,
+                std::string("名刺が用紙の") + a.edge + "からはみ出します（名刺の" + a.edge + " " +
+                    Mm01Text(end) + " mm、用紙の" + a.length + " " + Mm01Text(a.page) + " mm）。",
+                std::string("the cards leave the page: their ") + a.edgeEn + " edge lies at " +
+                    Mm01Text(end) + " mm, the page is " + Mm01Text(a.page) + " mm " + a.lengthEn);
+    }
     return {};
 }
 

@@ -300,7 +300,8 @@ TEST_F(FormTest, MenusListTheirEntriesInOrderWithCaptionsAndShortcuts)
     EXPECT_EQ(Entries(form->MenuItem_File),
               (std::vector<std::string>{"MenuItem_FileOpen:開く(&O)", "MenuItem_FileSave:保存(&S)",
                                         "MenuItem13:-", "MenuItem5:EMFにエクスポート(&E)",
-                                        "MenuItem6:印刷(&P)\tCtrl+P", "MenuItem7:-",
+                                        "MenuItem6:印刷(&P)\tCtrl+P",
+                                        "MenuItem_FilePageSetup:用紙の設定(&U)...", "MenuItem7:-",
                                         "MenuItem4:終了(&X)"}));
     EXPECT_EQ(Entries(form->PopupMenu_Card),
               (std::vector<std::string>{

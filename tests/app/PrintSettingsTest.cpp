@@ -7,6 +7,7 @@
 #include "dialogs/PrintSettingsDialog.h"
 #include "support/PageImages.h"
 #include "support/QuarterCard.h"
+#include "support/TestStocks.h"
 
 #include <QAction>
 #include <QMenu>
@@ -23,20 +24,6 @@
 namespace {
 
 constexpr int kDpi = 300;
-
-TSheetLayout LetterTwoByFour()
-{
-    TSheetLayout layout;
-    layout.Name = "レター 2×4";
-    layout.SetPage(TPageKind::Letter);
-    layout.Columns = 2;
-    layout.Rows = 4;
-    layout.Left = 150;
-    layout.Top = 220;
-    layout.PitchX = 950;
-    layout.PitchY = 600;
-    return layout;
-}
 
 // The main window printing into a PDF file, with the print settings it remembers
 // removed again afterwards.

@@ -3,6 +3,7 @@
 #include "card/StockFile.h"
 #include "support/Fixtures.h"
 #include "support/LoggingDevice.h"
+#include "support/TestStocks.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -48,22 +49,6 @@ std::vector<TRect> CardViewports(const LoggingDevice& dc)
                                   call.state.viewportOrg.X + call.state.viewportExt.X,
                                   call.state.viewportOrg.Y + call.state.viewportExt.Y});
     return rects;
-}
-
-// The user stock of the print settings' example: 2 x 4 on Letter, 15/22 mm from the
-// corner, 95/60 mm apart.
-TSheetLayout LetterTwoByFour()
-{
-    TSheetLayout layout;
-    layout.Name = "Letter 2 x 4";
-    layout.SetPage(TPageKind::Letter);
-    layout.Columns = 2;
-    layout.Rows = 4;
-    layout.Left = 150;
-    layout.Top = 220;
-    layout.PitchX = 950;
-    layout.PitchY = 600;
-    return layout;
 }
 
 TEST(SheetLayout, DefaultPrintRecordsTheSheetByteForByteAsBefore)

@@ -2,6 +2,7 @@
 #include "card/StockFile.h"
 #include "support/PageImages.h"
 #include "support/QuarterCard.h"
+#include "support/TestStocks.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -111,15 +112,7 @@ TEST_F(ExportSheetOptions, OffsetMovesEveryCard)
 
 TEST_F(ExportSheetOptions, UserStockOnLetterPutsTheCardsWhereItsNumbersSay)
 {
-    TSheetLayout layout;
-    layout.Name = "Letter 2 x 4";
-    layout.SetPage(TPageKind::Letter);
-    layout.Columns = 2;
-    layout.Rows = 4;
-    layout.Left = 150;
-    layout.Top = 220;
-    layout.PitchX = 950;
-    layout.PitchY = 600;
+    const TSheetLayout layout = LetterTwoByFour();
     WriteStockFile(Path("letter.txt").toStdString(), layout, TLanguage::English);
 
     const QImage page = Export({Path("quarter.kcrd"), "--stock", Path("letter.txt")}, "letter.pdf");
