@@ -39,7 +39,11 @@ inline const CommandOption kDpiOption = {
 
 // card --sample OUT, card FILE.kcrd OUT: the A4 sheet of ten cards of the sample
 // card or of a card file, opened as the program opens it (ExportCard.cpp). An OUT
-// ending in .kcrd is the card itself, saved as the program saves it.
+// ending in .kcrd is the card itself, saved as the program saves it. Options
+// choose the sheet: --stock FILE a stock file's layout, --start N the first place
+// filled (1 = top left, row by row), --count K how many (default: to the end),
+// --offset X,Y millimetres and --scale SX,SY per cent move and stretch the page as
+// printing corrects a printer, --cut-marks and --outlines add those lines.
 int RunCardExport(const std::vector<std::string>& args);
 // calendar [options] OUT: the calendar page for the given settings
 // (ExportCalendar.cpp).

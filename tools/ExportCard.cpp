@@ -4,10 +4,12 @@
 
 #include "card/CardFile.h"
 #include "card/SampleCard.h"
+#include "card/StockFile.h"
 #include "platform/Types.h"
 
 #include <QFileInfo>
 
+#include <charconv>
 #include <stdexcept>
 
 namespace {
@@ -33,12 +35,96 @@ bool IsCardFileName(const std::string& fileName)
     return QFileInfo(QString::fromStdString(fileName)).suffix().toLower() == QLatin1String("kcrd");
 }
 
+// Reads the options of the sheet out of the arguments and leaves the others.
+class SheetOptions
+{
+public:
+    explicit SheetOptions(std::vector<std::string>& args) : args_(args) {}
+
+    TSheetPrint Take()
+    {
+        TSheetPrint print;
+        std::vector<std::string> rest;
+        for (index_ = 0; index_ < args_.size(); ++index_) {
+            const std::string& arg = args_[index_];
+            if (arg == "--start")
+                print.Start = Positive(arg);
+            else if (arg == "--count")
+                print.Count = Positive(arg);
+            else if (arg == "--offset")
+                Pair(arg, "millimetres such as 1.5,-0.8", print.Adjust.OffsetX,
+                     print.Adjust.OffsetY);
+            else if (arg == "--scale")
+                Pair(arg, "per cent such as 100.5,99.8", print.Adjust.ScaleX, print.Adjust.ScaleY);
+            else if (arg == "--cut-marks")
+                print.CutMarks = true;
+            else if (arg == "--outlines")
+                print.Outlines = true;
+            else if (arg == "--stock")
+                print.Layout = Stock(Value(arg));
+            else
+                rest.push_back(arg);
+        }
+        args_ = rest;
+        if (const std::string problem = SheetPrintProblem(print, TLanguage::English);
+            !problem.empty())
+            throw UsageError(problem);
+        return print;
+    }
+
+private:
+    const std::string& Value(const std::string& option)
+    {
+        if (index_ + 1 >= args_.size())
+            throw UsageError(option + " needs a value");
+        return args_[++index_];
+    }
+
+    int Positive(const std::string& option)
+    {
+        const std::string& text = Value(option);
+        int value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || end != text.data() + text.size() || value < 1)
+            throw UsageError(option + " needs a whole number from 1, not \"" + text + "\"");
+        return value;
+    }
+
+    // "X,Y" with at most one decimal each, in tenths.
+    void Pair(const std::string& option, const char* what, int32_t& x, int32_t& y)
+    {
+        const std::string& text = Value(option);
+        const auto comma = text.find(',');
+        const auto first = ParseTenths(text.substr(0, comma));
+        const auto second =
+            comma == std::string::npos ? std::nullopt : ParseTenths(text.substr(comma + 1));
+        if (!first || !second)
+            throw UsageError(option + " needs two numbers with at most one decimal, in " + what +
+                             ", not \"" + text + "\"");
+        x = *first;
+        y = *second;
+    }
+
+    static TSheetLayout Stock(const std::string& fileName)
+    {
+        try {
+            return ReadStockFile(fileName, TLanguage::English);
+        } catch (const StockFileError& error) {
+            throw std::runtime_error("--stock \"" + fileName + "\": " + error.what());
+        }
+    }
+
+    std::vector<std::string>& args_;
+    size_t index_ = 0;
+};
+
 } // namespace
 
 int RunCardExport(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> args = arguments;
     const int dpi = TakeDpiOption(args);
+    const TSheetPrint print = SheetOptions(args).Take();
     for (const std::string& arg : args)
         if (arg.size() > 1 && arg[0] == '-' && arg != "--sample")
             throw UsageError("unknown option " + arg);
@@ -52,6 +138,6 @@ int RunCardExport(const std::vector<std::string>& arguments)
     if (IsCardFileName(args[1]))
         SaveCard(card, args[1]);
     else
-        WriteOutput(card.MakeMetafile({}), args[1], dpi);
+        WriteOutput(card.MakeMetafile({}, print), args[1], dpi);
     return 0;
 }

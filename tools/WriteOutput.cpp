@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr double kA4WidthMm = 210.0;
-constexpr double kA4HeightMm = 297.0;
 // The PDF page is drawn in units this fine, so positions on it are exact to 0.02 mm.
 constexpr int kPdfDpi = 1200;
 
@@ -37,11 +35,20 @@ int Pixels(double mm, int dpi)
     return int(std::lround(mm * dpi / 25.4));
 }
 
+// The recording's page in millimetres: its frame, A4 for the calendar and the
+// program's card sheet, the stock's page for other sheets.
+QSizeF PageMm(const TEnhMetaFile& metafile)
+{
+    const TRect frame = metafile.frame();
+    return QSizeF((frame.Right - frame.Left) / 100.0, (frame.Bottom - frame.Top) / 100.0);
+}
+
 // Plays the recording at true size from the corner of the device's page. Not over
 // the whole page: Qt makes PDF pages of whole points, A4 as 595 x 842 pt, which
 // would stretch the recording.
 void PlayOntoPage(QPaintDevice& device, const TEnhMetaFile& metafile, const std::string& out)
 {
+    const QSizeF page = PageMm(metafile);
     QPainter painter(&device);
     if (!painter.isActive())
         throw PlatformError("cannot draw the page for " + Quoted(out));
@@ -49,7 +56,7 @@ void PlayOntoPage(QPaintDevice& device, const TEnhMetaFile& metafile, const std:
     PainterDevice dc(painter, caps);
     PlayEnhMetaFile(
         &dc, metafile,
-        Rect(0, 0, Pixels(kA4WidthMm, caps.logPixelsX), Pixels(kA4HeightMm, caps.logPixelsY)));
+        Rect(0, 0, Pixels(page.width(), caps.logPixelsX), Pixels(page.height(), caps.logPixelsY)));
 }
 
 // Every format is made whole in memory first and then written the same way: into
@@ -72,8 +79,9 @@ void WritePdf(const TEnhMetaFile& metafile, const std::string& out)
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter writer(&buffer);
         writer.setResolution(kPdfDpi);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+        writer.setPageLayout(QPageLayout(QPageSize(PageMm(metafile), QPageSize::Millimeter),
+                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                                         QPageLayout::Millimeter));
         writer.setCreator(QStringLiteral("cardcal-export"));
         PlayOntoPage(writer, metafile, out);
     } // the painter has ended and the writer has written the PDF
@@ -86,8 +94,9 @@ void WritePng(const TEnhMetaFile& metafile, const std::string& out, int dpi)
     if (dpi < 1 || dpi > kMaxPngDpi)
         throw UsageError("--dpi needs 1 to " + std::to_string(kMaxPngDpi) + ", not " +
                          std::to_string(dpi));
-    const int width = Pixels(kA4WidthMm, dpi);
-    const int height = Pixels(kA4HeightMm, dpi);
+    const QSizeF page = PageMm(metafile);
+    const int width = Pixels(page.width(), dpi);
+    const int height = Pixels(page.height(), dpi);
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         throw PlatformError("cannot write " + Quoted(out) + ": not enough memory for a page of " +

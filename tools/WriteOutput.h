@@ -11,9 +11,9 @@ constexpr int kDefaultPngDpi = 150;
 // gigabyte of pixels.
 constexpr int kMaxPngDpi = 1200;
 
-// Writes an A4 recording to out in the format its extension names (any case):
-// .emf the recording itself, .pdf one A4 page at true size, .png an A4 page on
-// white at dpi pixels per inch. The file is replaced only once it is complete.
+// Writes a page's recording to out in the format its extension names (any case):
+// .emf the recording itself, .pdf one page of the recording's frame at true size,
+// .png that page on white at dpi pixels per inch. The file is replaced only once it is complete.
 // Raises UsageError for another extension or, for .png, a dpi outside
 // 1..kMaxPngDpi, and PlatformError for a file that cannot be written.
 void WriteOutput(const TEnhMetaFile& metafile, const std::string& out, int dpi = kDefaultPngDpi);

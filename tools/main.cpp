@@ -24,9 +24,19 @@ namespace {
 const ExportCommand kCommands[] = {
     {"card",
      {"--sample OUT", "FILE.kcrd OUT"},
-     "writes the A4 sheet of ten cards of the sample card or of a card file; an OUT "
-     "ending in .kcrd gets the card itself, saved as the program saves it",
-     {{"--sample", "the program's sample card instead of a card file"}, kDpiOption},
+     "writes the sheet of cards of the sample card or of a card file; an OUT ending in "
+     ".kcrd gets the card itself, saved as the program saves it",
+     {{"--sample", "the program's sample card instead of a card file"},
+      {"--stock FILE", "the sheet layout of a stock file written by the program (default: A4 "
+                       "with ten places, margins 14/11 mm)"},
+      {"--start N", "the first place to fill, 1 = top left, row by row (default 1)"},
+      {"--count K", "how many places to fill (default: to the end of the sheet)"},
+      {"--offset X,Y",
+       "move the page by X,Y millimetres, -10 to 10, as printing corrects a printer"},
+      {"--scale SX,SY", "stretch the page by SX,SY per cent, 95 to 105"},
+      {"--cut-marks", "draw cut marks outside the cards"},
+      {"--outlines", "draw the outline of every filled place"},
+      kDpiOption},
      RunCardExport},
     {"calendar",
      {"[--year Y] [--lang en|ja|classic] [--weeknum|--no-weeknum] [--fiscal|--no-fiscal] "

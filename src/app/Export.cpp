@@ -1,6 +1,7 @@
 #include "app/Export.h"
 
 #include "app/CardFileHandling.h"
+#include "app/PrintSettingsHolder.h"
 #include "app/Settings.h"
 #include "app/Unit1.h"
 
@@ -31,7 +32,7 @@ void TForm1::Action_FileExportExecute()
     if (page == TabSheet_Calendar)
         CalendarFromControls().SaveToMetafile(fileName.toStdString());
     else if (page == TabSheet_Card)
-        Card->SaveToMetafile(fileName.toStdString());
+        Card->SaveToMetafile(fileName.toStdString(), PrintSettings->ExportedSheet());
     else
         Prompts::ShowMessage(QStringLiteral("unknown error in Action_FileExportExecute"), this);
     // Not reached after an error: the dialog then keeps what it was given.

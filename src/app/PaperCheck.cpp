@@ -17,9 +17,15 @@ TPaperSize PaperSizeMm(const TRect& physical, int logPixelsX, int logPixelsY)
 
 bool IsA4(const TPaperSize& paper)
 {
+    return PaperIsPage(paper, 210, 297);
+}
+
+bool PaperIsPage(const TPaperSize& paper, long double pageWidth, long double pageHeight)
+{
     // nearbyint rounds halves to even in the default rounding mode, which the
     // program never changes.
-    return std::nearbyint(paper.Width) == 210 && std::nearbyint(paper.Height) == 297;
+    return std::nearbyint(paper.Width) == std::nearbyint(pageWidth) &&
+           std::nearbyint(paper.Height) == std::nearbyint(pageHeight);
 }
 
 namespace {
@@ -34,8 +40,26 @@ std::string OneDecimal(long double value)
 }
 } // namespace
 
+namespace {
+std::string PaperNotMessage(const TPaperSize& paper, const std::string& pageName,
+                            const std::string& secondLine)
+{
+    return "用紙サイズが" + pageName + "ではありません（" + OneDecimal(paper.Height) + "mm x " +
+           OneDecimal(paper.Width) + "mm）\r\n" + secondLine;
+}
+} // namespace
+
 std::string PaperNotA4Message(const TPaperSize& paper, const std::string& secondLine)
 {
-    return "用紙サイズがA4ではありません（" + OneDecimal(paper.Height) + "mm x " +
-           OneDecimal(paper.Width) + "mm）\r\n" + secondLine;
+    return PaperNotMessage(paper, "A4", secondLine);
+}
+
+std::string PaperNotPageMessage(const TPaperSize& paper, const TSheetLayout& page,
+                                const std::string& secondLine)
+{
+    const std::string name = page.Page == TPageKind::Custom
+                                 ? "設定した大きさ（" + Mm01Text(page.PageHeight) + "mm x " +
+                                       Mm01Text(page.PageWidth) + "mm）"
+                                 : PageKindKey(page.Page);
+    return PaperNotMessage(paper, name, secondLine);
 }

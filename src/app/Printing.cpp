@@ -1,4 +1,7 @@
+#include "app/Printing.h"
+
 #include "app/PaperCheck.h"
+#include "app/PrintSettingsHolder.h"
 #include "app/Unit1.h"
 #include "dialogs/PrintPreviewUnit.h"
 #include "platform/PainterDevice.h"
@@ -40,16 +43,18 @@ TPaperSize SizeOf(const TPrinterPaper& paper)
     return PaperSizeMm(paper.physical, paper.logPixelsX, paper.logPixelsY);
 }
 
-// The A4 page at true size with its corner on the sheet's corner, in the
-// coordinates of the printer's painter, whose origin is the corner of the printable
-// area; the printer cuts what falls into its margins. The page is not stretched
-// onto the physical rectangle itself: printers give paper sizes in whole points, A4
-// as 595 x 842 pt (209.90 x 297.04 mm), and the cards would move by up to 0.1 mm.
-TRect TrueSizeSheet(const TPrinterPaper& paper)
+// A page of widthMm x heightMm at true size with its corner on the sheet's corner,
+// in the coordinates of the printer's painter, whose origin is the corner of the
+// printable area; the printer cuts what falls into its margins. The page is not
+// stretched onto the physical rectangle itself: printers give paper sizes in whole
+// points, A4 as 595 x 842 pt (209.90 x 297.04 mm), and the cards would move by up
+// to 0.1 mm.
+TRect TrueSizeSheet(const TPrinterPaper& paper, double widthMm = kA4WidthMm,
+                    double heightMm = kA4HeightMm)
 {
     TRect sheet = Rect(paper.physical.Left, paper.physical.Top,
-                       paper.physical.Left + RoundHalfEven(kA4WidthMm * paper.logPixelsX / 25.4),
-                       paper.physical.Top + RoundHalfEven(kA4HeightMm * paper.logPixelsY / 25.4));
+                       paper.physical.Left + RoundHalfEven(widthMm * paper.logPixelsX / 25.4),
+                       paper.physical.Top + RoundHalfEven(heightMm * paper.logPixelsY / 25.4));
     OffsetRect(sheet, -paper.work.Left, -paper.work.Top);
     return sheet;
 }
@@ -69,15 +74,25 @@ void PrintPage(QPrinter& printer, const TEnhMetaFile& page, const TRect& target)
 }
 
 // Shows the page in the preview window while it is open; the window never keeps a
-// page that is about to go away.
+// page that is about to go away. Its page setup button edits the print settings
+// and records the sheet again.
 class PreviewedPage
 {
 public:
-    PreviewedPage(TPrintPreviewForm& form, const TEnhMetaFile& page) : form_(form)
+    PreviewedPage(TPrintPreviewForm& form, TEnhMetaFile& page, TSheetPrint& print,
+                  std::function<void()> pageSetup)
+        : form_(form)
     {
         form_.Metafile = &page;
+        form_.Sheet = &print;
+        form_.OnPageSetup = std::move(pageSetup);
     }
-    ~PreviewedPage() { form_.Metafile = nullptr; }
+    ~PreviewedPage()
+    {
+        form_.Metafile = nullptr;
+        form_.Sheet = nullptr;
+        form_.OnPageSetup = nullptr;
+    }
     PreviewedPage(const PreviewedPage&) = delete;
     PreviewedPage& operator=(const PreviewedPage&) = delete;
 
@@ -103,28 +118,44 @@ QPrinter& TForm1::Printer()
     return *printer_;
 }
 
+bool PrintStockPage(QPrinter& printer, const TEnhMetaFile& page, const TSheetLayout& stock,
+                    QWidget* parent)
+{
+    if (!Prompts::PrintDialog(printer, parent))
+        return false;
+
+    // Cards are cut from the sheet, so anything but its paper at true size would
+    // spoil them.
+    const TPrinterPaper paper = PaperOf(printer);
+    const TPaperSize size = SizeOf(paper);
+    const double widthMm = stock.PageWidth / 10.0, heightMm = stock.PageHeight / 10.0;
+    if (!PaperIsPage(size, widthMm, heightMm)) {
+        const std::string text = PaperNotPageMessage(size, stock, kCardPrintRefusal);
+        Prompts::MessageBox({QString::fromStdString(text), QString::fromUtf8(kCardPrintCaption),
+                             Prompts::Buttons::Ok, Prompts::Icon::Error, Prompts::Answer::Ok},
+                            parent);
+        return false;
+    }
+    PrintPage(printer, page, TrueSizeSheet(paper, widthMm, heightMm));
+    return true;
+}
+
 void TForm1::PrintCard()
 {
-    const TEnhMetaFile sheet = Card->MakeMetafile({});
+    TSheetPrint print = PrintSettings->Print();
+    TEnhMetaFile sheet = Card->MakeMetafile({}, print);
     {
-        const PreviewedPage previewed(*PrintPreviewForm, sheet);
+        const PreviewedPage previewed(*PrintPreviewForm, sheet, print, [&] {
+            if (!PrintSettings->Edit(PrintPreviewForm))
+                return;
+            print = PrintSettings->Print();
+            sheet = Card->MakeMetafile({}, print);
+            PrintPreviewForm->PaintBox1->update();
+        });
         if (Prompts::ShowModal(*PrintPreviewForm) != QDialog::Accepted)
             return;
     }
-    if (!Prompts::PrintDialog(Printer(), this))
-        return;
-
-    // Cards are cut from the sheet, so anything but A4 at true size would spoil them.
-    const TPrinterPaper paper = PaperOf(Printer());
-    const TPaperSize size = SizeOf(paper);
-    if (!IsA4(size)) {
-        Prompts::MessageBox({QString::fromStdString(PaperNotA4Message(size, kCardPrintRefusal)),
-                             QString::fromUtf8(kCardPrintCaption), Prompts::Buttons::Ok,
-                             Prompts::Icon::Error, Prompts::Answer::Ok},
-                            this);
-        return;
-    }
-    PrintPage(Printer(), sheet, TrueSizeSheet(paper));
+    PrintStockPage(Printer(), sheet, print.Layout, this);
 }
 
 void TForm1::PrintCalendar()

@@ -3,6 +3,7 @@
 #include "app/CardDrop.h"
 #include "app/CardFileHandling.h"
 #include "app/Export.h"
+#include "app/PrintSettingsHolder.h"
 #include "calendar/Calendar.h"
 #include "card/SampleCard.h"
 #include "dialogs/PrintPreviewUnit.h"
@@ -73,6 +74,7 @@ TForm1::TForm1(TForm1Environment environment, QWidget* parent)
     SetUpCardFileDialogs(OpenDialog_Data, SaveDialog_Data);
     SetUpExportDialog(SaveDialog_Export);
     PrintPreviewForm = new TPrintPreviewForm(this);
+    PrintSettings = new TPrintSettingsHolder(this, [this]() -> QPrinter& { return Printer(); });
     createMenus();
     // The designed client area lies below the menu bar.
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
@@ -306,6 +308,7 @@ void TForm1::createMenus()
     MenuItem13 = addSeparator(MenuItem_File, "MenuItem13");
     MenuItem5 = addMenuItem(MenuItem_File, "MenuItem5", Action_FileExport);
     MenuItem6 = addMenuItem(MenuItem_File, "MenuItem6", Action_FilePrint);
+    addMenuItem(MenuItem_File, "MenuItem_FilePageSetup", PrintSettings->Action_FilePageSetup);
     MenuItem7 = addSeparator(MenuItem_File, "MenuItem7");
     MenuItem4 = addMenuItem(MenuItem_File, "MenuItem4", Action_FileExit);
 
@@ -554,6 +557,7 @@ void TForm1::MenuItem_FileClick()
     const bool cardPage = PageControl1->currentWidget() == TabSheet_Card;
     for (QAction* action : {Action_FileNew, Action_FileOpen, Action_FileSave, Action_FileSaveAs})
         action->setEnabled(cardPage);
+    PrintSettings->Action_FilePageSetup->setEnabled(cardPage);
 }
 
 void TForm1::Action_FileExitExecute()

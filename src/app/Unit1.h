@@ -29,6 +29,7 @@ class QTabWidget;
 class TLabelPropertyForm;
 class TShapePropertyForm;
 class TPrintPreviewForm;
+class TPrintSettingsHolder;
 
 // A status bar that shows one simple text.
 class TStatusBar : public QStatusBar
@@ -175,6 +176,8 @@ public:
     QPrinter& Printer();
     // Created with the window and reused for every preview.
     TPrintPreviewForm* PrintPreviewForm = nullptr;
+    // The card sheet's print settings and their command (PrintSettingsHolder.h).
+    TPrintSettingsHolder* PrintSettings = nullptr;
 
     // ---- Window, menus, zoom and new items (Unit1.cpp) -------------------------
     void FormCreate();

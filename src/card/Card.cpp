@@ -1,54 +1,11 @@
 #include "card/CardUnit.h"
+#include "card/DcScopes.h"
+#include "card/SheetPainting.h"
 #include "platform/EmfRecorder.h"
 
 #include <QString>
 
 #include <algorithm>
-
-namespace {
-
-// Saves the context's state and restores it when the scope ends, also on an
-// exception.
-class SavedDcState
-{
-public:
-    explicit SavedDcState(HDC dc) : dc_(dc), level_(SaveDC(dc)) {}
-    ~SavedDcState()
-    {
-        if (level_ > 0)
-            RestoreDC(dc_, level_);
-    }
-    SavedDcState(const SavedDcState&) = delete;
-    SavedDcState& operator=(const SavedDcState&) = delete;
-
-private:
-    HDC dc_;
-    int level_;
-};
-
-// Attaches a canvas to a context for the length of a scope.
-class AttachedCanvas
-{
-public:
-    AttachedCanvas(TCanvas& canvas, HDC dc) : canvas_(canvas) { canvas_.SetHandle(dc); }
-    ~AttachedCanvas() { canvas_.SetHandle(nullptr); }
-    AttachedCanvas(const AttachedCanvas&) = delete;
-    AttachedCanvas& operator=(const AttachedCanvas&) = delete;
-
-private:
-    TCanvas& canvas_;
-};
-
-// value * numerator / denominator, truncated; 64-bit so that no device's
-// resolution overflows the product.
-int32_t Scale(int32_t value, int32_t numerator, int32_t denominator)
-{
-    return static_cast<int32_t>(int64_t{value} * numerator / denominator);
-}
-
-const TRect kA4Frame{0, 0, 21000, 29700}; // 0.01 mm
-
-} // namespace
 
 TMyCard::~TMyCard()
 {
@@ -175,44 +132,47 @@ void TMyCard::PaintView(HDC dc, int width, int height) const
 
 void TMyCard::PaintSheet(HDC dc, int x, int y) const
 {
-    const int32_t hs = GetDeviceCaps(dc, HORZSIZE);
-    const int32_t vs = GetDeviceCaps(dc, VERTSIZE);
-    const int32_t hr = GetDeviceCaps(dc, HORZRES);
-    const int32_t vr = GetDeviceCaps(dc, VERTRES);
+    PaintSheet(dc, x, y, TSheetPrint{});
+}
+
+void TMyCard::PaintSheet(HDC dc, int x, int y, const TSheetPrint& print) const
+{
+    const TSheetDeviceMap map(dc, print.Adjust);
     // A device that reports no physical size has no place for the cards.
-    if (hs <= 0 || vs <= 0)
+    if (!map.Valid())
         return;
-    for (int32_t i = 0; i < Rows; ++i) {
-        for (int32_t j = 0; j < Columns; ++j) {
-            TRect r;
-            r.Left = Scale(hr, kCardWidthMm * j + LeftMargin, hs);
-            r.Top = Scale(vr, kCardHeightMm * i + TopMargin, vs);
-            r.Right = r.Left + Scale(hr, kCardWidthMm, hs);
-            r.Bottom = r.Top + Scale(vr, kCardHeightMm, vs);
-            OffsetRect(r, x, y);
-            // A failing mapping call skips this card only.
-            if (SetMapMode(dc, MM_ANISOTROPIC) != 0 && SetViewportOrgEx(dc, r.Left, r.Top) &&
-                SetViewportExtEx(dc, r.Width(), r.Height()) &&
-                SetWindowExtEx(dc, kCardExtentX, kCardExtentY))
-                Paint(dc);
-        }
+    for (int index = print.FirstPlace(); index < print.EndPlace(); ++index) {
+        TRect r = map.CardRect(print.Layout.PlaceRect(index));
+        OffsetRect(r, x, y);
+        // A failing mapping call skips this card only.
+        if (SetMapMode(dc, MM_ANISOTROPIC) != 0 && SetViewportOrgEx(dc, r.Left, r.Top) &&
+            SetViewportExtEx(dc, r.Width(), r.Height()) &&
+            SetWindowExtEx(dc, kCardExtentX, kCardExtentY))
+            Paint(dc);
     }
+    PaintSheetMarks(dc, print, x, y);
 }
 
 TEnhMetaFile TMyCard::MakeMetafile(const std::string& fileName) const
 {
+    return MakeMetafile(fileName, TSheetPrint{});
+}
+
+TEnhMetaFile TMyCard::MakeMetafile(const std::string& fileName, const TSheetPrint& print) const
+{
     // Recorded against the fixed 1200 dpi A4 device rather than the screen: the
     // sheet then does not depend on the screen, and the cards land within
-    // 0.02 mm of their places.
-    std::unique_ptr<EmfRecorder> recorder = CreateEnhMetaFile(nullptr, fileName, kA4Frame);
-    PaintSheet(recorder.get(), 0, 0);
+    // 0.02 mm of their places. Other page sizes only change the frame.
+    std::unique_ptr<EmfRecorder> recorder =
+        CreateEnhMetaFile(nullptr, fileName, print.Layout.PageFrame());
+    PaintSheet(recorder.get(), 0, 0, print);
     return CloseEnhMetaFile(*recorder);
 }
 
-void TMyCard::SaveToMetafile(const std::string& fileName) const
+void TMyCard::SaveToMetafile(const std::string& fileName, const TSheetPrint& print) const
 {
     // Recorded whole in memory first, then written as every export is: beside the
     // target and renamed over it, or in place where the folder takes no new file.
     // A failure leaves an existing file untouched.
-    MakeMetafile({}).SaveToFile(fileName);
+    MakeMetafile({}, print).SaveToFile(fileName);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "card/SheetLayout.h"
 #include "platform/Canvas.h"
 #include "platform/Metafile.h"
 #include "platform/Picture.h"
@@ -252,13 +253,19 @@ public:
     // sheet, moved by (x, y) device units. The context keeps the last card's
     // mapping.
     void PaintSheet(HDC dc, int x, int y) const;
+    // Draws the card into the places print fills on a context that stands for its
+    // page, through its correction, then the outlines and cut marks it asks for.
+    // The default print is the sheet above, call for call.
+    void PaintSheet(HDC dc, int x, int y, const TSheetPrint& print) const;
     // Records the sheet against the fixed 1200 dpi A4 device, frame
     // (0, 0, 21000, 29700). A non-empty fileName also writes the metafile there.
     TEnhMetaFile MakeMetafile(const std::string& fileName) const;
+    // The same for print, framed by its page.
+    TEnhMetaFile MakeMetafile(const std::string& fileName, const TSheetPrint& print) const;
     // Writes the sheet as an EMF file: a temporary file beside the target is
     // renamed over it once complete. Raises PlatformError when it cannot be
     // written; the target is then left as it was.
-    void SaveToMetafile(const std::string& fileName) const;
+    void SaveToMetafile(const std::string& fileName, const TSheetPrint& print = {}) const;
 
 private:
     std::vector<std::unique_ptr<TMyCardItem>> items_;

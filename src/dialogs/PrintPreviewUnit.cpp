@@ -11,23 +11,29 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <cstdint>
 
-TRect FitA4Page(const TRect& client)
+TRect FitPage(const TRect& client, int32_t pageWidth, int32_t pageHeight)
 {
     // The products are formed in 64 bits so no widget size can overflow them; every
     // result fits the 32-bit rectangle again.
     const int64_t left = client.Left, top = client.Top, right = client.Right,
                   bottom = client.Bottom;
     const int64_t w = right - left, h = bottom - top;
-    if (w * 297 > h * 210) { // wider than A4: full height
-        const int64_t pw = h * 210 / 297;
+    if (w * pageHeight > h * pageWidth) { // wider than the page: full height
+        const int64_t pw = h * pageWidth / pageHeight;
         return Rect(int32_t((left + right - pw) / 2), client.Top, int32_t((pw + left + right) / 2),
                     client.Bottom);
     }
-    const int64_t ph = w * 297 / 210; // full width
+    const int64_t ph = w * pageHeight / pageWidth; // full width
     return Rect(client.Left, int32_t((top + bottom - ph) / 2), client.Right,
                 int32_t((ph + top + bottom) / 2));
+}
+
+TRect FitA4Page(const TRect& client)
+{
+    return FitPage(client, 210, 297);
 }
 
 // Hands its paint event to the form's PaintBox1Paint.
@@ -66,6 +72,14 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* parent) : QDialog(parent)
     Panel1->setFixedHeight(kPanelHeight);
     auto* buttons = new QHBoxLayout(Panel1);
     buttons->addStretch(1);
+    Button3 = new QPushButton(QStringLiteral("用紙の設定(&U)..."), Panel1);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setAutoDefault(false);
+    buttons->insertWidget(0, Button3);
+    connect(Button3, &QPushButton::clicked, this, [this] {
+        if (OnPageSetup)
+            OnPageSetup();
+    });
     Button1 = new QPushButton(QStringLiteral("&OK"), Panel1);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral("&Cancel"), Panel1);
@@ -87,6 +101,7 @@ TPrintPreviewForm::~TPrintPreviewForm() = default;
 
 void TPrintPreviewForm::showEvent(QShowEvent* event)
 {
+    Button3->setVisible(bool(OnPageSetup));
     // Centred on the screen, not on the main window.
     if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
@@ -102,11 +117,38 @@ void TPrintPreviewForm::PaintBox1Paint()
     PainterDevice dc(painter, DeviceCapsOf(*PaintBox1));
     TCanvas canvas(&dc);
 
-    const TRect page = FitA4Page(Rect(0, 0, PaintBox1->width(), PaintBox1->height()));
+    const TRect client = Rect(0, 0, PaintBox1->width(), PaintBox1->height());
+    const TRect page = Sheet ? FitPage(client, Sheet->Layout.PageWidth, Sheet->Layout.PageHeight)
+                             : FitA4Page(client);
     canvas.Brush.Color = clWhite;
     canvas.Brush.Style = bsSolid;
     canvas.FillRect(page);
+    if (Sheet)
+        GreyEmptyPlaces(canvas, page);
     if (Metafile)
         PlayEnhMetaFile(&dc, *Metafile, page);
     canvas.DrawFocusRect(page);
+}
+
+void TPrintPreviewForm::GreyEmptyPlaces(TCanvas& canvas, const TRect& page) const
+{
+    const TSheetLayout& layout = Sheet->Layout;
+    const TPageAdjust& adjust = Sheet->Adjust;
+    // 0.01 mm of the page, through the printer correction, onto the page's pixels.
+    const auto x = [&](int64_t v) {
+        const double mm100 = v * adjust.ScaleX / 1000.0 + adjust.OffsetX * 10.0;
+        return page.Left + int(std::lround(mm100 * page.Width() / (layout.PageWidth * 10.0)));
+    };
+    const auto y = [&](int64_t v) {
+        const double mm100 = v * adjust.ScaleY / 1000.0 + adjust.OffsetY * 10.0;
+        return page.Top + int(std::lround(mm100 * page.Height() / (layout.PageHeight * 10.0)));
+    };
+    canvas.Brush.Color = kEmptyPlaceColor;
+    canvas.Brush.Style = bsSolid;
+    for (int index = 0; index < layout.PlaceCount(); ++index) {
+        if (Sheet->Fills(index))
+            continue;
+        const TRect place = layout.PlaceRect(index);
+        canvas.FillRect(Rect(x(place.Left), y(place.Top), x(place.Right), y(place.Bottom)));
+    }
 }

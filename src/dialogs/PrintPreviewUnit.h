@@ -1,8 +1,12 @@
 #pragma once
 
+#include "card/SheetLayout.h"
+#include "platform/Canvas.h"
 #include "platform/Metafile.h"
 
 #include <QDialog>
+
+#include <functional>
 
 class QPushButton;
 class QStatusBar;
@@ -12,6 +16,11 @@ class QWidget;
 // arithmetic with truncating division, so the screen, the preview and the calendar
 // page put the page on the same pixels.
 TRect FitA4Page(const TRect& client);
+// The same for a page of pageWidth x pageHeight (any unit, both the same).
+TRect FitPage(const TRect& client, int32_t pageWidth, int32_t pageHeight);
+
+// The colour the preview shows a place of the sheet in that the print leaves empty.
+constexpr TColor kEmptyPlaceColor = 0xD8D8D8;
 
 // The card sheet as it will be printed, shown before the print dialog. OK goes on
 // to print, Cancel (or Escape) ends the print command.
@@ -27,11 +36,18 @@ public:
     QWidget* Panel1 = nullptr;
     QPushButton* Button1 = nullptr; // OK
     QPushButton* Button2 = nullptr; // Cancel
+    QPushButton* Button3 = nullptr; // page setup, shown while OnPageSetup is set
     QStatusBar* StatusBar1 = nullptr;
 
     // The page to show. Not owned: the caller keeps it alive while the window is
     // shown and sets it back to nullptr afterwards.
     const TEnhMetaFile* Metafile = nullptr;
+    // The print the page was recorded for, not owned, or nullptr: the page then has
+    // its size and the places it leaves empty are greyed.
+    const TSheetPrint* Sheet = nullptr;
+    // Called by the page setup button; the caller records the page again and
+    // repaints.
+    std::function<void()> OnPageSetup;
 
     // Paint handler of PaintBox1: the A4 page fitted into the box, white, with the
     // metafile played into it and a focus frame around it.
@@ -42,4 +58,5 @@ protected:
 
 private:
     class TPaintBox;
+    void GreyEmptyPlaces(TCanvas& canvas, const TRect& page) const;
 };

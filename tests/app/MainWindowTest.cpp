@@ -307,14 +307,15 @@ TEST_F(FormTest, MenusListTheirEntriesInOrderWithCaptionsAndShortcuts)
 {
     ASSERT_EQ(form->menuBar()->actions().size(), 2);
     EXPECT_EQ(form->MenuItem_File->title(), Str("ファイル(&F)"));
-    EXPECT_EQ(Entries(form->MenuItem_File),
-              (std::vector<std::string>{
-                  "MenuItem_FileNew:新規作成(&N)\tCtrl+N", "MenuItem_FileOpen:開く(&O)\tCtrl+O",
-                  "MenuItem_FileSave:保存(&S)\tCtrl+S",
-                  "MenuItem_FileSaveAs:名前を付けて保存(&A)...\tCtrl+Shift+S",
-                  "MenuItem_FileRecent>最近使ったファイル", "MenuItem13:-",
-                  "MenuItem5:EMFにエクスポート(&E)", "MenuItem6:印刷(&P)\tCtrl+P", "MenuItem7:-",
-                  "MenuItem4:終了(&X)"}));
+    EXPECT_EQ(
+        Entries(form->MenuItem_File),
+        (std::vector<std::string>{
+            "MenuItem_FileNew:新規作成(&N)\tCtrl+N", "MenuItem_FileOpen:開く(&O)\tCtrl+O",
+            "MenuItem_FileSave:保存(&S)\tCtrl+S",
+            "MenuItem_FileSaveAs:名前を付けて保存(&A)...\tCtrl+Shift+S",
+            "MenuItem_FileRecent>最近使ったファイル", "MenuItem13:-",
+            "MenuItem5:EMFにエクスポート(&E)", "MenuItem6:印刷(&P)\tCtrl+P",
+            "MenuItem_FilePageSetup:用紙の設定(&U)...", "MenuItem7:-", "MenuItem4:終了(&X)"}));
     EXPECT_EQ(form->MenuItem_Edit->title(), Str("編集(&E)"));
     EXPECT_EQ(Entries(form->MenuItem_Edit),
               (std::vector<std::string>{"MenuItem_EditUndo:元に戻す(&U)\tCtrl+Z",

@@ -66,4 +66,25 @@ TEST(PaperCheck, MessageShowsHeightBeforeWidthWithOneDecimal)
               "用紙サイズに合わせて伸縮して印刷しますか？");
 }
 
+TEST(PaperCheck, CardStockNamesItsOwnPage)
+{
+    const TPaperSize a4 = PaperSizeMm(Rect(0, 0, 4960, 7016), 600, 600);
+    const TPaperSize letter = PaperSizeMm(Rect(0, 0, 2550, 3300), 300, 300);
+    TSheetLayout stock;
+    stock.SetPage(TPageKind::Letter);
+    EXPECT_TRUE(PaperIsPage(letter, 215.9, 279.4));
+    EXPECT_FALSE(PaperIsPage(a4, 215.9, 279.4));
+    EXPECT_EQ(PaperNotPageMessage(a4, stock, kCardPrintRefusal),
+              "用紙サイズがLetterではありません（297.0mm x 210.0mm）\r\n印刷を中止します。");
+    stock.SetPage(TPageKind::Custom);
+    stock.PageWidth = 1000;
+    stock.PageHeight = 1505;
+    EXPECT_EQ(PaperNotPageMessage(letter, stock, kCardPrintRefusal),
+              "用紙サイズが設定した大きさ（150.5mm x 100.0mm）ではありません（279.4mm x "
+              "215.9mm）\r\n印刷を中止します。");
+    stock.SetPage(TPageKind::A4);
+    EXPECT_EQ(PaperNotPageMessage(letter, stock, kCardPrintRefusal),
+              PaperNotA4Message(letter, kCardPrintRefusal));
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "dialogs/PrintPreviewUnit.h"
 #include "support/PageImages.h"
+#include "support/QuarterCard.h"
 
 #include <QDialog>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -74,23 +76,8 @@ protected:
             QPageSize(size), orientation, QMarginsF(6.0, 8.5, 4.0, 5.5), QPageLayout::Millimeter));
     }
 
-    // A card whose one item is a black rectangle over the card's top-left quarter:
-    // on paper every card's corner and size can be measured.
-    void UseQuarterCard()
-    {
-        form->Card->Clear();
-        auto* shape = form->Card->Add<TMyCardShape>();
-        shape->SetShape(0);
-        TPen pen;
-        pen.Style = psClear;
-        pen.Width = 0; // no inset for an outline
-        shape->SetPen(pen);
-        TBrush brush;
-        brush.Color = clBlack;
-        brush.Style = bsSolid;
-        shape->SetBrush(brush);
-        shape->SetBounds(0, 0, kCardExtentX / 2, kCardExtentY / 2);
-    }
+    // A card whose corners and size can be measured on paper.
+    void UseQuarterCard() { MakeQuarterCard(*form->Card); }
 
     void ShowCalendarPage()
     {
@@ -129,26 +116,6 @@ protected:
     Prompts::Answer messageAnswer = Prompts::Answer::Yes;
 };
 
-// Where the grey level crosses the middle on the way from `from` towards `to`
-// along one row (alongX) or column, to a fraction of a pixel: the last pixel before
-// the crossing tells by its grey level how far the shape reaches into it.
-double Edge(const QImage& page, bool alongX, int fixed, int from, int to)
-{
-    const int step = to > from ? 1 : -1;
-    const auto grey = [&](int i) {
-        return alongX ? qGray(page.pixel(i, fixed)) : qGray(page.pixel(fixed, i));
-    };
-    const bool startDark = grey(from) < 128;
-    for (int i = from; i != to; i += step) {
-        const int next = i + step;
-        if ((grey(next) < 128) == startDark)
-            continue;
-        const double reach = (startDark ? 255 - grey(next) : grey(next)) / 255.0;
-        return step > 0 ? next + reach : i - reach;
-    }
-    return std::nan("");
-}
-
 TEST_F(Printing, CardSheetOnA4LandsAtTrueSize)
 {
     ShowCardPage();
@@ -175,18 +142,10 @@ TEST_F(Printing, CardSheetOnA4LandsAtTrueSize)
         for (int j = 0; j < 2; ++j) {
             SCOPED_TRACE(testing::Message() << "card row " << i << ", column " << j);
             const double left = 14 + 91 * j, top = 11 + 55 * i;
-            // A row and a column through the middle of the card's black quarter.
-            const int midY = MmToPixels(top + 13.75, kRenderDpi);
-            const int midX = MmToPixels(left + 22.75, kRenderDpi);
-            const double measured[] = {
-                Edge(page, true, midY, midX, MmToPixels(left - 5, kRenderDpi)),
-                Edge(page, true, midY, midX, MmToPixels(left + 50, kRenderDpi)),
-                Edge(page, false, midX, midY, MmToPixels(top - 5, kRenderDpi)),
-                Edge(page, false, midX, midY, MmToPixels(top + 30, kRenderDpi)),
-            };
+            const std::array<double, 4> measured = QuarterCardEdgesMm(page, kRenderDpi, left, top);
             const double expected[] = {left, left + 45.5, top, top + 27.5};
             for (int k = 0; k < 4; ++k) {
-                const double mm = PixelsToMm(measured[k], kRenderDpi);
+                const double mm = measured[k];
                 EXPECT_NEAR(mm, expected[k], 0.2) << "edge " << k;
                 if (std::isfinite(mm))
                     worst = std::max(worst, std::abs(mm - expected[k]));

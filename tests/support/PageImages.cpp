@@ -117,6 +117,45 @@ QRect InkBox(const QImage& image, int threshold)
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+// Where the grey level crosses the middle on the way from `from` towards `to`
+// along one row (alongX) or column, to a fraction of a pixel: the last pixel before
+// the crossing tells by its grey level how far the shape reaches into it.
+double Edge(const QImage& page, bool alongX, int fixed, int from, int to)
+{
+    const int step = to > from ? 1 : -1;
+    const auto grey = [&](int i) {
+        return alongX ? qGray(page.pixel(i, fixed)) : qGray(page.pixel(fixed, i));
+    };
+    const bool startDark = grey(from) < 128;
+    for (int i = from; i != to; i += step) {
+        const int next = i + step;
+        if ((grey(next) < 128) == startDark)
+            continue;
+        const double reach = (startDark ? 255 - grey(next) : grey(next)) / 255.0;
+        return step > 0 ? next + reach : i - reach;
+    }
+    return std::nan("");
+}
+
+std::array<double, 4> QuarterCardEdgesMm(const QImage& page, int dpi, double leftMm, double topMm)
+{
+    const auto pixels = [dpi](double mm) { return int(std::lround(mm * dpi / 25.4)); };
+    // A row and a column through the middle of the card's black quarter, from
+    // there outwards.
+    const int midY = pixels(topMm + 13.75);
+    const int midX = pixels(leftMm + 22.75);
+    const double edges[] = {
+        Edge(page, true, midY, midX, pixels(leftMm - 5)),
+        Edge(page, true, midY, midX, pixels(leftMm + 50)),
+        Edge(page, false, midX, midY, pixels(topMm - 5)),
+        Edge(page, false, midX, midY, pixels(topMm + 30)),
+    };
+    std::array<double, 4> mm;
+    for (int k = 0; k < 4; ++k)
+        mm[k] = edges[k] * 25.4 / dpi;
+    return mm;
+}
+
 namespace {
 // Pixels of a with no pixel of b within radius and tolerance.
 qint64 Unmatched(const QImage& a, const QImage& b, int tolerance, int radius)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 // Pages as pixels, for tests that compare what was printed or exported with what
 // the screen shows.
 
@@ -35,6 +37,16 @@ QImage PlayOnWhite(const TEnhMetaFile& metafile, QSize size, QRect target, int d
 
 // The bounding box of the pixels darker than threshold (0..255 grey); null when none.
 QRect InkBox(const QImage& image, int threshold = 128);
+
+// Where the grey level crosses the middle on the way from `from` towards `to`
+// along one row (alongX) or column `fixed`, in pixels to a fraction of one; NaN
+// when it never does.
+double Edge(const QImage& page, bool alongX, int fixed, int from, int to);
+
+// The edges of the black rectangle of a quarter card (QuarterCard.h) whose card
+// lies near (leftMm, topMm) on a page rendered at dpi: left, right, top and bottom
+// in millimetres, each NaN when not found.
+std::array<double, 4> QuarterCardEdgesMm(const QImage& page, int dpi, double leftMm, double topMm);
 
 // Fraction of pixels whose grey levels differ by more than tolerance; 1 when the
 // sizes differ. With a radius, a pixel counts as differing only when no pixel of

@@ -1,6 +1,6 @@
 #include "RunTool.h"
 
-#include "app/SampleCard.h"
+#include "card/SampleCard.h"
 #include "support/OtherReader.h"
 #include "support/PageImages.h"
 

@@ -1,0 +1,261 @@
+#include "AppTestHelpers.h"
+
+#include "app/PrintSettingsHolder.h"
+#include "app/Settings.h"
+#include "card/StockFile.h"
+#include "dialogs/PrintPreviewUnit.h"
+#include "dialogs/PrintSettingsDialog.h"
+#include "support/PageImages.h"
+#include "support/QuarterCard.h"
+#include "support/TestStocks.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <array>
+#include <optional>
+
+namespace {
+
+constexpr int kDpi = 300;
+
+// The main window printing into a PDF file, with the print settings it remembers
+// removed again afterwards.
+class PrintSettings : public FormTest
+{
+protected:
+    void SetUp() override
+    {
+        Settings::Remove(QStringLiteral("PrintSettings"));
+        FormTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        pdf = dir.filePath("printed.pdf");
+        form->Printer().setOutputFormat(QPrinter::PdfFormat);
+        form->Printer().setOutputFileName(pdf);
+        SetPaper(QPageSize::A4);
+        hooks.showModal = [this](QDialog& dialog) { return onModal(dialog); };
+        hooks.printDialog = [](QPrinter&) { return true; };
+        hooks.messageBox = [this](const Prompts::MessageRequest& request) {
+            messages.push_back(request);
+            return Prompts::Answer::Ok;
+        };
+        scoped.emplace(hooks);
+    }
+
+    void TearDown() override
+    {
+        scoped.reset();
+        FormTest::TearDown();
+        Settings::Remove(QStringLiteral("PrintSettings"));
+    }
+
+    void SetPaper(QPageSize::PageSizeId size)
+    {
+        form->Printer().setPageLayout(QPageLayout(QPageSize(size), QPageLayout::Portrait,
+                                                  QMarginsF(6.0, 8.5, 4.0, 5.5),
+                                                  QPageLayout::Millimeter));
+    }
+
+    void UseSettings(const TSheetPrint& print)
+    {
+        TPrintSettings settings;
+        settings.Print = print;
+        if (print.Layout != DefaultSheetLayout())
+            settings.UserStocks.push_back(print.Layout);
+        form->PrintSettings->SetCurrent(settings);
+    }
+
+    QImage Printed()
+    {
+        QString error;
+        const QImage page = RenderPdfPage(pdf, kDpi, &error);
+        EXPECT_FALSE(page.isNull()) << error.toStdString();
+        return page;
+    }
+
+    QTemporaryDir dir;
+    QString pdf;
+    Prompts::HookSet hooks;
+    std::optional<Prompts::ScopedHooks> scoped;
+    std::function<int(QDialog&)> onModal = [](QDialog&) { return int(QDialog::Accepted); };
+    std::vector<Prompts::MessageRequest> messages;
+};
+
+TEST_F(PrintSettings, SurviveARestart)
+{
+    TSheetPrint print;
+    print.Layout = LetterTwoByFour();
+    print.Start = 3;
+    print.Count = 4;
+    print.Adjust = TPageAdjust{15, -8, 1004, 995};
+    print.CutMarks = true;
+    UseSettings(print);
+
+    form.reset();
+    form = std::make_unique<TForm1>(Environment());
+    const TPrintSettings loaded = form->PrintSettings->Current();
+    EXPECT_EQ(loaded.Print, print);
+    ASSERT_EQ(loaded.UserStocks.size(), 1u);
+    EXPECT_EQ(loaded.UserStocks[0], LetterTwoByFour());
+}
+
+TEST_F(PrintSettings, RememberedValuesThatCannotBePrintedGiveWayToTheDefault)
+{
+    Settings::SetValue(QStringLiteral("PrintSettings/Stock"),
+                       QStringLiteral("[stock]\npage = A5\n"));
+    Settings::SetValue(QStringLiteral("PrintSettings/Start"), 12);
+    Settings::SetValue(QStringLiteral("PrintSettings/OffsetX"), QStringLiteral("far"));
+    Settings::SetValue(QStringLiteral("PrintSettings/ScaleY"), 2000);
+    Settings::SetValue(QStringLiteral("PrintSettings/UserStocks"),
+                       QStringList{QStringLiteral("broken"),
+                                   QString::fromStdString(WriteStockText(LetterTwoByFour()))});
+    const TPrintSettings loaded = TPrintSettingsHolder::Load();
+    EXPECT_EQ(loaded.Print, TSheetPrint{});
+    ASSERT_EQ(loaded.UserStocks.size(), 1u);
+    EXPECT_EQ(loaded.UserStocks[0], LetterTwoByFour());
+}
+
+TEST_F(PrintSettings, FileMenuOpensTheDialogOnTheCardPage)
+{
+    ShowCardPage();
+    form->MenuItem_File->aboutToShow();
+    QAction* entry = form->MenuItem_File->findChild<QAction*>("MenuItem_FilePageSetup");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isEnabled());
+    EXPECT_TRUE(entry->text().startsWith(QStringLiteral("用紙の設定")));
+
+    int shown = 0;
+    onModal = [&](QDialog& dialog) {
+        auto* settings = dynamic_cast<TPrintSettingsDialog*>(&dialog);
+        EXPECT_NE(settings, nullptr);
+        if (!settings)
+            return int(QDialog::Rejected);
+        ++shown;
+        settings->Edit_Start->setValue(4);
+        return int(QDialog::Accepted);
+    };
+    entry->trigger();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(form->PrintSettings->Print().Start, 4);
+    EXPECT_EQ(TPrintSettingsHolder::Load().Print.Start, 4); // stored at once
+
+    // cancelled, nothing changes
+    onModal = [&](QDialog& dialog) {
+        static_cast<TPrintSettingsDialog&>(dialog).Edit_Start->setValue(9);
+        return int(QDialog::Rejected);
+    };
+    entry->trigger();
+    EXPECT_EQ(form->PrintSettings->Print().Start, 4);
+
+    form->PageControl1->setCurrentWidget(form->TabSheet_Calendar);
+    form->MenuItem_File->aboutToShow();
+    EXPECT_FALSE(entry->isEnabled());
+}
+
+// Pixels of a widget in the colour of empty places.
+int EmptyPlacePixels(QWidget* widget)
+{
+    const QImage image = widget->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == qRgb(0xD8, 0xD8, 0xD8);
+    return count;
+}
+
+TEST_F(PrintSettings, PreviewGreysTheEmptyPlacesAndItsButtonChangesTheSheet)
+{
+    ShowCardPage();
+    TSheetPrint print;
+    print.Start = 5;
+    print.Count = 3;
+    UseSettings(print);
+    int greyBefore = -1, greyAfter = -1;
+    bool buttonShown = false;
+    onModal = [&](QDialog& dialog) {
+        auto* preview = dynamic_cast<TPrintPreviewForm*>(&dialog);
+        if (!preview) { // the settings dialog, from the preview's button
+            auto& settings = static_cast<TPrintSettingsDialog&>(dialog);
+            settings.Edit_Start->setValue(1);
+            settings.Edit_Count->setValue(0);
+            return int(QDialog::Accepted);
+        }
+        preview->show();
+        buttonShown = preview->Button3->isVisible();
+        greyBefore = EmptyPlacePixels(preview->PaintBox1);
+        QTest::mouseClick(preview->Button3, Qt::LeftButton);
+        greyAfter = EmptyPlacePixels(preview->PaintBox1);
+        preview->hide();
+        return int(QDialog::Rejected);
+    };
+    form->PrintCard();
+    EXPECT_TRUE(buttonShown);
+    // Seven of ten places of 422 x 528 pixels' page are empty: some 7 x 99 x 36.
+    EXPECT_GT(greyBefore, 15000);
+    EXPECT_LT(greyAfter, 200); // start 1, to the end: nothing empty but a few smoothed pixels
+    EXPECT_EQ(form->PrintPreviewForm->Sheet, nullptr);
+    EXPECT_FALSE(form->PrintPreviewForm->OnPageSetup);
+}
+
+TEST_F(PrintSettings, LetterStockPrintsOnLetterPaperAndOnlyThere)
+{
+    ShowCardPage();
+    MakeQuarterCard(*form->Card);
+    TSheetPrint print;
+    print.Layout = LetterTwoByFour();
+    UseSettings(print);
+
+    form->PrintCard(); // A4 paper in the printer
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("用紙サイズがLetterではありません（")))
+        << messages[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    messages.clear();
+    SetPaper(QPageSize::Letter);
+    form->PrintCard();
+    EXPECT_TRUE(messages.empty());
+    const QImage page = Printed();
+    ASSERT_FALSE(page.isNull());
+    for (int place = 0; place < 8; ++place) {
+        SCOPED_TRACE(testing::Message() << "place " << place + 1);
+        const double left = 15 + 95 * (place % 2), top = 22 + 60 * (place / 2);
+        const std::array<double, 4> edges = QuarterCardEdgesMm(page, kDpi, left, top);
+        const double expected[] = {left, left + 45.5, top, top + 27.5};
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(edges[k], expected[k], 0.15) << "edge " << k;
+    }
+}
+
+TEST_F(PrintSettings, PrinterCorrectionMovesThePrintedCardsButNotTheExport)
+{
+    ShowCardPage();
+    MakeQuarterCard(*form->Card);
+    TSheetPrint print;
+    print.Count = 2;
+    print.Adjust = TPageAdjust{15, -8, 1000, 1000};
+    UseSettings(print);
+    form->PrintCard();
+    const QImage page = Printed();
+    ASSERT_FALSE(page.isNull());
+    for (int place = 0; place < 2; ++place) {
+        SCOPED_TRACE(testing::Message() << "place " << place + 1);
+        const double left = 14 + 91 * place + 1.5, top = 11 - 0.8;
+        const std::array<double, 4> edges = QuarterCardEdgesMm(page, kDpi, left, top);
+        const double expected[] = {left, left + 45.5, top, top + 27.5};
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(edges[k], expected[k], 0.1) << "edge " << k;
+    }
+
+    TSheetPrint exported = print;
+    exported.Adjust = {};
+    EXPECT_EQ(form->PrintSettings->ExportedSheet(), exported);
+}
+
+} // namespace
