@@ -12,6 +12,7 @@ packages=(
   fonts-ipafont fonts-liberation2 fontconfig
   xvfb xauth
   python3 emf2svg poppler-utils xdotool clang libclang-rt-14-dev
+  libqrencode-dev zbar-tools
 )
 
 missing=()

@@ -59,7 +59,29 @@ void WriteReplacing(const std::string& out, const std::function<bool(QSaveFile&)
                             file.errorString().toStdString());
 }
 
-void WritePdf(const TEnhMetaFile& metafile, const std::string& out)
+// Plays count pages onto one painter: a page may show only what was drawn
+// before the next is begun.
+void PlayPages(QPdfWriter& writer, int count, const std::function<TEnhMetaFile(int)>& page,
+               const std::string& out, const std::function<void(int)>& progress)
+{
+    QPainter painter(&writer);
+    if (!painter.isActive())
+        throw PlatformError("Cannot draw the page for " + Quoted(out));
+    const DeviceCaps caps = DeviceCapsOf(writer);
+    PainterDevice dc(painter, caps);
+    const TRect a4 =
+        Rect(0, 0, Pixels(kA4WidthMm, caps.logPixelsX), Pixels(kA4HeightMm, caps.logPixelsY));
+    for (int k = 0; k < count; ++k) {
+        if (k > 0)
+            writer.newPage();
+        PlayEnhMetaFile(&dc, page(k), a4);
+        if (progress)
+            progress(k);
+    }
+}
+
+void WritePdf(int count, const std::function<TEnhMetaFile(int)>& page, const std::string& out,
+              const std::function<void(int)>& progress)
 {
     WriteReplacing(out, [&](QSaveFile& file) {
         QPdfWriter writer(&file);
@@ -67,9 +89,14 @@ void WritePdf(const TEnhMetaFile& metafile, const std::string& out)
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                          QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
         writer.setCreator(QStringLiteral("cardcal-export"));
-        PlayOntoPage(writer, metafile, out);
+        PlayPages(writer, count, page, out, progress);
         return true; // the painter has ended and the writer has written the PDF
     });
+}
+
+void WritePdf(const TEnhMetaFile& metafile, const std::string& out)
+{
+    WritePdf(1, [&](int) { return metafile; }, out, {});
 }
 
 void WritePng(const TEnhMetaFile& metafile, const std::string& out, int dpi)
@@ -104,6 +131,24 @@ void WriteOutput(const TEnhMetaFile& metafile, const std::string& out, int dpi)
         WritePng(metafile, out, dpi);
     else
         throw UsageError("the output file " + Quoted(out) + " must end in .emf, .pdf or .png");
+}
+
+void WritePages(int count, const std::function<TEnhMetaFile(int)>& page, const std::string& out,
+                int dpi, const std::function<void(int)>& progress)
+{
+    const QFileInfo info(QString::fromStdString(out));
+    if (info.suffix().toLower() == QLatin1String("pdf")) {
+        WritePdf(count, page, out, progress);
+        return;
+    }
+    // out-1.emf, out-2.emf, ... beside out.
+    const QString stem = info.path() + u'/' + info.completeBaseName() + u'-';
+    for (int k = 0; k < count; ++k) {
+        WriteOutput(page(k),
+                    (stem + QString::number(k + 1) + u'.' + info.suffix()).toStdString(), dpi);
+        if (progress)
+            progress(k);
+    }
 }
 
 int TakeDpiOption(std::vector<std::string>& args)

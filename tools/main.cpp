@@ -18,6 +18,7 @@ namespace {
 const ExportCommand kCommands[] = {
     {"card", "--sample OUT.emf|.pdf|.png [--dpi N]", RunCardExport},
     {"card", "FILE.kcrd OUT.emf|.pdf|.png [--dpi N]", RunCardExport},
+    {"card", "--merge TABLE.csv FILE.kcrd OUT.pdf|.emf|.png [--dpi N]", RunCardExport},
     {"calendar",
      "[--year Y] [--lang en|ja|classic] [--weeknum|--no-weeknum] [--fiscal|--no-fiscal] "
      "[--holidays FILE] OUT.emf|.pdf|.png [--dpi N]",

@@ -21,6 +21,7 @@ namespace {
 constexpr char kLabelClass[] = "TMyCardLabel";
 constexpr char kImageClass[] = "TMyCardImage";
 constexpr char kShapeClass[] = "TMyCardShape";
+constexpr char kQrCodeClass[] = "TMyCardQrCode";
 
 // ---- Value encodings ------------------------------------------------------------
 
@@ -138,13 +139,24 @@ void WriteShape(TMyDataItem& entry, const TMyCardShape& shape)
     SetInt(values, "BrushStyle", shape.Brush.Style);
 }
 
+// A class of its own, so readers that do not know QR codes skip the entry.
+void WriteQrCode(TMyDataItem& entry, const TMyCardQrCode& code)
+{
+    TValueList& values = entry.Values();
+    values.SetValue("QrText", code.Text());
+    SetInt(values, "QrLevel", static_cast<int32_t>(code.Level()));
+    SetInt(values, "QrColor", code.Color());
+    SetInt(values, "QrQuietZone", code.QuietZone() ? 1 : 0);
+}
+
 // Appends the item's entry; items of other classes are not written.
 void WriteItem(TMyData& data, const TMyCardItem& item)
 {
     const auto* label = dynamic_cast<const TMyCardLabel*>(&item);
     const auto* image = dynamic_cast<const TMyCardImage*>(&item);
     const auto* shape = dynamic_cast<const TMyCardShape*>(&item);
-    if (!label && !image && !shape)
+    const auto* code = dynamic_cast<const TMyCardQrCode*>(&item);
+    if (!label && !image && !shape && !code)
         return;
     TMyDataItem& entry = TMyDataItem::Create(data);
     WriteItemHeader(entry.Values(), item);
@@ -152,8 +164,10 @@ void WriteItem(TMyData& data, const TMyCardItem& item)
         WriteLabel(entry, *label);
     else if (image)
         WriteImage(entry, *image);
-    else
+    else if (shape)
         WriteShape(entry, *shape);
+    else
+        WriteQrCode(entry, *code);
 }
 
 // ---- Reading ----------------------------------------------------------------------
@@ -216,6 +230,17 @@ void ReadShape(TMyCardShape& shape, const TValueList& values)
     shape.SetBrush(brush);
 }
 
+// A text that does not fit its level leaves the code empty, drawing nothing.
+void ReadQrCode(TMyCardQrCode& code, const TValueList& values)
+{
+    ReadItemHeader(code, values, 1500, 1500);
+    const int32_t level = IntValue(values, "QrLevel", static_cast<int32_t>(QrLevel::M));
+    code.SetCode(values.GetValue("QrText"),
+                 level >= 0 && level <= 3 ? static_cast<QrLevel>(level) : QrLevel::M);
+    code.SetColor(IntValue(values, "QrColor", clBlack));
+    code.SetQuietZone(IntValue(values, "QrQuietZone", 1) != 0);
+}
+
 // Makes the entry's item; an entry of another class name (letter case counts) is
 // skipped.
 void ReadItem(TMyCard& card, const TMyDataItem& entry, const CardItemFactory& factory)
@@ -227,6 +252,8 @@ void ReadItem(TMyCard& card, const TMyDataItem& entry, const CardItemFactory& fa
         ReadImage(Appended(card, factory.newImage()), entry);
     else if (className == kShapeClass)
         ReadShape(Appended(card, factory.newShape()), entry.Values());
+    else if (className == kQrCodeClass && factory.newQrCode)
+        ReadQrCode(Appended(card, factory.newQrCode()), entry.Values());
 }
 
 // The items made while a file is read sit behind the card's own items until all
@@ -337,7 +364,8 @@ bool TForm1::LoadCardFromFile(const std::string& fileName)
     } afterLoad{*this};
     return ::LoadCardFromFile(*Card, fileName,
                               {[this] { return NewLabelItem(); }, [this] { return NewImageItem(); },
-                               [this] { return NewShapeItem(); }});
+                               [this] { return NewShapeItem(); },
+                               [this] { return NewQrCodeItem(); }});
 }
 
 namespace {
