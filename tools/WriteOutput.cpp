@@ -144,8 +144,8 @@ void WritePages(int count, const std::function<TEnhMetaFile(int)>& page, const s
     // out-1.emf, out-2.emf, ... beside out.
     const QString stem = info.path() + u'/' + info.completeBaseName() + u'-';
     for (int k = 0; k < count; ++k) {
-        WriteOutput(page(k),
-                    (stem + QString::number(k + 1) + u'.' + info.suffix()).toStdString(), dpi);
+        WriteOutput(page(k), (stem + QString::number(k + 1) + u'.' + info.suffix()).toStdString(),
+                    dpi);
         if (progress)
             progress(k);
     }

@@ -139,11 +139,45 @@ void WriteShape(TMyDataItem& entry, const TMyCardShape& shape)
     SetInt(values, "BrushStyle", shape.Brush.Style);
 }
 
+// A pair holds one line: the QR text's backslashes and line breaks are written
+// as \\, \r and \n.
+std::string EscapeLines(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// A lone backslash, or one before another letter, stays as written.
+std::string UnescapeLines(std::string_view text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (text[i] == '\\' && (next == '\\' || next == 'r' || next == 'n')) {
+            out += next == 'r' ? '\r' : next == 'n' ? '\n' : '\\';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 // A class of its own, so readers that do not know QR codes skip the entry.
 void WriteQrCode(TMyDataItem& entry, const TMyCardQrCode& code)
 {
     TValueList& values = entry.Values();
-    values.SetValue("QrText", code.Text());
+    values.SetValue("QrText", EscapeLines(code.Text()));
     SetInt(values, "QrLevel", static_cast<int32_t>(code.Level()));
     SetInt(values, "QrColor", code.Color());
     SetInt(values, "QrQuietZone", code.QuietZone() ? 1 : 0);
@@ -235,7 +269,7 @@ void ReadQrCode(TMyCardQrCode& code, const TValueList& values)
 {
     ReadItemHeader(code, values, 1500, 1500);
     const int32_t level = IntValue(values, "QrLevel", static_cast<int32_t>(QrLevel::M));
-    code.SetCode(values.GetValue("QrText"),
+    code.SetCode(UnescapeLines(values.GetValue("QrText")),
                  level >= 0 && level <= 3 ? static_cast<QrLevel>(level) : QrLevel::M);
     code.SetColor(IntValue(values, "QrColor", clBlack));
     code.SetQuietZone(IntValue(values, "QrQuietZone", 1) != 0);

@@ -112,6 +112,17 @@ std::vector<QrRun> DarkRuns(const QrSymbol& symbol)
     return runs;
 }
 
+std::vector<QrRun> VerticalDarkRuns(const QrSymbol& symbol)
+{
+    QrSymbol transposed = symbol;
+    for (int y = 0; y < symbol.Size; ++y)
+        for (int x = 0; x < symbol.Size; ++x)
+            transposed.Modules[static_cast<size_t>(x) * symbol.Size + y] = symbol.Dark(x, y);
+    std::vector<QrRun> runs = DarkRuns(transposed);
+    std::erase_if(runs, [](const QrRun& run) { return run.Last - run.First < 2; });
+    return runs;
+}
+
 const char* QrLevelName(QrLevel level)
 {
     static const char* const kNames[] = {"L", "M", "Q", "H"};

@@ -50,5 +50,9 @@ std::optional<QrSymbol> EncodeQr(const std::string& text, QrLevel level);
 // The dark modules merged into horizontal runs, row by row, left to right.
 std::vector<QrRun> DarkRuns(const QrSymbol& symbol);
 
+// The runs of two or more dark modules down each column: Row is the column,
+// First and Last the rows.
+std::vector<QrRun> VerticalDarkRuns(const QrSymbol& symbol);
+
 // "L", "M", "Q", "H".
 const char* QrLevelName(QrLevel level);

@@ -87,4 +87,9 @@ void DrawQrSymbol(TCanvas& canvas, const QrSymbol& symbol, const TRect& rect, TC
     for (const QrRun& run : DarkRuns(symbol))
         canvas.FillRect(
             TRect{edgeX(run.First), edgeY(run.Row), edgeX(run.Last), edgeY(run.Row + 1)});
+    // Raster playback may leave a hairline between rows that meet; the dark
+    // modules that touch down a column are drawn once more as one rectangle.
+    for (const QrRun& run : VerticalDarkRuns(symbol))
+        canvas.FillRect(
+            TRect{edgeX(run.Row), edgeY(run.First), edgeX(run.Row + 1), edgeY(run.Last)});
 }
