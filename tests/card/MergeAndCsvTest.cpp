@@ -31,10 +31,10 @@ TEST(MergeTemplate, FillsFieldsAndKeepsWhatOpensNoField)
     } cases[] = {
         {"{氏名}", "山田 太郎"},
         {"{会社} {氏名} 様", "サンプル 山田 太郎 様"},
-        {"{{氏名}", "{氏名}"},          // a doubled brace is a literal one
-        {"{{{氏名}", "{山田 太郎"},      // a literal brace before a field
-        {"{} and {", "{} and {"},       // nothing between, or no closing brace
-        {"{氏\n名}", "{氏\n名}"},       // a field stays on one line
+        {"{{氏名}", "{氏名}"},      // a doubled brace is a literal one
+        {"{{{氏名}", "{山田 太郎"}, // a literal brace before a field
+        {"{} and {", "{} and {"},   // nothing between, or no closing brace
+        {"{氏\n名}", "{氏\n名}"},   // a field stays on one line
         {"a}b", "a}b"},
         {"", ""},
     };
@@ -53,12 +53,12 @@ TEST(MergeTemplate, LineBreaksOfACellBecomeSpaces)
 
 TEST(Csv, ReadsQuotedCellsWithSeparatorsLineBreaksAndQuotes)
 {
-    const CsvTable table =
-        ParseCsv("\xEF\xBB\xBF" "名前, 住所 ,メモ\r\n"
-                 "山田,\"東京都, 港区\",\"1行目\r\n2行目\"\r\n"
-                 "\r\n"
-                 "\"鈴木 \"\"スー\"\"\",大阪\n"
-                 "田中,,\"\"");
+    const CsvTable table = ParseCsv("\xEF\xBB\xBF"
+                                    "名前, 住所 ,メモ\r\n"
+                                    "山田,\"東京都, 港区\",\"1行目\r\n2行目\"\r\n"
+                                    "\r\n"
+                                    "\"鈴木 \"\"スー\"\"\",大阪\n"
+                                    "田中,,\"\"");
     EXPECT_EQ(table.Header, (std::vector<std::string>{"名前", "住所", "メモ"}));
     ASSERT_EQ(table.Rows.size(), 3u);
     EXPECT_EQ(table.Rows[0], (std::vector<std::string>{"山田", "東京都, 港区", "1行目\r\n2行目"}));

@@ -119,3 +119,37 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleDesigns,
                          });
 
 } // namespace
+
+namespace {
+
+// A reader that knows only labels, pictures and shapes, as before QR codes, skips
+// their entries and reads everything else; what it then saves is byte for byte the
+// file of the same card written without QR codes.
+TEST(QrCodeCardFile, ReadersWithoutQrCodesSkipThemAndKeepTheRest)
+{
+    TMyCard withCodes;
+    BuildQrCard(withCodes);
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("codes.kcrd").toStdString();
+    ASSERT_TRUE(SaveCardToFile(withCodes, file));
+
+    TMyCard older;
+    CardItemFactory threeClasses = PlainItemFactory(older);
+    threeClasses.newQrCode = nullptr;
+    ASSERT_TRUE(LoadCardFromFile(older, file, threeClasses));
+    EXPECT_EQ(older.Count(), withCodes.Count() - 2);
+
+    TMyCard withoutCodes;
+    BuildQrCard(withoutCodes);
+    for (int i = withoutCodes.Count() - 1; i >= 0; --i)
+        if (dynamic_cast<TMyCardQrCode*>(withoutCodes.ItemAt(i)))
+            withoutCodes.Remove(withoutCodes.ItemAt(i));
+    const std::string a = dir.filePath("older.kcrd").toStdString();
+    const std::string b = dir.filePath("without.kcrd").toStdString();
+    ASSERT_TRUE(SaveCardToFile(older, a));
+    ASSERT_TRUE(SaveCardToFile(withoutCodes, b));
+    EXPECT_EQ(Contents(a), Contents(b));
+    EXPECT_FALSE(Contents(a).contains("TMyCardQrCode"));
+}
+
+} // namespace
