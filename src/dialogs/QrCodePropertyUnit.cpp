@@ -149,7 +149,11 @@ void TQrCodePropertyForm::SetItemText(const std::string& text)
 
 std::string TQrCodePropertyForm::GetItemText() const
 {
-    return Memo_Text->toPlainText().toStdString();
+    QString text = Memo_Text->toPlainText();
+    // The edit box ends lines with LF alone; a vCard's lines end with CR LF.
+    if (text.startsWith(QLatin1String("BEGIN:VCARD")))
+        text.replace(u'\n', QLatin1String("\r\n"));
+    return text.toStdString();
 }
 
 void TQrCodePropertyForm::SetItemLevel(QrLevel level)
