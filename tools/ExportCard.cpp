@@ -3,13 +3,18 @@
 #include "WriteOutput.h"
 
 #include "card/CardFile.h"
+#include "card/MergeSheets.h"
 #include "card/SampleCard.h"
 #include "card/StockFile.h"
 #include "platform/Types.h"
 
 #include <QFileInfo>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -118,6 +123,43 @@ private:
     size_t index_ = 0;
 };
 
+// Takes "--merge FILE" out of args; empty when args has none.
+std::string TakeMergeOption(std::vector<std::string>& args)
+{
+    const auto option = std::find(args.begin(), args.end(), "--merge");
+    if (option == args.end())
+        return {};
+    if (std::next(option) == args.end())
+        throw UsageError("--merge needs a CSV file");
+    std::string csv = *std::next(option);
+    args.erase(option, std::next(option, 2));
+    return csv;
+}
+
+// One card for every row of the table; a line of progress while a terminal
+// watches.
+void ExportMerged(const TMyCard& design, const std::string& csvFile, const std::string& out,
+                  int dpi)
+{
+    MergedCards merged(design, LoadCsvFile(csvFile));
+    if (const std::vector<MissingField> missing = merged.MissingFields(); !missing.empty())
+        throw std::runtime_error("\"" + csvFile + "\" lacks what the design needs:\n" +
+                                 DescribeMissingFields(missing));
+    if (merged.RowCount() == 0)
+        throw std::runtime_error("\"" + csvFile + "\" has no rows below its column names");
+    const CardGridPlaces places(design);
+    const int sheets = merged.SheetCount(places);
+    const bool terminal = isatty(fileno(stderr));
+    WritePages(
+        sheets, [&](int k) { return merged.Sheet(k, places); }, out, dpi,
+        [&](int k) {
+            if (terminal)
+                std::fprintf(stderr, "\rsheet %d of %d", k + 1, sheets);
+        });
+    if (terminal)
+        std::fprintf(stderr, "\r%zu cards on %d sheets\n", merged.RowCount(), sheets);
+}
+
 } // namespace
 
 int RunCardExport(const std::vector<std::string>& arguments)
@@ -125,6 +167,7 @@ int RunCardExport(const std::vector<std::string>& arguments)
     std::vector<std::string> args = arguments;
     const int dpi = TakeDpiOption(args);
     const TSheetPrint print = SheetOptions(args).Take();
+    const std::string mergeFile = TakeMergeOption(args);
     for (const std::string& arg : args)
         if (arg.size() > 1 && arg[0] == '-' && arg != "--sample")
             throw UsageError("unknown option " + arg);
@@ -135,7 +178,9 @@ int RunCardExport(const std::vector<std::string>& arguments)
         BuildSampleCard(PlainItemFactory(card));
     else
         OpenCardFile(card, args[0]);
-    if (IsCardFileName(args[1]))
+    if (!mergeFile.empty())
+        ExportMerged(card, mergeFile, args[1], dpi);
+    else if (IsCardFileName(args[1]))
         SaveCard(card, args[1]);
     else
         WriteOutput(card.MakeMetafile({}, print), args[1], dpi);

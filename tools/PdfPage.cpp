@@ -2,10 +2,11 @@
 
 #include <QList>
 
-bool SetExactA4MediaBox(QByteArray& pdf)
+namespace {
+
+bool SetExactA4MediaBoxAt(QByteArray& pdf, qsizetype at)
 {
     const QByteArray key = "/MediaBox [";
-    const qsizetype at = pdf.indexOf(key);
     const qsizetype from = at + key.size();
     const qsizetype end = at < 0 ? -1 : pdf.indexOf(']', from);
     if (end < 0)
@@ -22,4 +23,16 @@ bool SetExactA4MediaBox(QByteArray& pdf)
     exact.append(QByteArray(length - exact.size(), ' '));
     pdf.replace(from, length, exact);
     return true;
+}
+
+} // namespace
+
+bool SetExactA4MediaBox(QByteArray& pdf)
+{
+    // Every page of the document: a merge writes many.
+    bool changed = false;
+    for (qsizetype at = pdf.indexOf("/MediaBox ["); at >= 0;
+         at = pdf.indexOf("/MediaBox [", at + 1))
+        changed |= SetExactA4MediaBoxAt(pdf, at);
+    return changed;
 }

@@ -43,20 +43,30 @@ QSizeF PageMm(const TEnhMetaFile& metafile)
     return QSizeF((frame.Right - frame.Left) / 100.0, (frame.Bottom - frame.Top) / 100.0);
 }
 
-// Plays the recording at true size from the corner of the device's page. Not over
-// the whole page: Qt makes PDF pages of whole points, A4 as 595 x 842 pt, which
-// would stretch the recording.
-void PlayOntoPage(QPaintDevice& device, const TEnhMetaFile& metafile, const std::string& out)
+// Plays each page at true size from the corner of the device's page, beginning a
+// new page before every page after the first (next). Not over the whole page: Qt
+// makes PDF pages of whole points, A4 as 595 x 842 pt, which would stretch the
+// recording.
+void PlayOntoPages(QPaintDevice& device, int count, const std::function<TEnhMetaFile(int)>& page,
+                   const std::string& out, const std::function<void()>& next = {},
+                   const std::function<void(int)>& progress = {})
 {
-    const QSizeF page = PageMm(metafile);
     QPainter painter(&device);
     if (!painter.isActive())
         throw PlatformError("cannot draw the page for " + Quoted(out));
     const DeviceCaps caps = DeviceCapsOf(device);
     PainterDevice dc(painter, caps);
-    PlayEnhMetaFile(
-        &dc, metafile,
-        Rect(0, 0, Pixels(page.width(), caps.logPixelsX), Pixels(page.height(), caps.logPixelsY)));
+    for (int k = 0; k < count; ++k) {
+        if (k > 0)
+            next();
+        const TEnhMetaFile metafile = page(k);
+        const QSizeF size = PageMm(metafile);
+        PlayEnhMetaFile(&dc, metafile,
+                        Rect(0, 0, Pixels(size.width(), caps.logPixelsX),
+                             Pixels(size.height(), caps.logPixelsY)));
+        if (progress)
+            progress(k);
+    }
 }
 
 // Every format is made whole in memory first and then written the same way: into
@@ -71,22 +81,32 @@ void WriteReplacing(const std::string& out, const QByteArray& bytes)
                             file.errorString().toStdString());
 }
 
-void WritePdf(const TEnhMetaFile& metafile, const std::string& out)
+void WritePdf(int count, const std::function<TEnhMetaFile(int)>& page, const std::string& out,
+              const std::function<void(int)>& progress)
 {
+    // Every page of a merge has the design's sheet, so the first gives the page size.
+    const TEnhMetaFile first = page(0);
     QByteArray pdf;
     {
         QBuffer buffer(&pdf);
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter writer(&buffer);
         writer.setResolution(kPdfDpi);
-        writer.setPageLayout(QPageLayout(QPageSize(PageMm(metafile), QPageSize::Millimeter),
+        writer.setPageLayout(QPageLayout(QPageSize(PageMm(first), QPageSize::Millimeter),
                                          QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                                          QPageLayout::Millimeter));
         writer.setCreator(QStringLiteral("cardcal-export"));
-        PlayOntoPage(writer, metafile, out);
+        PlayOntoPages(
+            writer, count, [&](int k) { return k == 0 ? first : page(k); }, out,
+            [&] { writer.newPage(); }, progress);
     } // the painter has ended and the writer has written the PDF
     SetExactA4MediaBox(pdf);
     WriteReplacing(out, pdf);
+}
+
+void WritePdf(const TEnhMetaFile& metafile, const std::string& out)
+{
+    WritePdf(1, [&](int) { return metafile; }, out, {});
 }
 
 void WritePng(const TEnhMetaFile& metafile, const std::string& out, int dpi)
@@ -105,7 +125,8 @@ void WritePng(const TEnhMetaFile& metafile, const std::string& out, int dpi)
     image.setDotsPerMeterX(dotsPerMetre);
     image.setDotsPerMeterY(dotsPerMetre);
     image.fill(Qt::white);
-    PlayOntoPage(image, metafile, out);
+    PlayOntoPages(
+        image, 1, [&](int) { return metafile; }, out);
     QBuffer png;
     png.open(QIODevice::WriteOnly);
     if (!image.save(&png, "PNG"))
@@ -127,6 +148,24 @@ void WriteOutput(const TEnhMetaFile& metafile, const std::string& out, int dpi)
         WritePng(metafile, out, dpi);
     else
         throw UsageError("the output file " + Quoted(out) + " must end in .emf, .pdf or .png");
+}
+
+void WritePages(int count, const std::function<TEnhMetaFile(int)>& page, const std::string& out,
+                int dpi, const std::function<void(int)>& progress)
+{
+    const QFileInfo info(QString::fromStdString(out));
+    if (info.suffix().toLower() == QLatin1String("pdf")) {
+        WritePdf(count, page, out, progress);
+        return;
+    }
+    // out-1.emf, out-2.emf, ... beside out.
+    const QString stem = info.path() + u'/' + info.completeBaseName() + u'-';
+    for (int k = 0; k < count; ++k) {
+        WriteOutput(page(k), (stem + QString::number(k + 1) + u'.' + info.suffix()).toStdString(),
+                    dpi);
+        if (progress)
+            progress(k);
+    }
 }
 
 int TakeDpiOption(std::vector<std::string>& args)

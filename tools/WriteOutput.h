@@ -2,6 +2,7 @@
 
 #include "platform/Metafile.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,13 @@ constexpr int kMaxPngDpi = 1200;
 // Raises UsageError for another extension or, for .png, a dpi outside
 // 1..kMaxPngDpi, and PlatformError for a file that cannot be written.
 void WriteOutput(const TEnhMetaFile& metafile, const std::string& out, int dpi = kDefaultPngDpi);
+
+// Writes count A4 pages, page k (from 0) made by page(k) when it is written:
+// .pdf one file of count pages; .emf and .png one file a page, out with "-1",
+// "-2", ... before its extension. progress(k) runs after page k is written.
+// Raises as WriteOutput does.
+void WritePages(int count, const std::function<TEnhMetaFile(int)>& page, const std::string& out,
+                int dpi, const std::function<void(int)>& progress);
 
 // Takes "--dpi N" out of args and returns N; kDefaultPngDpi when args has none.
 // Raises UsageError when N is missing or not a whole number.

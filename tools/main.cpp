@@ -23,10 +23,13 @@ namespace {
 
 const ExportCommand kCommands[] = {
     {"card",
-     {"--sample OUT", "FILE.kcrd OUT"},
+     {"--sample OUT", "FILE.kcrd OUT", "--merge TABLE.csv FILE.kcrd OUT"},
      "writes the sheet of cards of the sample card or of a card file; an OUT ending in "
      ".kcrd gets the card itself, saved as the program saves it",
      {{"--sample", "the program's sample card instead of a card file"},
+      {"--merge TABLE.csv", "one card for each row of the table (UTF-8 or Shift-JIS, comma or "
+                            "tab), its columns filling the design's {fields}; a .pdf gets one "
+                            "page a sheet, .emf and .png one file a sheet (OUT-1, OUT-2, ...)"},
       {"--stock FILE", "the sheet layout of a stock file written by the program (default: A4 "
                        "with ten places, margins 14/11 mm)"},
       {"--start N", "the first place to fill, 1 = top left, row by row (default 1)"},

@@ -414,6 +414,7 @@ void TForm1::PaintBox_ResizerMouseMove(TShiftState shift, int x, int y)
     // Alt is read from the keyboard itself: it places the item off the grid.
     if (!(KeyboardShiftState() & ssAlt))
         c = {SnapToGrid(c.Left), SnapToGrid(c.Top), SnapToGrid(c.Right), SnapToGrid(c.Bottom)};
+    c = selected->AdjustedBounds(c);
     if (c.Left < c.Right && c.Top < c.Bottom && !(c == selected->BoundsRect())) {
         // Only the item's old and new areas need repainting, not the whole view.
         dragRepaintArea_ = ItemViewArea(*selected);
@@ -482,6 +483,8 @@ void TForm1::PaintBox_ResizerDblClick()
         Action_EditPicture->trigger();
     else if (dynamic_cast<TMyCardShape*>(selected))
         Action_EditShape->trigger();
+    else if (dynamic_cast<TMyCardQrCode*>(selected))
+        Action_EditQrCode->trigger();
 }
 
 // ---- Keys of the card page --------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "app/Prompts.h"
 #include "app/Unit1.h"
 #include "dialogs/LabelPropertyUnit.h"
+#include "dialogs/QrCodePropertyUnit.h"
 #include "dialogs/ShapePropertyUnit.h"
 
 #include <QAction>
@@ -89,6 +90,7 @@ void TForm1::bindItemCommands()
 {
     LabelPropertyForm = new TLabelPropertyForm(this);
     ShapePropertyForm = new TShapePropertyForm(this);
+    QrCodePropertyForm = new TQrCodePropertyForm(this);
     LabelPropertyForm->AskYesNo = [](QWidget* parent, const QString& caption, const QString& text) {
         const Prompts::MessageRequest question{text, caption, Prompts::Buttons::YesNo,
                                                Prompts::Icon::Warning, Prompts::Answer::Yes};
@@ -104,6 +106,8 @@ void TForm1::bindItemCommands()
         {Action_EditAddLabel, &TForm1::Action_EditAddLabelExecute},
         {Action_EditAddImage, &TForm1::Action_EditAddImageExecute},
         {Action_EditAddShape, &TForm1::Action_EditAddShapeExecute},
+        {Action_EditAddQrCode, &TForm1::Action_EditAddQrCodeExecute},
+        {Action_EditQrCode, &TForm1::Action_EditQrCodeExecute},
         {Action_EditLabel, &TForm1::Action_EditLabelExecute},
         {Action_EditPicture, &TForm1::Action_EditPictureExecute},
         {Action_EditShape, &TForm1::Action_EditShapeExecute},
@@ -158,6 +162,64 @@ void TForm1::Action_EditAddShapeExecute()
     SelectNewItem(shape);
     shape->SetShape(4); // an ellipse
     Editor->ItemAdded(shape, QStringLiteral("図形の追加"));
+}
+
+namespace {
+
+// The dialog's values onto a QR code; a text that does not fit leaves the code's.
+void ApplyQrCodeForm(TMyCardQrCode& code, const TQrCodePropertyForm& dialog)
+{
+    code.SetCode(dialog.GetItemText(), dialog.GetItemLevel());
+    code.SetColor(dialog.GetItemColor());
+    code.SetQuietZone(dialog.GetItemQuietZone());
+}
+
+void ShowQrCodeInForm(TQrCodePropertyForm& dialog, const TMyCardQrCode& code)
+{
+    dialog.OnItemChange = nullptr;
+    dialog.SetItemText(code.Text());
+    dialog.SetItemLevel(code.Level());
+    dialog.SetItemColor(code.Color());
+    dialog.SetItemQuietZone(code.QuietZone());
+}
+
+} // namespace
+
+void TForm1::Action_EditAddQrCodeExecute()
+{
+    // The dialog first: a code is added only for a text that fits.
+    TMyCardQrCode defaults;
+    defaults.SetCode("https://", QrLevel::M);
+    ShowQrCodeInForm(*QrCodePropertyForm, defaults);
+    if (QrCodePropertyForm->ShowModal() != mrOk)
+        return;
+    TMyCardQrCode* code = NewQrCodeItem();
+    SelectNewItem(code);
+    ApplyQrCodeForm(*code, *QrCodePropertyForm);
+}
+
+void TForm1::Action_EditQrCodeExecute()
+{
+    auto* code = dynamic_cast<TMyCardQrCode*>(Card->GetSelected());
+    if (!code)
+        return;
+    TMyCardQrCode kept;
+    kept.SetCode(code->Text(), code->Level());
+    kept.SetColor(code->Color());
+    kept.SetQuietZone(code->QuietZone());
+
+    TQrCodePropertyForm& dialog = *QrCodePropertyForm;
+    ShowQrCodeInForm(dialog, *code);
+    const ItemChangeBinding binding(dialog,
+                                    [this](QObject* sender) { PropertyDialogChanged(sender); });
+    if (dialog.ShowModal() == mrOk) {
+        ApplyQrCodeForm(*code, dialog);
+        code->Changed();
+    } else {
+        code->SetCode(kept.Text(), kept.Level());
+        code->SetColor(kept.Color());
+        code->SetQuietZone(kept.QuietZone());
+    }
 }
 
 void TForm1::Action_EditPictureExecute()
@@ -248,6 +310,7 @@ void TForm1::PropertyDialogChanged(QObject* sender)
         return;
     auto* label = dynamic_cast<TMyCardLabel*>(selected);
     auto* shape = dynamic_cast<TMyCardShape*>(selected);
+    auto* code = dynamic_cast<TMyCardQrCode*>(selected);
     if (label && sender == LabelPropertyForm && LabelPropertyForm->isVisible()) {
         TLabelPropertyForm& dialog = *LabelPropertyForm;
         label->SetCaption(dialog.GetItemText());
@@ -259,6 +322,8 @@ void TForm1::PropertyDialogChanged(QObject* sender)
         shape->SetPen(dialog.GetItemPen());
         shape->SetBrush(dialog.GetItemBrush());
         shape->SetShape(dialog.GetItemShape());
+    } else if (code && sender == QrCodePropertyForm && QrCodePropertyForm->isVisible()) {
+        ApplyQrCodeForm(*code, *QrCodePropertyForm);
     }
 }
 
@@ -302,6 +367,7 @@ void TForm1::PopupMenu_CardPopup()
     MenuItem_EditLabel->setVisible(dynamic_cast<TMyCardLabel*>(selected) != nullptr);
     MenuItem_EditPicture->setVisible(dynamic_cast<TMyCardImage*>(selected) != nullptr);
     MenuItem_EditShape->setVisible(dynamic_cast<TMyCardShape*>(selected) != nullptr);
+    MenuItem_EditQrCode->setVisible(dynamic_cast<TMyCardQrCode*>(selected) != nullptr);
     for (QAction* entry : {MenuItem_AfterProperty, MenuItem_EditBringToFront,
                            MenuItem_EditSendToBack, MenuItem_AfterZOrder, MenuItem_EditDeleteItem})
         entry->setVisible(selected != nullptr);

@@ -3,6 +3,7 @@
 #include "app/CardDrop.h"
 #include "app/CardFileHandling.h"
 #include "app/Export.h"
+#include "app/MergePrinting.h"
 #include "app/PrintSettingsHolder.h"
 #include "calendar/Calendar.h"
 #include "card/SampleCard.h"
@@ -249,6 +250,12 @@ void TForm1::createActions()
     Action_EditAddImage =
         newAction("Action_EditAddImage", "Edit", QStringLiteral("イメージの追加"));
     Action_EditAddShape = newAction("Action_EditAddShape", "Edit", QStringLiteral("Shapeの追加"));
+    Action_EditAddQrCode =
+        newAction("Action_EditAddQrCode", "Edit", QStringLiteral("QRコードの追加"));
+    Action_EditQrCode =
+        newAction("Action_EditQrCode", "Edit", QStringLiteral("QRコードのプロパティ"));
+    Action_FileMergePrint =
+        newAction("Action_FileMergePrint", "File", QStringLiteral("差し込み印刷(&M)..."));
     Action_EditDeleteItem =
         newAction("Action_EditDeleteItem", "Edit", QStringLiteral("項目の削除(&D)"));
     Action_EditBringToFront =
@@ -309,6 +316,8 @@ void TForm1::createMenus()
     MenuItem5 = addMenuItem(MenuItem_File, "MenuItem5", Action_FileExport);
     MenuItem6 = addMenuItem(MenuItem_File, "MenuItem6", Action_FilePrint);
     addMenuItem(MenuItem_File, "MenuItem_FilePageSetup", PrintSettings->Action_FilePageSetup);
+    MenuItem_FileMergePrint =
+        addMenuItem(MenuItem_File, "MenuItem_FileMergePrint", Action_FileMergePrint);
     MenuItem7 = addSeparator(MenuItem_File, "MenuItem7");
     MenuItem4 = addMenuItem(MenuItem_File, "MenuItem4", Action_FileExit);
 
@@ -326,6 +335,7 @@ void TForm1::createMenus()
     MenuItem_EditLabel = addMenuItem(m, "MenuItem_EditLabel", Action_EditLabel);
     MenuItem_EditPicture = addMenuItem(m, "MenuItem_EditPicture", Action_EditPicture);
     MenuItem_EditShape = addMenuItem(m, "MenuItem_EditShape", Action_EditShape);
+    MenuItem_EditQrCode = addMenuItem(m, "MenuItem_EditQrCode", Action_EditQrCode);
     MenuItem_AfterProperty = addSeparator(m, "MenuItem_AfterProperty");
     MenuItem_EditBringToFront =
         addMenuItem(m, "MenuItem_EditBringToFront", Action_EditBringToFront);
@@ -339,6 +349,8 @@ void TForm1::createMenus()
         addMenuItem(MenuItem_EditAddItem, "MenuItem_EditAddImage", Action_EditAddImage);
     MenuItem_EditAddShape = addMenuItem(MenuItem_EditAddItem, "MenuItem_EditAddShape",
                                         Action_EditAddShape, QStringLiteral("図形の追加"));
+    MenuItem_EditAddQrCode =
+        addMenuItem(MenuItem_EditAddItem, "MenuItem_EditAddQrCode", Action_EditAddQrCode);
     MenuItem_EditDeleteItem = addMenuItem(m, "MenuItem_EditDeleteItem", Action_EditDeleteItem);
     MenuItem14 = addSeparator(m, "MenuItem14");
     MenuItem_Zoom = m->addMenu(QStringLiteral("表示の拡大・縮小"));
@@ -372,6 +384,8 @@ void TForm1::bindHandlers()
     connect(Action_FileExit, &QAction::triggered, this, &TForm1::Action_FileExitExecute);
     connect(Action_FilePrint, &QAction::triggered, this, &TForm1::Action_FilePrintExecute);
     connect(Action_FileExport, &QAction::triggered, this, &TForm1::Action_FileExportExecute);
+    MergePrinting = std::make_unique<TMergePrinting>(*this);
+    connect(Action_FileMergePrint, &QAction::triggered, this, [this] { MergePrinting->Execute(); });
     connect(Action_ViewZoomUp, &QAction::triggered, this, &TForm1::Action_ViewZoomUpExecute);
     connect(Action_ViewZoomDown, &QAction::triggered, this, &TForm1::Action_ViewZoomDownExecute);
     connect(Action_PageForward, &QAction::triggered, this, &TForm1::Action_PageForwardExecute);
@@ -513,15 +527,17 @@ void TForm1::showEvent(QShowEvent* event)
         FormShow();
 }
 
+CardItemFactory TForm1::ItemFactory()
+{
+    return {[this] { return NewLabelItem(); }, [this] { return NewImageItem(); },
+            [this] { return NewShapeItem(); }, [this] { return NewQrCodeItem(); }};
+}
+
 void TForm1::FormCreate()
 {
     Card = std::make_unique<TMyCard>();
     Editor = std::make_unique<CardEditor>(*Card);
-    Files =
-        new CardFileHandling(this, *Editor,
-                             {[this] { return NewLabelItem(); }, [this] { return NewImageItem(); },
-                              [this] { return NewShapeItem(); }},
-                             OpenDialog_Data, SaveDialog_Data);
+    Files = new CardFileHandling(this, *Editor, ItemFactory(), OpenDialog_Data, SaveDialog_Data);
     bindEditing();
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
 
@@ -531,8 +547,7 @@ void TForm1::FormCreate()
         ComboBox_Year->addItem(QString::number(year));
     ComboBox_Year->setCurrentIndex(5);
 
-    BuildSampleCard({[this] { return NewLabelItem(); }, [this] { return NewImageItem(); },
-                     [this] { return NewShapeItem(); }});
+    BuildSampleCard(ItemFactory());
 
     PageControl1->setCurrentIndex(0);
     PaintBox_Resizer->hide();
@@ -706,6 +721,11 @@ TMyCardImage* TForm1::NewImageItem()
 TMyCardShape* TForm1::NewShapeItem()
 {
     return BindItemHandlers(*this, AddNewShape(*Card));
+}
+
+TMyCardQrCode* TForm1::NewQrCodeItem()
+{
+    return BindItemHandlers(*this, AddNewQrCode(*Card));
 }
 
 void TForm1::CardItemChange(TMyCardItem* sender)

@@ -6,6 +6,7 @@
 #include "app/Prompts.h"
 #include "card/CardFile.h"
 #include "card/CardUnit.h"
+#include "card/QrCodeItem.h"
 
 #include <QDate>
 #include <QMainWindow>
@@ -28,6 +29,8 @@ class QScrollArea;
 class QTabWidget;
 class TLabelPropertyForm;
 class TShapePropertyForm;
+class TQrCodePropertyForm;
+class TMergePrinting;
 class TPrintPreviewForm;
 class TPrintSettingsHolder;
 
@@ -110,6 +113,9 @@ public:
     QAction* Action_EditAddLabel = nullptr;
     QAction* Action_EditAddImage = nullptr;
     QAction* Action_EditAddShape = nullptr;
+    QAction* Action_EditAddQrCode = nullptr;
+    QAction* Action_EditQrCode = nullptr;
+    QAction* Action_FileMergePrint = nullptr;
     QAction* Action_EditDeleteItem = nullptr;
     QAction* Action_EditBringToFront = nullptr;
     QAction* Action_EditSendToBack = nullptr;
@@ -128,6 +134,7 @@ public:
     QAction* MenuItem13 = nullptr;
     QAction* MenuItem5 = nullptr;
     QAction* MenuItem6 = nullptr;
+    QAction* MenuItem_FileMergePrint = nullptr;
     QAction* MenuItem7 = nullptr;
     QAction* MenuItem4 = nullptr;
 
@@ -142,6 +149,7 @@ public:
     QAction* MenuItem_EditLabel = nullptr;
     QAction* MenuItem_EditPicture = nullptr;
     QAction* MenuItem_EditShape = nullptr;
+    QAction* MenuItem_EditQrCode = nullptr;
     QAction* MenuItem_AfterProperty = nullptr;
     QAction* MenuItem_EditBringToFront = nullptr;
     QAction* MenuItem_EditSendToBack = nullptr;
@@ -150,6 +158,7 @@ public:
     QAction* MenuItem_EditAddLabel = nullptr;
     QAction* MenuItem_EditAddImage = nullptr;
     QAction* MenuItem_EditAddShape = nullptr;
+    QAction* MenuItem_EditAddQrCode = nullptr;
     QAction* MenuItem_EditDeleteItem = nullptr;
     QAction* MenuItem14 = nullptr;
     QMenu* MenuItem_Zoom = nullptr;
@@ -192,6 +201,9 @@ public:
     TMyCardLabel* NewLabelItem();
     TMyCardImage* NewImageItem();
     TMyCardShape* NewShapeItem();
+    TMyCardQrCode* NewQrCodeItem();
+    // Makes every kind of item the way the window's commands do.
+    CardItemFactory ItemFactory();
     void CardItemChange(TMyCardItem* sender);
     void CardItemMouseDown(TMyCardItem* sender, TMouseButton button, TShiftState shift, int x,
                            int y);
@@ -256,17 +268,22 @@ public:
     // The calendar page: print dialog, on other paper than A4 stretched on request.
     void PrintCalendar();
     void Action_FileExportExecute();
+    // One card for each row of a table (MergePrinting.cpp).
+    std::unique_ptr<TMergePrinting> MergePrinting;
 
     // ---- Item commands and the property dialogs (ItemCommands.cpp) ------------
     // Created hidden with the window and reused by every property command.
     TLabelPropertyForm* LabelPropertyForm = nullptr;
     TShapePropertyForm* ShapePropertyForm = nullptr;
+    TQrCodePropertyForm* QrCodePropertyForm = nullptr;
     void Action_EditAddLabelExecute();
     void Action_EditAddImageExecute();
     void Action_EditAddShapeExecute();
     void Action_EditLabelExecute();
     void Action_EditPictureExecute();
     void Action_EditShapeExecute();
+    void Action_EditAddQrCodeExecute();
+    void Action_EditQrCodeExecute();
     void Action_EditBringToFrontExecute();
     void Action_EditSendToBackExecute();
     void Action_EditDeleteItemExecute();

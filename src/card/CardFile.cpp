@@ -21,6 +21,7 @@ namespace {
 constexpr char kLabelClass[] = "TMyCardLabel";
 constexpr char kImageClass[] = "TMyCardImage";
 constexpr char kShapeClass[] = "TMyCardShape";
+constexpr char kQrCodeClass[] = "TMyCardQrCode";
 
 // ---- Value encodings ------------------------------------------------------------
 
@@ -142,13 +143,58 @@ void WriteShape(TMyDataItem& entry, const TMyCardShape& shape)
     SetInt(values, "BrushStyle", shape.Brush.Style);
 }
 
+// A pair holds one line: the QR text's backslashes and line breaks are written
+// as \\, \r and \n.
+std::string EscapeLines(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// A lone backslash, or one before another letter, stays as written.
+std::string UnescapeLines(std::string_view text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (text[i] == '\\' && (next == '\\' || next == 'r' || next == 'n')) {
+            out += next == 'r' ? '\r' : next == 'n' ? '\n' : '\\';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// A class of its own, so readers that do not know QR codes skip the entry.
+void WriteQrCode(TMyDataItem& entry, const TMyCardQrCode& code)
+{
+    TValueList& values = entry.Values();
+    values.SetValue("QrText", EscapeLines(code.Text()));
+    SetInt(values, "QrLevel", static_cast<int32_t>(code.Level()));
+    SetInt(values, "QrColor", code.Color());
+    SetInt(values, "QrQuietZone", code.QuietZone() ? 1 : 0);
+}
+
 // Appends the item's entry; items of other classes are not written.
 void WriteItem(TMyData& data, const TMyCardItem& item)
 {
     const auto* label = dynamic_cast<const TMyCardLabel*>(&item);
     const auto* image = dynamic_cast<const TMyCardImage*>(&item);
     const auto* shape = dynamic_cast<const TMyCardShape*>(&item);
-    if (!label && !image && !shape)
+    const auto* code = dynamic_cast<const TMyCardQrCode*>(&item);
+    if (!label && !image && !shape && !code)
         return;
     TMyDataItem& entry = TMyDataItem::Create(data);
     WriteItemHeader(entry.Values(), item);
@@ -156,8 +202,10 @@ void WriteItem(TMyData& data, const TMyCardItem& item)
         WriteLabel(entry, *label);
     else if (image)
         WriteImage(entry, *image);
-    else
+    else if (shape)
         WriteShape(entry, *shape);
+    else
+        WriteQrCode(entry, *code);
 }
 
 // ---- Reading ----------------------------------------------------------------------
@@ -221,6 +269,17 @@ void ReadShape(TMyCardShape& shape, const TValueList& values)
     shape.SetBrush(brush);
 }
 
+// A text that does not fit its level leaves the code empty, drawing nothing.
+void ReadQrCode(TMyCardQrCode& code, const TValueList& values)
+{
+    ReadItemHeader(code, values, 1500, 1500);
+    const int32_t level = IntValue(values, "QrLevel", static_cast<int32_t>(QrLevel::M));
+    code.SetCode(UnescapeLines(values.GetValue("QrText")),
+                 level >= 0 && level <= 3 ? static_cast<QrLevel>(level) : QrLevel::M);
+    code.SetColor(IntValue(values, "QrColor", clBlack));
+    code.SetQuietZone(IntValue(values, "QrQuietZone", 1) != 0);
+}
+
 // Makes the entry's item; an entry of another class name (letter case counts) is
 // skipped.
 void ReadItem(TMyCard& card, const TMyDataItem& entry, const CardItemFactory& factory)
@@ -232,6 +291,8 @@ void ReadItem(TMyCard& card, const TMyDataItem& entry, const CardItemFactory& fa
         ReadImage(Appended(card, factory.newImage()), entry);
     else if (className == kShapeClass)
         ReadShape(Appended(card, factory.newShape()), entry.Values());
+    else if (className == kQrCodeClass && factory.newQrCode)
+        ReadQrCode(Appended(card, factory.newQrCode()), entry.Values());
 }
 
 // The items made while a file is read sit behind the card's own items until all

@@ -62,7 +62,7 @@ public:
     TMyCardItem(const TMyCardItem&) = delete;
     TMyCardItem& operator=(const TMyCardItem&) = delete;
 
-    // "TMyCardLabel", "TMyCardImage" or "TMyCardShape".
+    // "TMyCardLabel", "TMyCardImage", "TMyCardShape" or "TMyCardQrCode".
     virtual const char* ClassName() const = 0;
 
     std::string ItemName; // free name, carried in the card file, never drawn
@@ -89,6 +89,9 @@ public:
     // (Left, Top, Left + Width, Top + Height); right and bottom exclusive.
     TRect BoundsRect() const;
     void SetBoundsRect(const TRect& rect);
+    // The bounds the editor gives the item when the user drags it to proposed;
+    // items of a fixed shape override it.
+    virtual TRect AdjustedBounds(const TRect& proposed) const { return proposed; }
 
     // Draws inside (0, 0)-(Width, Height). Sets every canvas property it relies
     // on. The base draws nothing.

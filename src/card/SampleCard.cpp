@@ -31,10 +31,18 @@ TMyCardShape* AddNewShape(TMyCard& card)
     return item;
 }
 
+TMyCardQrCode* AddNewQrCode(TMyCard& card)
+{
+    auto* item = card.Add<TMyCardQrCode>();
+    item->SetBounds(0, 0, 1500, 1500);
+    item->ItemName = "QR Code Name";
+    return item;
+}
+
 CardItemFactory PlainItemFactory(TMyCard& card)
 {
     return {[&card] { return AddNewLabel(card); }, [&card] { return AddNewImage(card); },
-            [&card] { return AddNewShape(card); }};
+            [&card] { return AddNewShape(card); }, [&card] { return AddNewQrCode(card); }};
 }
 
 CardBounds TemplateToCard(int x, int y, int w, int h, int panelWidth, int panelHeight)

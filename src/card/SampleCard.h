@@ -1,6 +1,7 @@
 #pragma once
 
 #include "card/CardUnit.h"
+#include "card/QrCodeItem.h"
 
 #include <functional>
 
@@ -11,12 +12,14 @@ struct CardItemFactory
     std::function<TMyCardLabel*()> newLabel;
     std::function<TMyCardImage*()> newImage;
     std::function<TMyCardShape*()> newShape;
+    std::function<TMyCardQrCode*()> newQrCode;
 };
 
 // New items with their defaults, appended on top of the card, no handlers bound.
 TMyCardLabel* AddNewLabel(TMyCard& card);
 TMyCardImage* AddNewImage(TMyCard& card);
 TMyCardShape* AddNewShape(TMyCard& card);
+TMyCardQrCode* AddNewQrCode(TMyCard& card);
 CardItemFactory PlainItemFactory(TMyCard& card);
 
 // The sample card was designed on a panel of 728 x 440 pixels (8 pixels per

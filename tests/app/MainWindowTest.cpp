@@ -263,6 +263,9 @@ TEST_F(FormTest, ActionListHoldsEveryCommandWithCaptionCategoryAndShortcut)
         {"Action_EditAddLabel", "Edit", "ラベルの追加", {}},
         {"Action_EditAddImage", "Edit", "イメージの追加", {}},
         {"Action_EditAddShape", "Edit", "Shapeの追加", {}},
+        {"Action_EditAddQrCode", "Edit", "QRコードの追加", {}},
+        {"Action_EditQrCode", "Edit", "QRコードのプロパティ", {}},
+        {"Action_FileMergePrint", "File", "差し込み印刷(&M)...", {}},
         {"Action_EditDeleteItem", "Edit", "項目の削除(&D)", {}},
         {"Action_EditBringToFront", "Edit", "手前に移動", {}},
         {"Action_EditSendToBack", "Edit", "背後に移動", {}},
@@ -315,27 +318,37 @@ TEST_F(FormTest, MenusListTheirEntriesInOrderWithCaptionsAndShortcuts)
             "MenuItem_FileSaveAs:名前を付けて保存(&A)...\tCtrl+Shift+S",
             "MenuItem_FileRecent>最近使ったファイル", "MenuItem13:-",
             "MenuItem5:EMFにエクスポート(&E)", "MenuItem6:印刷(&P)\tCtrl+P",
-            "MenuItem_FilePageSetup:用紙の設定(&U)...", "MenuItem7:-", "MenuItem4:終了(&X)"}));
+            "MenuItem_FilePageSetup:用紙の設定(&U)...",
+            "MenuItem_FileMergePrint:差し込み印刷(&M)...", "MenuItem7:-", "MenuItem4:終了(&X)"}));
     EXPECT_EQ(form->MenuItem_Edit->title(), Str("編集(&E)"));
     EXPECT_EQ(Entries(form->MenuItem_Edit),
               (std::vector<std::string>{"MenuItem_EditUndo:元に戻す(&U)\tCtrl+Z",
                                         "MenuItem_EditRedo:やり直し(&R)\tCtrl+Y"}));
-    EXPECT_EQ(
-        Entries(form->PopupMenu_Card),
-        (std::vector<std::string>{
-            "MenuItem_CardUndo:元に戻す(&U)\tCtrl+Z", "MenuItem_CardRedo:やり直し(&R)\tCtrl+Y",
-            "MenuItem_AfterUndo:-", "MenuItem_EditLabel:ラベルのプロパティ",
-            "MenuItem_EditPicture:イメージの読込", "MenuItem_EditShape:図形のプロパティ",
-            "MenuItem_AfterProperty:-", "MenuItem_EditBringToFront:手前に移動",
-            "MenuItem_EditSendToBack:背後に移動", "MenuItem_AfterZOrder:-",
-            "MenuItem_EditAddItem>項目の追加(&A)", "MenuItem_EditDeleteItem:項目の削除(&D)",
-            "MenuItem14:-", "MenuItem_Zoom>表示の拡大・縮小",
-            "MenuItem9:ファイルを開く(&O)\tCtrl+O", "MenuItem10:ファイルに保存(&S)\tCtrl+S",
-            "MenuItem3:-", "MenuItem11:EMFにエクスポート(&E)", "MenuItem12:印刷(&P)\tCtrl+P"}));
+    EXPECT_EQ(Entries(form->PopupMenu_Card),
+              (std::vector<std::string>{"MenuItem_CardUndo:元に戻す(&U)\tCtrl+Z",
+                                        "MenuItem_CardRedo:やり直し(&R)\tCtrl+Y",
+                                        "MenuItem_AfterUndo:-",
+                                        "MenuItem_EditLabel:ラベルのプロパティ",
+                                        "MenuItem_EditPicture:イメージの読込",
+                                        "MenuItem_EditShape:図形のプロパティ",
+                                        "MenuItem_EditQrCode:QRコードのプロパティ",
+                                        "MenuItem_AfterProperty:-",
+                                        "MenuItem_EditBringToFront:手前に移動",
+                                        "MenuItem_EditSendToBack:背後に移動",
+                                        "MenuItem_AfterZOrder:-",
+                                        "MenuItem_EditAddItem>項目の追加(&A)",
+                                        "MenuItem_EditDeleteItem:項目の削除(&D)",
+                                        "MenuItem14:-",
+                                        "MenuItem_Zoom>表示の拡大・縮小",
+                                        "MenuItem9:ファイルを開く(&O)\tCtrl+O",
+                                        "MenuItem10:ファイルに保存(&S)\tCtrl+S",
+                                        "MenuItem3:-",
+                                        "MenuItem11:EMFにエクスポート(&E)",
+                                        "MenuItem12:印刷(&P)\tCtrl+P"}));
     EXPECT_EQ(Entries(form->MenuItem_EditAddItem),
-              (std::vector<std::string>{"MenuItem_EditAddLabel:ラベルの追加",
-                                        "MenuItem_EditAddImage:イメージの追加",
-                                        "MenuItem_EditAddShape:図形の追加"}));
+              (std::vector<std::string>{
+                  "MenuItem_EditAddLabel:ラベルの追加", "MenuItem_EditAddImage:イメージの追加",
+                  "MenuItem_EditAddShape:図形の追加", "MenuItem_EditAddQrCode:QRコードの追加"}));
     EXPECT_EQ(
         Entries(form->MenuItem_Zoom),
         (std::vector<std::string>{"MenuItem16:拡大\tShift+Up", "MenuItem8:縮小\tShift+Down"}));

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "app/Prompts.h"
+#include "card/MergeSheets.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QLabel;
+class QPrinter;
+class QPushButton;
+class QTableWidget;
+class TForm1;
+
+// Shows one sheet of merged cards, as it will print.
+class TMergeSheetView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TMergeSheetView(QWidget* parent);
+    void SetSheet(TEnhMetaFile sheet);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TEnhMetaFile sheet_;
+};
+
+// The rows of the table and the sheets they make, paged with the buttons or
+// Page Up / Page Down; prints or exports them all.
+class TMergePrintForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TMergePrintForm(QWidget* parent, MergedCards& merged, const SheetPlaces& places);
+
+    int SheetIndex() const { return sheet_; }
+    void ShowSheet(int index);
+
+    QTableWidget* Grid_Rows;
+    TMergeSheetView* PaintBox_Sheet;
+    QLabel* Label_Sheet;
+    QPushButton* Button_Previous;
+    QPushButton* Button_Next;
+    QPushButton* Button_Print;
+    QPushButton* Button_Export;
+    QPushButton* Button_Close;
+
+    // Run by the print and export buttons.
+    std::function<void()> OnPrint;
+    std::function<void()> OnExport;
+
+private:
+    MergedCards& merged_;
+    const SheetPlaces& places_;
+    int sheet_ = -1;
+};
+
+// The File menu's merge printing: asks for a CSV table, reports fields the table
+// lacks and texts that do not fit, then shows the rows and the sheets, one card
+// for each row, and prints them or exports them as PDF or one EMF a sheet.
+class TMergePrinting
+{
+public:
+    explicit TMergePrinting(TForm1& form);
+    void Execute();
+
+    TFileDialog OpenDialog_Csv;
+    TFileDialog SaveDialog_Merged;
+
+    // The sheets on a printer, A4 at true size; false when the paper is not A4.
+    static bool PrintSheets(QPrinter& printer, MergedCards& merged, const SheetPlaces& places);
+    // .pdf one file; .emf one file a sheet, name-1.emf, name-2.emf, ...
+    static void ExportSheets(const QString& fileName, MergedCards& merged,
+                             const SheetPlaces& places);
+
+private:
+    // The table of the chosen file, or nothing after the problem was shown.
+    std::unique_ptr<MergedCards> Prepare(const QString& csvFile);
+    void Print(MergedCards& merged, const SheetPlaces& places);
+    void Export(MergedCards& merged, const SheetPlaces& places);
+
+    TForm1& form_;
+};

@@ -1,0 +1,198 @@
+#include "card/MergeSheets.h"
+
+#include "card/QrCodeItem.h"
+#include "platform/EmfRecorder.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kMm100 = 100; // 0.01 mm a millimetre
+
+// A copy of an item, its texts and looks, with no handlers bound.
+std::unique_ptr<TMyCardItem> CopyOf(const TMyCardItem& item)
+{
+    std::unique_ptr<TMyCardItem> copy;
+    if (const auto* label = dynamic_cast<const TMyCardLabel*>(&item)) {
+        auto made = std::make_unique<TMyCardLabel>();
+        made->SetCaption(label->Caption());
+        made->SetAlignment(label->Alignment());
+        made->SetLayout(label->Layout());
+        made->SetFont(label->Font);
+        copy = std::move(made);
+    } else if (const auto* image = dynamic_cast<const TMyCardImage*>(&item)) {
+        auto made = std::make_unique<TMyCardImage>();
+        made->Picture.Assign(image->Picture);
+        copy = std::move(made);
+    } else if (const auto* shape = dynamic_cast<const TMyCardShape*>(&item)) {
+        auto made = std::make_unique<TMyCardShape>();
+        made->SetShape(shape->Shape());
+        made->SetPen(shape->Pen);
+        made->SetBrush(shape->Brush);
+        copy = std::move(made);
+    } else if (const auto* code = dynamic_cast<const TMyCardQrCode*>(&item)) {
+        auto made = std::make_unique<TMyCardQrCode>();
+        made->SetCode(code->Text(), code->Level());
+        made->SetColor(code->Color());
+        made->SetQuietZone(code->QuietZone());
+        copy = std::move(made);
+    } else {
+        return nullptr;
+    }
+    copy->ItemName = item.ItemName;
+    copy->SetBoundsRect(item.BoundsRect());
+    return copy;
+}
+
+// The text of a label or QR code that merge fields may stand in.
+const std::string* MergeTextOf(const TMyCardItem& item)
+{
+    if (const auto* label = dynamic_cast<const TMyCardLabel*>(&item))
+        return &label->Caption();
+    if (const auto* code = dynamic_cast<const TMyCardQrCode*>(&item))
+        return &code->Text();
+    return nullptr;
+}
+
+int32_t Scale(int64_t value, int64_t numerator, int64_t denominator)
+{
+    return static_cast<int32_t>(value * numerator / denominator);
+}
+
+} // namespace
+
+// A label or QR code whose text has fields: its template and the table column of
+// each field (-1 for a field the table lacks).
+struct MergedCards::Merged
+{
+    TMyCardItem* item;
+    MergeTemplate text;
+    std::vector<int> columns;
+};
+
+CardGridPlaces::CardGridPlaces(const TMyCard& card) : card_(card) {}
+
+int CardGridPlaces::Count() const
+{
+    return card_.Rows * card_.Columns;
+}
+
+TRect CardGridPlaces::Place(int k) const
+{
+    const int32_t row = k / card_.Columns;
+    const int32_t column = k % card_.Columns;
+    const int32_t left = (card_.LeftMargin + kCardWidthMm * column) * kMm100;
+    const int32_t top = (card_.TopMargin + kCardHeightMm * row) * kMm100;
+    return TRect{left, top, left + kCardWidthMm * kMm100, top + kCardHeightMm * kMm100};
+}
+
+MergedCards::MergedCards(const TMyCard& design, CsvTable table) : table_(std::move(table))
+{
+    for (int i = 0; i < design.Count(); ++i) {
+        std::unique_ptr<TMyCardItem> copy = CopyOf(*design.ItemAt(i));
+        if (!copy)
+            continue;
+        TMyCardItem* item = card_.Add(std::move(copy));
+        const std::string* text = MergeTextOf(*item);
+        if (!text)
+            continue;
+        MergeTemplate merge(*text);
+        if (!merge.HasFields())
+            continue;
+        std::vector<int> columns;
+        for (const std::string& name : merge.FieldNames())
+            columns.push_back(table_.ColumnOf(name));
+        merged_.push_back({item, std::move(merge), std::move(columns)});
+    }
+}
+
+MergedCards::~MergedCards() = default;
+
+std::vector<MissingField> MergedCards::MissingFields() const
+{
+    std::vector<MissingField> missing;
+    for (const Merged& merged : merged_)
+        for (size_t f = 0; f < merged.columns.size(); ++f)
+            if (merged.columns[f] < 0)
+                missing.push_back({merged.text.FieldNames()[f], merged.item->ItemName,
+                                   *MergeTextOf(*merged.item), merged.item->ClassName()});
+    return missing;
+}
+
+bool MergedCards::FillRow(size_t row, std::string* failedItem)
+{
+    bool fits = true;
+    for (const Merged& merged : merged_) {
+        std::vector<std::string> values;
+        values.reserve(merged.columns.size());
+        for (int column : merged.columns)
+            values.push_back(OneLine(table_.Cell(row, column)));
+        const std::string text =
+            merged.text.Expand([&](size_t field) -> std::string_view { return values[field]; });
+        if (auto* label = dynamic_cast<TMyCardLabel*>(merged.item)) {
+            label->SetCaption(text);
+        } else if (auto* code = dynamic_cast<TMyCardQrCode*>(merged.item);
+                   code && !code->SetText(text)) {
+            fits = false;
+            if (failedItem)
+                *failedItem = code->ItemName;
+        }
+    }
+    return fits;
+}
+
+std::vector<OverlongQrCode> MergedCards::OverlongQrCodes()
+{
+    std::vector<OverlongQrCode> overlong;
+    std::string item;
+    for (size_t row = 0; row < RowCount(); ++row)
+        if (!FillRow(row, &item))
+            overlong.push_back({row, item});
+    return overlong;
+}
+
+int MergedCards::SheetCount(const SheetPlaces& places) const
+{
+    const size_t perSheet = static_cast<size_t>(std::max(1, places.Count()));
+    return static_cast<int>((RowCount() + perSheet - 1) / perSheet);
+}
+
+TEnhMetaFile MergedCards::Sheet(int index, const SheetPlaces& places)
+{
+    if (const std::vector<MissingField> missing = MissingFields(); !missing.empty())
+        throw MergeError(DescribeMissingFields(missing));
+    const std::unique_ptr<EmfRecorder> recorder =
+        CreateEnhMetaFile(nullptr, {}, TRect{0, 0, 21000, 29700});
+    EmfRecorder* dc = recorder.get();
+    const int32_t hs = GetDeviceCaps(dc, HORZSIZE) * kMm100;
+    const int32_t vs = GetDeviceCaps(dc, VERTSIZE) * kMm100;
+    const int32_t hr = GetDeviceCaps(dc, HORZRES);
+    const int32_t vr = GetDeviceCaps(dc, VERTRES);
+    const size_t first = static_cast<size_t>(index) * places.Count();
+    for (int k = 0; k < places.Count() && first + k < RowCount(); ++k) {
+        std::string item;
+        if (!FillRow(first + k, &item))
+            throw MergeError("row " + std::to_string(first + k + 1) + ": the QR code \"" + item +
+                             "\" does not fit its text at its error correction level");
+        // Device units as PaintSheet reckons them: each edge rounded down alone.
+        const TRect place = places.Place(k);
+        const int32_t left = Scale(hr, place.Left, hs);
+        const int32_t top = Scale(vr, place.Top, vs);
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetViewportOrgEx(dc, left, top);
+        SetViewportExtEx(dc, Scale(hr, place.Width(), hs), Scale(vr, place.Height(), vs));
+        SetWindowExtEx(dc, kCardExtentX, kCardExtentY);
+        card_.Paint(dc);
+    }
+    return CloseEnhMetaFile(*recorder);
+}
+
+std::string DescribeMissingFields(const std::vector<MissingField>& missing)
+{
+    std::string text;
+    for (const MissingField& field : missing)
+        text += "the field {" + field.Field + "} of " +
+                (field.ClassName == "TMyCardQrCode" ? "the QR code" : "the label") + " \"" +
+                field.ItemName + "\" (\"" + field.ItemText + "\") is not a column of the table\n";
+    return text;
+}

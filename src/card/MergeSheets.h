@@ -1,0 +1,97 @@
+#pragma once
+
+#include "card/CardUnit.h"
+#include "card/CsvTable.h"
+#include "card/MergeFields.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Printing one design for every row of a table: the design's label captions and
+// QR code texts with their merge fields filled in from the row, the cards placed
+// on the sheets in row order.
+
+// Where the cards go on a sheet. Places are numbered from 0 in filling order;
+// each is a rectangle on the A4 page in 0.01 mm.
+class SheetPlaces
+{
+public:
+    virtual ~SheetPlaces() = default;
+    virtual int Count() const = 0;
+    virtual TRect Place(int k) const = 0;
+};
+
+// The card's own Rows x Columns grid, row by row, left to right: the same places
+// PaintSheet draws the card at.
+class CardGridPlaces : public SheetPlaces
+{
+public:
+    explicit CardGridPlaces(const TMyCard& card);
+    int Count() const override;
+    TRect Place(int k) const override;
+
+private:
+    const TMyCard& card_;
+};
+
+// A field of the design that the table has no column for, with the item that
+// uses it.
+struct MissingField
+{
+    std::string Field;
+    std::string ItemName;  // the item's name
+    std::string ItemText;  // the caption or QR text the field stands in
+    std::string ClassName; // "TMyCardLabel" or "TMyCardQrCode"
+};
+
+// A row whose QR code text, filled in, no longer fits a QR code at its level.
+struct OverlongQrCode
+{
+    size_t Row = 0; // from 0
+    std::string ItemName;
+};
+
+// A problem found before printing; the message names the field or row.
+class MergeError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class MergedCards
+{
+public:
+    // Copies the design's items, so the design itself is never changed.
+    MergedCards(const TMyCard& design, CsvTable table);
+    ~MergedCards();
+    MergedCards(const MergedCards&) = delete;
+    MergedCards& operator=(const MergedCards&) = delete;
+
+    const CsvTable& Table() const { return table_; }
+    size_t RowCount() const { return table_.Rows.size(); }
+
+    // The fields of labels and QR codes the table has no column for, in item order.
+    std::vector<MissingField> MissingFields() const;
+    // The rows whose QR code texts do not fit once filled in.
+    std::vector<OverlongQrCode> OverlongQrCodes();
+
+    int SheetCount(const SheetPlaces& places) const;
+    // Sheet index (from 0) recorded as an A4 page: the cards of its rows in their
+    // places, the places past the last row empty. Raises MergeError for a missing
+    // field or a QR code text that does not fit.
+    TEnhMetaFile Sheet(int index, const SheetPlaces& places);
+
+private:
+    struct Merged;
+    // Fills the card's texts from the row; false when a QR code text does not fit.
+    bool FillRow(size_t row, std::string* failedItem = nullptr);
+
+    CsvTable table_;
+    TMyCard card_;
+    std::vector<Merged> merged_;
+};
+
+// The message for missing fields, one line each, naming the field and its item.
+std::string DescribeMissingFields(const std::vector<MissingField>& missing);

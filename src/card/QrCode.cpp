@@ -1,0 +1,130 @@
+#include "card/QrCode.h"
+
+#include <qrencode.h>
+
+#include <iconv.h>
+
+#include <memory>
+
+namespace {
+
+struct QrCodeDeleter
+{
+    void operator()(QRcode* code) const { QRcode_free(code); }
+};
+using QrCodePtr = std::unique_ptr<QRcode, QrCodeDeleter>;
+
+QRecLevel ToQrencode(QrLevel level)
+{
+    switch (level) {
+    case QrLevel::L:
+        return QR_ECLEVEL_L;
+    case QrLevel::M:
+        return QR_ECLEVEL_M;
+    case QrLevel::Q:
+        return QR_ECLEVEL_Q;
+    case QrLevel::H:
+        break;
+    }
+    return QR_ECLEVEL_H;
+}
+
+// The text in code page 932, or nothing when a character has no code there.
+std::optional<std::string> ToCp932(const std::string& utf8)
+{
+    const iconv_t handle = iconv_open("CP932", "UTF-8");
+    if (handle == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    const std::unique_ptr<void, int (*)(iconv_t)> closer(handle, iconv_close);
+    std::string out(utf8.size() * 2 + 8, '\0');
+    char* in = const_cast<char*>(utf8.data()); // iconv's signature; it does not write
+    size_t inLeft = utf8.size();
+    char* outPtr = out.data();
+    size_t outLeft = out.size();
+    if (iconv(handle, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1))
+        return std::nullopt;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// True when every non-ASCII character is a two-byte code the Kanji mode holds
+// (0x8140-0x9FFC, 0xE040-0xEBBF) and there is at least one.
+bool FitsKanjiMode(const std::string& sjis)
+{
+    bool anyKanji = false;
+    for (size_t i = 0; i < sjis.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(sjis[i]);
+        if (lead < 0x80)
+            continue;
+        if (i + 1 == sjis.size())
+            return false;
+        const unsigned code = lead << 8 | static_cast<unsigned char>(sjis[++i]);
+        if (!((code >= 0x8140 && code <= 0x9FFC) || (code >= 0xE040 && code <= 0xEBBF)))
+            return false;
+        anyKanji = true;
+    }
+    return anyKanji;
+}
+
+QrSymbol SymbolOf(const QRcode& code)
+{
+    QrSymbol symbol;
+    symbol.Size = code.width;
+    symbol.Modules.resize(static_cast<size_t>(code.width) * code.width);
+    for (size_t i = 0; i < symbol.Modules.size(); ++i)
+        symbol.Modules[i] = code.data[i] & 1;
+    return symbol;
+}
+
+} // namespace
+
+std::optional<QrSymbol> EncodeQr(const std::string& text, QrLevel level)
+{
+    if (text.empty() || text.find('\0') != std::string::npos)
+        return std::nullopt;
+    const QRecLevel ec = ToQrencode(level);
+    QrCodePtr code;
+    if (const std::optional<std::string> sjis = ToCp932(text); sjis && FitsKanjiMode(*sjis))
+        code.reset(QRcode_encodeString(sjis->c_str(), 0, ec, QR_MODE_KANJI, 1));
+    else
+        code.reset(QRcode_encodeString(text.c_str(), 0, ec, QR_MODE_8, 1));
+    if (!code)
+        return std::nullopt;
+    return SymbolOf(*code);
+}
+
+std::vector<QrRun> DarkRuns(const QrSymbol& symbol)
+{
+    std::vector<QrRun> runs;
+    for (int y = 0; y < symbol.Size; ++y) {
+        int x = 0;
+        while (x < symbol.Size) {
+            if (!symbol.Dark(x, y)) {
+                ++x;
+                continue;
+            }
+            const int first = x;
+            while (x < symbol.Size && symbol.Dark(x, y))
+                ++x;
+            runs.push_back({y, first, x});
+        }
+    }
+    return runs;
+}
+
+std::vector<QrRun> VerticalDarkRuns(const QrSymbol& symbol)
+{
+    QrSymbol transposed = symbol;
+    for (int y = 0; y < symbol.Size; ++y)
+        for (int x = 0; x < symbol.Size; ++x)
+            transposed.Modules[static_cast<size_t>(x) * symbol.Size + y] = symbol.Dark(x, y);
+    std::vector<QrRun> runs = DarkRuns(transposed);
+    std::erase_if(runs, [](const QrRun& run) { return run.Last - run.First < 2; });
+    return runs;
+}
+
+const char* QrLevelName(QrLevel level)
+{
+    static const char* const kNames[] = {"L", "M", "Q", "H"};
+    return kNames[static_cast<int>(level)];
+}

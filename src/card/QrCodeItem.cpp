@@ -1,0 +1,95 @@
+#include "card/QrCodeItem.h"
+
+#include <algorithm>
+
+TMyCardQrCode::TMyCardQrCode() = default;
+
+bool TMyCardQrCode::SetCode(const std::string& text, QrLevel level)
+{
+    if (text == text_ && level == level_)
+        return true;
+    std::optional<QrSymbol> symbol = EncodeQr(text, level);
+    if (!symbol)
+        return false;
+    text_ = text;
+    level_ = level;
+    symbol_ = std::move(symbol);
+    Changed();
+    return true;
+}
+
+void TMyCardQrCode::SetColor(TColor value)
+{
+    if (value == color_)
+        return;
+    color_ = value;
+    Changed();
+}
+
+void TMyCardQrCode::SetQuietZone(bool value)
+{
+    if (value == quietZone_)
+        return;
+    quietZone_ = value;
+    Changed();
+}
+
+TRect TMyCardQrCode::CodeRect() const
+{
+    const int32_t side = std::max(0, std::min(Width(), Height()));
+    const int32_t x = (Width() - side) / 2;
+    const int32_t y = (Height() - side) / 2;
+    return TRect{x, y, x + side, y + side};
+}
+
+TRect TMyCardQrCode::AdjustedBounds(const TRect& proposed) const
+{
+    const int32_t side = std::max(proposed.Width(), proposed.Height());
+    const TRect now = BoundsRect();
+    TRect r = proposed;
+    if (proposed.Left != now.Left && proposed.Right == now.Right)
+        r.Left = r.Right - side;
+    else
+        r.Right = r.Left + side;
+    if (proposed.Top != now.Top && proposed.Bottom == now.Bottom)
+        r.Top = r.Bottom - side;
+    else
+        r.Bottom = r.Top + side;
+    return r;
+}
+
+void TMyCardQrCode::Draw(TCanvas& canvas)
+{
+    TMyCardItem::Draw(canvas);
+    if (symbol_)
+        DrawQrSymbol(canvas, *symbol_, CodeRect(), color_, quietZone_);
+}
+
+void DrawQrSymbol(TCanvas& canvas, const QrSymbol& symbol, const TRect& rect, TColor color,
+                  bool quietZone)
+{
+    const int margin = quietZone ? kQrQuietZone : 0;
+    const int64_t modules = symbol.Size + 2 * margin;
+    if (rect.Width() <= 0 || rect.Height() <= 0 || modules <= 0)
+        return;
+    // Module edges rounded down from the exact fractions: neighbouring runs share
+    // their edges, so no seam shows between rows at any resolution.
+    const auto edgeX = [&](int k) {
+        return rect.Left + static_cast<int32_t>((k + margin) * int64_t(rect.Width()) / modules);
+    };
+    const auto edgeY = [&](int k) {
+        return rect.Top + static_cast<int32_t>((k + margin) * int64_t(rect.Height()) / modules);
+    };
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = clWhite;
+    canvas.FillRect(rect);
+    canvas.Brush.Color = color;
+    for (const QrRun& run : DarkRuns(symbol))
+        canvas.FillRect(
+            TRect{edgeX(run.First), edgeY(run.Row), edgeX(run.Last), edgeY(run.Row + 1)});
+    // Raster playback may leave a hairline between rows that meet; the dark
+    // modules that touch down a column are drawn once more as one rectangle.
+    for (const QrRun& run : VerticalDarkRuns(symbol))
+        canvas.FillRect(
+            TRect{edgeX(run.Row), edgeY(run.First), edgeX(run.Row + 1), edgeY(run.Last)});
+}

@@ -1,0 +1,155 @@
+// The sample designs in examples/ are the cards built here. Run with
+// CARDCAL_WRITE_EXAMPLES=1 to write them again after changing a design.
+
+#include "card/CardFile.h"
+#include "card/QrCodeItem.h"
+#include "card/QrCodeVCard.h"
+#include "support/Fixtures.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string ExamplePath(const std::string& name)
+{
+    return FixturePath("../../examples/" + name);
+}
+
+TMyCardLabel* AddLabel(TMyCard& card, const char* name, const std::string& caption, CardBounds b,
+                       int halfPoints, TFontStyles style = 0, TAlignment alignment = taLeftJustify)
+{
+    TMyCardLabel* label = AddNewLabel(card);
+    label->ItemName = name;
+    label->SetBounds(b.Left, b.Top, b.Width, b.Height);
+    label->SetCaption(caption);
+    label->SetAlignment(alignment);
+    TFont font = label->Font;
+    font.Name = "ＭＳ Ｐゴシック";
+    font.SetSize(halfPoints);
+    font.Style = style;
+    label->SetFont(font);
+    return label;
+}
+
+TMyCardQrCode* AddQrCode(TMyCard& card, const char* name, const std::string& text, CardBounds b)
+{
+    TMyCardQrCode* code = AddNewQrCode(card);
+    code->ItemName = name;
+    code->SetBounds(b.Left, b.Top, b.Width, b.Height);
+    EXPECT_TRUE(code->SetCode(text, QrLevel::M));
+    return code;
+}
+
+// A card with two QR codes: the company's web address and the holder's contact.
+void BuildQrCard(TMyCard& card)
+{
+    AddLabel(card, "Company", "株式会社サンプル商事", {500, 400, 5000, 500}, 22);
+    AddLabel(card, "Name", "山田 太郎", {500, 1300, 5000, 900}, 40, fsBold);
+    AddLabel(card, "Phone", "TEL 03-1234-5678", {500, 2500, 5000, 450}, 16);
+    AddLabel(card, "Email", "taro@example.jp", {500, 2950, 5000, 450}, 16);
+    AddLabel(card, "Caption URL", "Web", {5600, 4700, 1500, 400}, 14, 0, taCenter);
+    AddLabel(card, "Caption vCard", "連絡先", {7300, 4700, 1500, 400}, 14, 0, taCenter);
+    AddQrCode(card, "Web QR", "https://www.example.jp/", {5600, 3100, 1500, 1500});
+    AddQrCode(card, "Contact QR",
+              BuildVCard({"山田", "太郎", "株式会社サンプル商事", "03-1234-5678", "taro@example.jp",
+                          "https://www.example.jp/", ""}),
+              {7300, 3100, 1500, 1500});
+}
+
+// A member card filled from members.csv: labels and a contact QR code with fields.
+void BuildMemberCard(TMyCard& card)
+{
+    AddLabel(card, "Company", "{会社}", {500, 400, 5600, 500}, 20);
+    AddLabel(card, "Title", "{役職}", {500, 1100, 5600, 400}, 16);
+    AddLabel(card, "Name", "{姓} {名}", {500, 1600, 5600, 900}, 40, fsBold);
+    AddLabel(card, "Number", "会員番号 {番号}", {500, 2700, 5600, 400}, 14);
+    AddLabel(card, "Address", "{住所}", {500, 3800, 8200, 400}, 14);
+    AddLabel(card, "Contact", "TEL {電話}  {メール}", {500, 4400, 8200, 400}, 14);
+    AddQrCode(card, "Contact QR",
+              BuildVCard({"{姓}", "{名}", "{会社}", "{電話}", "{メール}", "", ""}),
+              {6500, 500, 2200, 2200});
+}
+
+QByteArray Contents(const std::string& fileName)
+{
+    QFile file(QString::fromStdString(fileName));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct Example
+{
+    const char* file;
+    void (*build)(TMyCard&);
+};
+
+class ExampleDesigns : public testing::TestWithParam<Example>
+{
+};
+
+TEST_P(ExampleDesigns, FileHoldsTheDesignAndOpensAgainIdentical)
+{
+    TMyCard card;
+    GetParam().build(card);
+    const std::string example = ExamplePath(GetParam().file);
+    if (qEnvironmentVariableIsSet("CARDCAL_WRITE_EXAMPLES")) {
+        ASSERT_TRUE(SaveCardToFile(card, example));
+    }
+    QTemporaryDir dir;
+    const std::string built = dir.filePath("built.kcrd").toStdString();
+    ASSERT_TRUE(SaveCardToFile(card, built));
+    EXPECT_EQ(Contents(built), Contents(example));
+
+    // Opened and saved again, the file is the same to the byte.
+    TMyCard opened;
+    ASSERT_TRUE(LoadCardFromFile(opened, example, PlainItemFactory(opened)));
+    const std::string again = dir.filePath("again.kcrd").toStdString();
+    ASSERT_TRUE(SaveCardToFile(opened, again));
+    EXPECT_EQ(Contents(again), Contents(example));
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleDesigns,
+                         testing::Values(Example{"qr-card.kcrd", BuildQrCard},
+                                         Example{"member-card.kcrd", BuildMemberCard}),
+                         [](const auto& info) {
+                             return std::string(info.param.build == BuildQrCard ? "QrCard"
+                                                                                : "MemberCard");
+                         });
+
+} // namespace
+
+namespace {
+
+// A reader that knows only labels, pictures and shapes, as before QR codes, skips
+// their entries and reads everything else; what it then saves is byte for byte the
+// file of the same card written without QR codes.
+TEST(QrCodeCardFile, ReadersWithoutQrCodesSkipThemAndKeepTheRest)
+{
+    TMyCard withCodes;
+    BuildQrCard(withCodes);
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("codes.kcrd").toStdString();
+    ASSERT_TRUE(SaveCardToFile(withCodes, file));
+
+    TMyCard older;
+    CardItemFactory threeClasses = PlainItemFactory(older);
+    threeClasses.newQrCode = nullptr;
+    ASSERT_TRUE(LoadCardFromFile(older, file, threeClasses));
+    EXPECT_EQ(older.Count(), withCodes.Count() - 2);
+
+    TMyCard withoutCodes;
+    BuildQrCard(withoutCodes);
+    for (int i = withoutCodes.Count() - 1; i >= 0; --i)
+        if (dynamic_cast<TMyCardQrCode*>(withoutCodes.ItemAt(i)))
+            withoutCodes.Remove(withoutCodes.ItemAt(i));
+    const std::string a = dir.filePath("older.kcrd").toStdString();
+    const std::string b = dir.filePath("without.kcrd").toStdString();
+    ASSERT_TRUE(SaveCardToFile(older, a));
+    ASSERT_TRUE(SaveCardToFile(withoutCodes, b));
+    EXPECT_EQ(Contents(a), Contents(b));
+    EXPECT_FALSE(Contents(a).contains("TMyCardQrCode"));
+}
+
+} // namespace
