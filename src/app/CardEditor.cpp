@@ -674,6 +674,12 @@ void CardEditor::ShapeChanged(TMyCardShape* shape, const ShapeState& before)
         push(new ShapeStateCommand(card_, shape, before, QStringLiteral("図形のプロパティ")));
 }
 
+void CardEditor::QrCodeChanged(TMyCardQrCode* code, const QrCodeState& before)
+{
+    if (!(QrCodeState::Of(*code) == before))
+        push(new QrCodeStateCommand(card_, code, before, QStringLiteral("QRコードのプロパティ")));
+}
+
 void CardEditor::PictureChanged(TMyCardImage* image, const TPicture& before, const QString& text)
 {
     push(new PictureCommand(card_, image, before, text));

@@ -47,6 +47,7 @@ public:
     // A property dialog closed with OK; the item already has its new state.
     void LabelChanged(TMyCardLabel* label, const LabelState& before);
     void ShapeChanged(TMyCardShape* shape, const ShapeState& before);
+    void QrCodeChanged(TMyCardQrCode* code, const QrCodeState& before);
     void PictureChanged(TMyCardImage* image, const TPicture& before, const QString& text);
 
     // ---- History and the modified state -------------------------------------------------

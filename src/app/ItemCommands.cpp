@@ -196,6 +196,7 @@ void TForm1::Action_EditAddQrCodeExecute()
     TMyCardQrCode* code = NewQrCodeItem();
     SelectNewItem(code);
     ApplyQrCodeForm(*code, *QrCodePropertyForm);
+    Editor->ItemAdded(code, QStringLiteral("QRコードの追加"));
 }
 
 void TForm1::Action_EditQrCodeExecute()
@@ -203,10 +204,7 @@ void TForm1::Action_EditQrCodeExecute()
     auto* code = dynamic_cast<TMyCardQrCode*>(Card->GetSelected());
     if (!code)
         return;
-    TMyCardQrCode kept;
-    kept.SetCode(code->Text(), code->Level());
-    kept.SetColor(code->Color());
-    kept.SetQuietZone(code->QuietZone());
+    const QrCodeState kept = QrCodeState::Of(*code);
 
     TQrCodePropertyForm& dialog = *QrCodePropertyForm;
     ShowQrCodeInForm(dialog, *code);
@@ -215,10 +213,9 @@ void TForm1::Action_EditQrCodeExecute()
     if (dialog.ShowModal() == mrOk) {
         ApplyQrCodeForm(*code, dialog);
         code->Changed();
+        Editor->QrCodeChanged(code, kept);
     } else {
-        code->SetCode(kept.Text(), kept.Level());
-        code->SetColor(kept.Color());
-        code->SetQuietZone(kept.QuietZone());
+        kept.ApplyTo(*code);
     }
 }
 

@@ -102,6 +102,20 @@ void ShapeState::ApplyTo(TMyCardShape& shape) const
     shape.SetShape(this->shape);
 }
 
+QrCodeState QrCodeState::Of(const TMyCardQrCode& code)
+{
+    return {code.Text(), code.Level(), code.Color(), code.QuietZone()};
+}
+
+void QrCodeState::ApplyTo(TMyCardQrCode& code) const
+{
+    // The text fitted when it was set, so setting it again cannot fail.
+    code.SetCode(text, level);
+    code.SetColor(color);
+    code.SetQuietZone(quietZone);
+    code.Changed();
+}
+
 PictureCommand::PictureCommand(TMyCard& card, TMyCardImage* item, const TPicture& before,
                                const QString& text)
     : CardCommand(card, item, text)

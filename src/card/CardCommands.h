@@ -1,6 +1,7 @@
 #pragma once
 
 #include "card/CardUnit.h"
+#include "card/QrCodeItem.h"
 
 #include <QUndoCommand>
 
@@ -97,7 +98,20 @@ struct ShapeState
     friend bool operator==(const ShapeState&, const ShapeState&) = default;
 };
 
-// A label's or a shape's properties changed; the item has its new properties.
+// What a QR code's property dialog changes.
+struct QrCodeState
+{
+    std::string text;
+    QrLevel level = QrLevel::M;
+    TColor color = clBlack;
+    bool quietZone = true;
+
+    static QrCodeState Of(const TMyCardQrCode& code);
+    void ApplyTo(TMyCardQrCode& code) const;
+    friend bool operator==(const QrCodeState&, const QrCodeState&) = default;
+};
+
+// A label's, a shape's or a QR code's properties changed; the item has its new properties.
 template <class ItemType, class State> class ItemStateCommand : public CardCommand
 {
 public:
@@ -115,6 +129,7 @@ private:
 
 using LabelStateCommand = ItemStateCommand<TMyCardLabel, LabelState>;
 using ShapeStateCommand = ItemStateCommand<TMyCardShape, ShapeState>;
+using QrCodeStateCommand = ItemStateCommand<TMyCardQrCode, QrCodeState>;
 
 // A picture item got another picture; the item holds the new one, the step keeps
 // both.

@@ -274,3 +274,27 @@ TEST_F(CardCommandsTest, MovingInTheStackingOrderIsUndoneToTheOldPlace)
 }
 
 } // namespace
+
+TEST_F(CardCommandsTest, QrCodePropertiesAreUndoneAndRedoneByteForByte)
+{
+    TMyCard card;
+    auto* code = card.Add<TMyCardQrCode>();
+    code->SetBounds(6000, 1000, 2000, 2000);
+    ASSERT_TRUE(code->SetCode("https://example.jp/", QrLevel::M));
+    const QByteArray before = SavedBytes(card, "before.kcrd");
+    const QrCodeState kept = QrCodeState::Of(*code);
+
+    ASSERT_TRUE(code->SetCode("山田 太郎", QrLevel::H));
+    code->SetColor(clBlue);
+    code->SetQuietZone(false);
+    const QByteArray after = SavedBytes(card, "after.kcrd");
+    ASSERT_NE(after, before);
+
+    QUndoStack history;
+    history.push(new QrCodeStateCommand(card, code, kept, "qr"));
+    EXPECT_EQ(SavedBytes(card, "pushed.kcrd"), after);
+    history.undo();
+    EXPECT_EQ(SavedBytes(card, "undone.kcrd"), before);
+    history.redo();
+    EXPECT_EQ(SavedBytes(card, "redone.kcrd"), after);
+}
