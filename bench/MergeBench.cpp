@@ -2,8 +2,8 @@
 // 100 sheets as one PDF, against writing 100 sheets of a design without fields
 // through the same path.
 
-#include "card/CardFile.h"
 #include "app/MergePrinting.h"
+#include "card/CardFile.h"
 #include "card/MergeSheets.h"
 
 #include <QTemporaryDir>
@@ -40,7 +40,7 @@ void MergeToPdf(benchmark::State& state, const char* design)
     const QTemporaryDir dir;
     for (auto _ : state) {
         MergedCards merged(card, table);
-        const CardGridPlaces places(card);
+        const LayoutPlaces places(DefaultSheetLayout());
         TMergePrinting::ExportSheets(dir.filePath("merged.pdf"), merged, places);
     }
     state.counters["rows"] = double(table.Rows.size());

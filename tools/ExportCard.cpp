@@ -138,8 +138,8 @@ std::string TakeMergeOption(std::vector<std::string>& args)
 
 // One card for every row of the table; a line of progress while a terminal
 // watches.
-void ExportMerged(const TMyCard& design, const std::string& csvFile, const std::string& out,
-                  int dpi)
+void ExportMerged(const TMyCard& design, const TSheetLayout& layout, const std::string& csvFile,
+                  const std::string& out, int dpi)
 {
     MergedCards merged(design, LoadCsvFile(csvFile));
     if (const std::vector<MissingField> missing = merged.MissingFields(); !missing.empty())
@@ -147,7 +147,7 @@ void ExportMerged(const TMyCard& design, const std::string& csvFile, const std::
                                  DescribeMissingFields(missing));
     if (merged.RowCount() == 0)
         throw std::runtime_error("\"" + csvFile + "\" has no rows below its column names");
-    const CardGridPlaces places(design);
+    const LayoutPlaces places(layout);
     const int sheets = merged.SheetCount(places);
     const bool terminal = isatty(fileno(stderr));
     WritePages(
@@ -179,7 +179,7 @@ int RunCardExport(const std::vector<std::string>& arguments)
     else
         OpenCardFile(card, args[0]);
     if (!mergeFile.empty())
-        ExportMerged(card, mergeFile, args[1], dpi);
+        ExportMerged(card, print.Layout, mergeFile, args[1], dpi);
     else if (IsCardFileName(args[1]))
         SaveCard(card, args[1]);
     else

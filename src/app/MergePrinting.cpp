@@ -236,7 +236,7 @@ void TMergePrinting::Execute()
     std::unique_ptr<MergedCards> merged = Prepare(csvFile);
     if (!merged)
         return;
-    const CardGridPlaces places(*form_.Card);
+    const LayoutPlaces places(DefaultSheetLayout());
     TMergePrintForm dialog(&form_, *merged, places);
     dialog.OnPrint = [&] { Print(*merged, places); };
     dialog.OnExport = [&] { Export(*merged, places); };

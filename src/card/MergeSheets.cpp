@@ -70,22 +70,6 @@ struct MergedCards::Merged
     std::vector<int> columns;
 };
 
-CardGridPlaces::CardGridPlaces(const TMyCard& card) : card_(card) {}
-
-int CardGridPlaces::Count() const
-{
-    return card_.Rows * card_.Columns;
-}
-
-TRect CardGridPlaces::Place(int k) const
-{
-    const int32_t row = k / card_.Columns;
-    const int32_t column = k % card_.Columns;
-    const int32_t left = (card_.LeftMargin + kCardWidthMm * column) * kMm100;
-    const int32_t top = (card_.TopMargin + kCardHeightMm * row) * kMm100;
-    return TRect{left, top, left + kCardWidthMm * kMm100, top + kCardHeightMm * kMm100};
-}
-
 MergedCards::MergedCards(const TMyCard& design, CsvTable table) : table_(std::move(table))
 {
     for (int i = 0; i < design.Count(); ++i) {
@@ -161,8 +145,7 @@ TEnhMetaFile MergedCards::Sheet(int index, const SheetPlaces& places)
 {
     if (const std::vector<MissingField> missing = MissingFields(); !missing.empty())
         throw MergeError(DescribeMissingFields(missing));
-    const std::unique_ptr<EmfRecorder> recorder =
-        CreateEnhMetaFile(nullptr, {}, TRect{0, 0, 21000, 29700});
+    const std::unique_ptr<EmfRecorder> recorder = CreateEnhMetaFile(nullptr, {}, places.Page());
     EmfRecorder* dc = recorder.get();
     const int32_t hs = GetDeviceCaps(dc, HORZSIZE) * kMm100;
     const int32_t vs = GetDeviceCaps(dc, VERTSIZE) * kMm100;

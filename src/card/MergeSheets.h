@@ -3,6 +3,7 @@
 #include "card/CardUnit.h"
 #include "card/CsvTable.h"
 #include "card/MergeFields.h"
+#include "card/SheetLayout.h"
 
 #include <memory>
 #include <stdexcept>
@@ -21,19 +22,22 @@ public:
     virtual ~SheetPlaces() = default;
     virtual int Count() const = 0;
     virtual TRect Place(int k) const = 0;
+    // The page the places lie on, in 0.01 mm.
+    virtual TRect Page() const = 0;
 };
 
-// The card's own Rows x Columns grid, row by row, left to right: the same places
-// PaintSheet draws the card at.
-class CardGridPlaces : public SheetPlaces
+// The places of a card stock, row by row, left to right: the same places the
+// sheet is printed at.
+class LayoutPlaces : public SheetPlaces
 {
 public:
-    explicit CardGridPlaces(const TMyCard& card);
-    int Count() const override;
-    TRect Place(int k) const override;
+    explicit LayoutPlaces(TSheetLayout layout) : layout_(std::move(layout)) {}
+    int Count() const override { return layout_.PlaceCount(); }
+    TRect Place(int k) const override { return layout_.PlaceRect(k); }
+    TRect Page() const override { return layout_.PageFrame(); }
 
 private:
-    const TMyCard& card_;
+    TSheetLayout layout_;
 };
 
 // A field of the design that the table has no column for, with the item that

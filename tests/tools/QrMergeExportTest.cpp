@@ -22,6 +22,8 @@
 #include <memory>
 
 #include "RunTool.h"
+#include "card/StockFile.h"
+#include "support/TestStocks.h"
 
 namespace {
 
@@ -228,6 +230,32 @@ TEST_F(QrMergeExport, EmfAndPngOutputsWriteOneFileASheet)
             EXPECT_TRUE(QFile::exists(Path(QString("out-%1.%2").arg(k).arg(extension))));
         EXPECT_FALSE(QFile::exists(Path(QString("out-4.") + extension)));
         EXPECT_FALSE(QFile::exists(Path(QString("out.") + extension)));
+    }
+}
+
+// A stock of eight places on Letter paper fills eight cards a sheet: 23 rows make
+// sheets of 8, 8 and 7 on Letter pages.
+TEST_F(QrMergeExport, StockGivesThePlacesAndThePage)
+{
+    WriteStockFile(Path("letter.ini").toStdString(), LetterTwoByFour(), TLanguage::English);
+    const ToolRun run =
+        RunTool({"card", "--merge", QString::fromStdString(ExamplePath("members.csv")),
+                 QString::fromStdString(ExamplePath("member-card.kcrd")), "--stock",
+                 Path("letter.ini"), Path("out.png"), "--dpi", "300"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(QFile::exists(Path("out-3.png")));
+    EXPECT_FALSE(QFile::exists(Path("out-4.png")));
+    const QImage last(Path("out-3.png"));
+    EXPECT_EQ(last.size(), QSize(2550, 3300)); // 215.9 x 279.4 mm at 300 dpi
+    const CsvTable table = LoadCsvFile(ExamplePath("members.csv"));
+    // Place k of the stock: origin 15/22 mm, pitch 95/60 mm, two columns.
+    for (int k = 0; k < 8; ++k) {
+        const QRectF place(15 + 95 * (k % 2), 22 + 60 * (k / 2), 91, 55);
+        const std::string text = DecodeArea(last, place, Path("crop.png"));
+        if (k < 7)
+            EXPECT_EQ(text, MemberVCard(table.Rows[16 + k])) << "place " << k + 1;
+        else
+            EXPECT_EQ(text, "") << "place " << k + 1 << " is empty";
     }
 }
 
