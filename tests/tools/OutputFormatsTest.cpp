@@ -242,6 +242,10 @@ QByteArray Contents(const QString& fileName)
 // the same way for every format.
 TEST_F(OutputFormats, ReadOnlyFolderGetsEveryFormatInPlaceOrRefusesEveryFormat)
 {
+    // As root the tool runs as nobody, who must be able to reach it: a build under a
+    // private home folder cannot be tested this way.
+    if (RunToolUnprivileged({"--version"}).exitCode != 0)
+        GTEST_SKIP() << "the unprivileged user cannot run " << CARDCAL_EXPORT_TOOL;
     QDir folder(dir.path());
     ASSERT_TRUE(folder.mkdir("locked"));
     const QString locked = dir.filePath("locked");
