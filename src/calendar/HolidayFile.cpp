@@ -1,6 +1,7 @@
 #include "calendar/HolidayText.h"
 #include "calendar/Holidays.h"
 
+#include "platform/TextCodes.h"
 #include "platform/Types.h"
 
 #include <QFile>

@@ -1,6 +1,7 @@
 #include "card/CsvTable.h"
 
-#include <iconv.h>
+#include "platform/TextCodes.h"
+#include "platform/Types.h"
 
 #include <algorithm>
 #include <fstream>
@@ -10,49 +11,22 @@
 
 namespace {
 
-bool IsValidUtf8(std::string_view text)
+std::string Cp932TextToUtf8(std::string_view bytes)
 {
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int length = 1;
-        if (lead >= 0xF0 && lead <= 0xF4)
-            length = 4;
-        else if (lead >= 0xE0)
-            length = lead <= 0xEF ? 3 : 0;
-        else if (lead >= 0xC2)
-            length = 2;
-        else if (lead >= 0x80)
-            length = 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (int k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += length;
-    }
-    return true;
-}
-
-std::string Cp932ToUtf8(std::string_view bytes)
-{
-    const iconv_t handle = iconv_open("UTF-8", "CP932");
-    if (handle == reinterpret_cast<iconv_t>(-1))
+    size_t stoppedAt = 0;
+    std::optional<std::string> text;
+    try {
+        text = Cp932ToUtf8(bytes, &stoppedAt);
+    } catch (const PlatformError&) {
         throw CsvError(CsvError::Kind::Encoding, 0,
                        "the Shift-JIS conversion is not available on this system");
-    const std::unique_ptr<void, int (*)(iconv_t)> closer(handle, iconv_close);
-    std::string out(bytes.size() * 3 / 2 + 16, '\0');
-    char* in = const_cast<char*>(bytes.data()); // iconv's signature; it does not write
-    size_t inLeft = bytes.size();
-    char* outPtr = out.data();
-    size_t outLeft = out.size();
-    if (iconv(handle, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
-        const auto line = 1 + std::count(bytes.data(), static_cast<const char*>(in), '\n');
+    }
+    if (!text) {
+        const auto line = 1 + std::count(bytes.begin(), bytes.begin() + stoppedAt, '\n');
         throw CsvError(CsvError::Kind::Encoding, static_cast<int>(line),
                        "the text is neither UTF-8 nor Shift-JIS");
     }
-    out.resize(out.size() - outLeft);
-    return out;
+    return *text;
 }
 
 char DelimiterOf(std::string_view text)
@@ -92,9 +66,9 @@ std::string DecodeCsvText(std::string_view bytes)
 {
     if (bytes.starts_with("\xEF\xBB\xBF"))
         return std::string(bytes.substr(3));
-    if (IsValidUtf8(bytes))
+    if (IsUtf8(bytes))
         return std::string(bytes);
-    return Cp932ToUtf8(bytes);
+    return Cp932TextToUtf8(bytes);
 }
 
 CsvTable ParseCsv(std::string_view bytes)

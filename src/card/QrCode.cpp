@@ -1,8 +1,9 @@
 #include "card/QrCode.h"
 
-#include <qrencode.h>
+#include "platform/TextCodes.h"
+#include "platform/Types.h"
 
-#include <iconv.h>
+#include <qrencode.h>
 
 #include <memory>
 
@@ -32,19 +33,11 @@ QRecLevel ToQrencode(QrLevel level)
 // The text in code page 932, or nothing when a character has no code there.
 std::optional<std::string> ToCp932(const std::string& utf8)
 {
-    const iconv_t handle = iconv_open("CP932", "UTF-8");
-    if (handle == reinterpret_cast<iconv_t>(-1))
-        return std::nullopt;
-    const std::unique_ptr<void, int (*)(iconv_t)> closer(handle, iconv_close);
-    std::string out(utf8.size() * 2 + 8, '\0');
-    char* in = const_cast<char*>(utf8.data()); // iconv's signature; it does not write
-    size_t inLeft = utf8.size();
-    char* outPtr = out.data();
-    size_t outLeft = out.size();
-    if (iconv(handle, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1))
-        return std::nullopt;
-    out.resize(out.size() - outLeft);
-    return out;
+    try {
+        return Utf8ToCp932(utf8);
+    } catch (const PlatformError&) {
+        return std::nullopt; // byte mode holds every text
+    }
 }
 
 // True when every non-ASCII character is a two-byte code the Kanji mode holds
