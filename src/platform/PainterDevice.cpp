@@ -171,6 +171,19 @@ void PaintGlyph(QPainter& painter, const QFont& font, const QString& fontKey, co
     }
 }
 
+// Draws glyph, a QFont at the measuring size scaled by scale, with its origin at
+// origin in painter pixels; leaves that transform on the painter.
+void PaintScaledGlyph(QPainter& painter, const QFont& font, const QString& fontKey,
+                      const QString& glyph, FontSynthesis synthesis, double scale,
+                      const QColor& color, QPointF origin)
+{
+    QTransform transform;
+    transform.translate(origin.x(), origin.y());
+    transform.scale(scale, scale);
+    painter.setTransform(transform);
+    PaintGlyph(painter, font, fontKey, glyph, synthesis, color);
+}
+
 // Qt fills glyphs larger than 64 pixels from their outlines on every paint, and the
 // card view at its larger zooms draws most of its text that size. On raster devices
 // such glyphs are filled once into a coloured image that later paints copy. Printers
@@ -213,9 +226,15 @@ public:
                 glyphs_.clear();
                 bytes_ = 0;
             }
-            Rendered rendered = Render(font, fontKey, glyph, synthesis, scale, color, fraction);
-            bytes_ += static_cast<size_t>(rendered.image.sizeInBytes());
-            it = glyphs_.emplace(key, std::move(rendered)).first;
+            std::optional<Rendered> rendered =
+                Render(font, fontKey, glyph, synthesis, scale, color, fraction);
+            if (!rendered) {
+                PaintScaledGlyph(painter, font, fontKey, glyph, synthesis, scale, color, origin);
+                painter.resetTransform();
+                return;
+            }
+            bytes_ += static_cast<size_t>(rendered->image.sizeInBytes());
+            it = glyphs_.emplace(key, std::move(*rendered)).first;
         }
         if (!it->second.image.isNull())
             painter.drawImage(whole + it->second.offset, it->second.image);
@@ -224,6 +243,7 @@ public:
 private:
     static constexpr double kQtCachedLimit = 64;
     static constexpr double kLargestCached = 512;
+    static constexpr int kLargestImageSide = 4 * static_cast<int>(kLargestCached);
     static constexpr size_t kBudgetBytes = 32 * 1024 * 1024;
 
     struct Key
@@ -249,9 +269,11 @@ private:
         QPoint offset; // of the image's top left from the origin's whole pixel
     };
 
-    static Rendered Render(const QFont& font, const QString& fontKey, const QString& glyph,
-                           FontSynthesis synthesis, double scale, const QColor& color,
-                           QPointF fraction)
+    // Nothing where the glyph's cell is too large for an image: a tab or a form feed
+    // measures as wide as many tab stops, and is drawn directly.
+    static std::optional<Rendered> Render(const QFont& font, const QString& fontKey,
+                                          const QString& glyph, FontSynthesis synthesis,
+                                          double scale, const QColor& color, QPointF fraction)
     {
         // The ink, and the cell around it, with room for italic overhang.
         const QFontMetricsF metrics(font);
@@ -262,6 +284,8 @@ private:
         const QRect area =
             QRectF(ink.topLeft() * scale + fraction, ink.bottomRight() * scale + fraction)
                 .toAlignedRect();
+        if (area.width() > kLargestImageSide || area.height() > kLargestImageSide)
+            return std::nullopt;
         Rendered rendered{QImage(area.size(), QImage::Format_ARGB32_Premultiplied), area.topLeft()};
         rendered.image.fill(Qt::transparent);
         QPainter p(&rendered.image);
@@ -594,11 +618,7 @@ void PainterDevice::extTextOut(int x, int y, unsigned options, const TRect* rect
         if (large) {
             LargeGlyphs().Draw(painter_, qfont, fontKey, glyph, synthesis, scale, color, origin);
         } else {
-            QTransform transform;
-            transform.translate(origin.x(), origin.y());
-            transform.scale(scale, scale);
-            painter_.setTransform(transform);
-            PaintGlyph(painter_, qfont, fontKey, glyph, synthesis, color);
+            PaintScaledGlyph(painter_, qfont, fontKey, glyph, synthesis, scale, color, origin);
         }
         position += advances[i];
         if (pair)

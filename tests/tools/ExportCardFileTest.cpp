@@ -1,4 +1,5 @@
 #include "card/CardFile.h"
+#include "card/SampleCard.h"
 #include "data/MyDataUtils.h"
 
 #include <QDir>
@@ -6,6 +7,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 #include "RunTool.h"
 
@@ -105,6 +108,25 @@ TEST_F(ExportCardFile, CardFileOutputIsTheCardAsTheProgramSavesIt)
     EXPECT_EQ(Contents(Path("from-file.kcrd")), saved);
     EXPECT_EQ(QDir(Path("")).entryList(QDir::Files, QDir::Name),
               (QStringList{"from-file.kcrd", "from-sample.KCRD", "sample.kcrd"}));
+}
+
+// A tab or a form feed measures as wide as many tab stops: an image of its cell at
+// 300 pixels an em would take gigabytes, and would stall or kill the program at
+// its larger zooms. The page itself takes about 140 MB at 600 dpi.
+TEST_F(ExportCardFile, ControlCharactersInLargeTextTakeNoHugeImages)
+{
+    TMyCard card;
+    TMyCardLabel* label = AddNewLabel(card);
+    label->SetCaption("A\tB\fC");
+    label->Font.SetSize(72);
+    const QString design = Path("tab.kcrd");
+    ASSERT_TRUE(SaveCardToFile(card, design.toStdString()));
+
+    const Outcome png = ExportCard({design, Path("sheet.png"), "--dpi", "600"});
+    ASSERT_EQ(png.exitCode, 0) << png.errors.toStdString();
+    rusage children{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
+    EXPECT_LT(children.ru_maxrss / 1024, 1000) << "peak megabytes of the export";
 }
 
 TEST_F(ExportCardFile, UsageNamesBothFormsOfTheCardCommand)
