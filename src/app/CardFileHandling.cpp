@@ -86,6 +86,15 @@ void CardFileHandling::addRecentFile(const QString& fileName)
     Settings::SetValue(kRecentFilesKey, files.mid(0, kRecentFileCount));
 }
 
+void CardFileHandling::forgetRecentFile(const QString& fileName)
+{
+    QStringList files = RecentFiles();
+    if (files.removeAll(QFileInfo(fileName).absoluteFilePath()) == 0)
+        return;
+    Settings::SetValue(kRecentFilesKey, files);
+    emit recentFilesChanged();
+}
+
 void CardFileHandling::setFileName(const QString& fileName)
 {
     fileName_ = fileName;
@@ -136,8 +145,13 @@ bool CardFileHandling::Load(const QString& fileName)
 
 bool CardFileHandling::OpenFile(const QString& fileName)
 {
-    if (!RunFileOperation([&] { return Load(fileName); }, "データの読込みに失敗しました", window_))
+    if (!RunFileOperation([&] { return Load(fileName); }, "データの読込みに失敗しました",
+                          window_)) {
+        // A file that is gone would fail the same way from the list every time.
+        if (!QFileInfo::exists(fileName))
+            forgetRecentFile(fileName);
         return false;
+    }
     editor_.ClearHistory();
     setFileName(fileName);
     return true;

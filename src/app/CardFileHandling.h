@@ -65,6 +65,7 @@ private:
     bool write(const QString& fileName);
     void setFileName(const QString& fileName);
     static void addRecentFile(const QString& fileName);
+    void forgetRecentFile(const QString& fileName);
 
     QWidget* window_;
     CardEditor& editor_;

@@ -5,6 +5,7 @@
 #include "support/CardFileTestHelpers.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
 
@@ -227,6 +228,16 @@ TEST_F(CardDocument, RecentFilesListTheLastFiveLatestFirst)
     entries[1]->trigger();
     EXPECT_EQ(Questions(), 1);
     EXPECT_EQ(form->Files->FileName(), Path("card6.kcrd"));
+
+    // An entry whose file is gone is reported once and leaves the list.
+    ASSERT_TRUE(QFile::remove(Path("card5.kcrd")));
+    const size_t reported = user.errors.size() + user.messages.size();
+    form->MenuItem_FileRecent->actions()[2]->trigger();
+    EXPECT_EQ(user.errors.size() + user.messages.size(), reported + 1);
+    EXPECT_EQ(CardFileHandling::RecentFiles(),
+              (QStringList{Path("card6.kcrd"), Path("card3.kcrd"), Path("card4.kcrd"),
+                           Path("card2.kcrd")}));
+    EXPECT_EQ(form->MenuItem_FileRecent->actions().size(), 4);
 }
 
 TEST_F(CardDocument, FileNamedAtStartOpensOnTheCardPage)
