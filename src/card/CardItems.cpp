@@ -42,26 +42,17 @@ TMyCardLabel::TMyCardLabel()
 
 void TMyCardLabel::SetAlignment(TAlignment value)
 {
-    if (value == alignment_)
-        return;
-    alignment_ = value;
-    Changed();
+    Assign(alignment_, value);
 }
 
 void TMyCardLabel::SetLayout(TTextLayout value)
 {
-    if (value == layout_)
-        return;
-    layout_ = value;
-    Changed();
+    Assign(layout_, value);
 }
 
 void TMyCardLabel::SetCaption(const std::string& value)
 {
-    if (value == caption_)
-        return;
-    caption_ = value;
-    Changed();
+    Assign(caption_, value);
 }
 
 void TMyCardLabel::SetFont(const TFont& value)
@@ -142,10 +133,7 @@ TMyCardShape::TMyCardShape()
 
 void TMyCardShape::SetShape(int32_t value)
 {
-    if (value == shape_)
-        return;
-    shape_ = value;
-    Changed();
+    Assign(shape_, value);
 }
 
 void TMyCardShape::SetPen(const TPen& value)

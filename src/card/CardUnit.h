@@ -97,6 +97,16 @@ public:
     // on. The base draws nothing.
     virtual void Draw(TCanvas& canvas);
 
+protected:
+    // Stores a property's new value and notifies, unless the value is unchanged.
+    template <typename T> void Assign(T& property, const T& value)
+    {
+        if (property == value)
+            return;
+        property = value;
+        Changed();
+    }
+
 private:
     int32_t left_ = 0;
     int32_t top_ = 0;

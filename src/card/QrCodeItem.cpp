@@ -20,18 +20,12 @@ bool TMyCardQrCode::SetCode(const std::string& text, QrLevel level)
 
 void TMyCardQrCode::SetColor(TColor value)
 {
-    if (value == color_)
-        return;
-    color_ = value;
-    Changed();
+    Assign(color_, value);
 }
 
 void TMyCardQrCode::SetQuietZone(bool value)
 {
-    if (value == quietZone_)
-        return;
-    quietZone_ = value;
-    Changed();
+    Assign(quietZone_, value);
 }
 
 TRect TMyCardQrCode::CodeRect() const
