@@ -226,18 +226,16 @@ public:
                 glyphs_.clear();
                 bytes_ = 0;
             }
-            std::optional<Rendered> rendered =
-                Render(font, fontKey, glyph, synthesis, scale, color, fraction);
-            if (!rendered) {
-                PaintScaledGlyph(painter, font, fontKey, glyph, synthesis, scale, color, origin);
-                painter.resetTransform();
-                return;
-            }
-            bytes_ += static_cast<size_t>(rendered->image.sizeInBytes());
-            it = glyphs_.emplace(key, std::move(*rendered)).first;
+            Rendered rendered = Render(font, fontKey, glyph, synthesis, scale, color, fraction);
+            bytes_ += static_cast<size_t>(rendered.image.sizeInBytes());
+            it = glyphs_.emplace(key, std::move(rendered)).first;
         }
-        if (!it->second.image.isNull())
+        if (it->second.direct) {
+            PaintScaledGlyph(painter, font, fontKey, glyph, synthesis, scale, color, origin);
+            painter.resetTransform();
+        } else if (!it->second.image.isNull()) {
             painter.drawImage(whole + it->second.offset, it->second.image);
+        }
     }
 
 private:
@@ -267,13 +265,14 @@ private:
     {
         QImage image;
         QPoint offset; // of the image's top left from the origin's whole pixel
+        // The glyph's cell is too large for an image (a tab or a form feed measures
+        // as wide as many tab stops): it is drawn from its outlines every time.
+        bool direct = false;
     };
 
-    // Nothing where the glyph's cell is too large for an image: a tab or a form feed
-    // measures as wide as many tab stops, and is drawn directly.
-    static std::optional<Rendered> Render(const QFont& font, const QString& fontKey,
-                                          const QString& glyph, FontSynthesis synthesis,
-                                          double scale, const QColor& color, QPointF fraction)
+    static Rendered Render(const QFont& font, const QString& fontKey, const QString& glyph,
+                           FontSynthesis synthesis, double scale, const QColor& color,
+                           QPointF fraction)
     {
         // The ink, and the cell around it, with room for italic overhang.
         const QFontMetricsF metrics(font);
@@ -285,7 +284,7 @@ private:
             QRectF(ink.topLeft() * scale + fraction, ink.bottomRight() * scale + fraction)
                 .toAlignedRect();
         if (area.width() > kLargestImageSide || area.height() > kLargestImageSide)
-            return std::nullopt;
+            return {QImage(), QPoint(), true};
         Rendered rendered{QImage(area.size(), QImage::Format_ARGB32_Premultiplied), area.topLeft()};
         rendered.image.fill(Qt::transparent);
         QPainter p(&rendered.image);
