@@ -43,13 +43,15 @@ TColorButton* TPropertyFormBase::AddColorButton(const QRect& bounds, std::functi
 }
 
 std::pair<QPushButton*, QPushButton*> TPropertyFormBase::AddCloseButtons(const QRect& okBounds,
-                                                                         const QRect& cancelBounds)
+                                                                         const QRect& cancelBounds,
+                                                                         const char* okCaption,
+                                                                         const char* cancelCaption)
 {
-    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
+    auto* ok = new QPushButton(QString::fromUtf8(okCaption), this);
     ok->setGeometry(okBounds);
     ok->setDefault(true);
     ok->setAutoDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    auto* cancel = new QPushButton(QString::fromUtf8(cancelCaption), this);
     cancel->setGeometry(cancelBounds);
     cancel->setAutoDefault(false);
     // Escape runs QDialog::reject, the same as the Cancel button.

@@ -45,10 +45,13 @@ protected:
     // A colour button that runs onChange for every new colour, picked by the user or
     // set by the program.
     TColorButton* AddColorButton(const QRect& bounds, std::function<void()> onChange);
-    // "&OK" (the default button) and "&Cancel" (also Escape), in that order, close
-    // with the matching result.
+    // The OK button (the default) and the Cancel button (also Escape), in that
+    // order, close with the matching result. Their captions are the label and shape
+    // dialogs' own; a newer dialog names its buttons in Japanese.
     std::pair<QPushButton*, QPushButton*> AddCloseButtons(const QRect& okBounds,
-                                                          const QRect& cancelBounds);
+                                                          const QRect& cancelBounds,
+                                                          const char* okCaption = "&OK",
+                                                          const char* cancelCaption = "&Cancel");
     void RaiseItemChange();
 
     virtual void FormShow() {}

@@ -128,7 +128,7 @@ TQrCodePropertyForm::TQrCodePropertyForm(QWidget* parent)
     Label_Status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     std::tie(Button_Ok, Button_Cancel) =
-        AddCloseButtons(QRect(348, 270, 80, 25), QRect(432, 270, 80, 25));
+        AddCloseButtons(QRect(348, 270, 80, 25), QRect(432, 270, 80, 25), "OK", "キャンセル");
 
     setTabOrder(Memo_Text, Button_VCard);
     setTabOrder(Button_VCard, ColorButton_Color);

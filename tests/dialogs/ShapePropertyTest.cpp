@@ -260,7 +260,14 @@ TEST_F(ShapeDialog, PenEntriesUseTheChosenWidthAndStyle)
     form.SetItemPen(Pen(clRed, psClear, 3));
     const QImage none = RenderEntry(form.ComboBox_PenStyle, 0, false);
     EXPECT_NE(none.pixelColor(110, kMiddle), ToQColor(clRed)); // no line
-    EXPECT_GT(CountPixels(none, ToQColor(clRed)), 0);          // but text
+    // but text in the pen's colour, however the font's strokes fall on the pixels
+    int redInk = 0;
+    for (int y = 0; y < none.height(); ++y)
+        for (int x = 0; x < none.width(); ++x) {
+            const QColor pixel = none.pixelColor(x, y);
+            redInk += pixel != kWhite && pixel.red() == 255 && pixel.green() == pixel.blue();
+        }
+    EXPECT_GT(redInk, 0);
     const QImage empty = RenderEntry(form.ComboBox_PenWidth, 2, false);
     EXPECT_EQ(CountPixels(empty, kWhite), empty.width() * empty.height());
 }

@@ -15,6 +15,9 @@ expected=(
   share/mime/packages/cardcal.xml
   share/icons/hicolor/scalable/apps/cardcal.svg
   share/man/man1/cardcal-export.1.gz
+  share/man/man1/cardcal.1.gz
+  share/doc/cardcal/changelog.gz
+  share/doc/cardcal/copyright
 )
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/cardcal.png")
@@ -43,4 +46,6 @@ grep -qx 'application/x-cardcal:\*\.kcrd' <(cut -d: -f2- "$prefix/share/mime/glo
   fail "no glob for *.kcrd"
 zcat "$prefix/share/man/man1/cardcal-export.1.gz" | grep -q '^\.SH EXIT STATUS' ||
   fail "manual page without exit status"
+zcat "$prefix/share/man/man1/cardcal.1.gz" | grep -q '^\.SH EXIT STATUS' ||
+  fail "cardcal manual page without exit status"
 echo "installed ${#expected[@]} files"
