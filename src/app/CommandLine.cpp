@@ -122,6 +122,8 @@ CommandLine ParseCommandLine(std::span<const std::string> arguments)
         }
         if (std::string(qt->name) == "platform")
             line.platform = value;
+        else if (std::string(qt->name) == "display")
+            line.display = value;
     }
     if (files.size() > 1)
         return Failure("only one card file can be opened at a time");

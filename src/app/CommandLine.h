@@ -22,8 +22,10 @@ struct CommandLine
     // Qt's own options (-platform NAME, -style NAME, -reverse, ...) with their
     // values, in their order, for the application object.
     std::vector<std::string> qtOptions;
-    // The platform a -platform option chose; none when the command line names none.
+    // The platform a -platform option and the display a -display option chose; none
+    // when the command line names none.
     std::optional<std::string> platform;
+    std::optional<std::string> display;
     std::string error;
 };
 

@@ -38,13 +38,13 @@ std::string ProcessEnvironment(const char* name)
     return value ? value : "";
 }
 
-std::optional<std::string> MissingDisplay(const std::optional<std::string>& platformOption,
+std::optional<std::string> MissingDisplay(const CommandLine& line,
                                           const EnvironmentReader& environment)
 {
-    std::string platform = platformOption.value_or(environment("QT_QPA_PLATFORM"));
+    std::string platform = line.platform.value_or(environment("QT_QPA_PLATFORM"));
     if (platform.empty())
         platform = "xcb";
-    if (!NeedsDisplayServer(platform) || !environment("DISPLAY").empty() ||
+    if (!NeedsDisplayServer(platform) || line.display || !environment("DISPLAY").empty() ||
         !environment("WAYLAND_DISPLAY").empty())
         return std::nullopt;
     return "no display: neither DISPLAY nor WAYLAND_DISPLAY is set (cardcal-export writes the "

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/CommandLine.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,8 +16,9 @@ std::string ProcessEnvironment(const char* name);
 
 // Why the window cannot open, or none when it may: the platform that the command
 // line (-platform) or QT_QPA_PLATFORM chooses, or Qt's default, is a display
-// server's (xcb, wayland) and neither DISPLAY nor WAYLAND_DISPLAY is set.
-std::optional<std::string> MissingDisplay(const std::optional<std::string>& platformOption,
+// server's (xcb, wayland) and neither the command line (-display) nor DISPLAY or
+// WAYLAND_DISPLAY names a display.
+std::optional<std::string> MissingDisplay(const CommandLine& line,
                                           const EnvironmentReader& environment);
 
 // The user's login name, or the user id when it has none.

@@ -80,7 +80,7 @@ int RunCardcal(int argc, char** argv)
     case CommandLine::Action::Run:
         break;
     }
-    if (const auto missing = MissingDisplay(line.platform, ProcessEnvironment))
+    if (const auto missing = MissingDisplay(line, ProcessEnvironment))
         return PrintTo(stderr, std::string(kProgram) + ": " + *missing + "\n", kExitCannotStart);
     ProvideRuntimeDirectory();
 

@@ -84,11 +84,14 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowAndNeverOpensAnOption)
     }
 }
 
-TEST(CommandLine, NotesThePlatformTheCommandLineChooses)
+TEST(CommandLine, NotesThePlatformAndDisplayTheCommandLineChooses)
 {
     EXPECT_EQ(ParseCommandLine(Arguments{"-platform", "offscreen"}).platform, "offscreen");
     EXPECT_EQ(ParseCommandLine(Arguments{"--platform", "wayland"}).platform, "wayland");
-    EXPECT_EQ(ParseCommandLine(Arguments{"-style", "fusion"}).platform, std::nullopt);
+    EXPECT_EQ(ParseCommandLine(Arguments{"-display", ":1"}).display, ":1");
+    const CommandLine neither = ParseCommandLine(Arguments{"-style", "fusion"});
+    EXPECT_EQ(neither.platform, std::nullopt);
+    EXPECT_EQ(neither.display, std::nullopt);
 }
 
 TEST(CommandLine, HelpNamesEveryOptionAndExitCode)

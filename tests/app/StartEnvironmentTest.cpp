@@ -9,6 +9,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -17,31 +18,32 @@ TEST(StartEnvironment, MissingDisplayOnlyWhenThePlatformNeedsOne)
     using Variables = std::map<std::string, std::string>;
     const struct
     {
-        std::optional<std::string> platformOption;
+        std::vector<std::string> arguments;
         Variables variables;
         bool missing;
     } cases[] = {
-        {std::nullopt, {}, true}, // Qt's default is xcb
-        {std::nullopt, {{"DISPLAY", ":0"}}, false},
-        {std::nullopt, {{"WAYLAND_DISPLAY", "wayland-0"}}, false},
-        {std::nullopt, {{"QT_QPA_PLATFORM", "offscreen"}}, false},
-        {std::nullopt, {{"QT_QPA_PLATFORM", "xcb"}}, true},
-        {std::nullopt, {{"QT_QPA_PLATFORM", "wayland;xcb"}}, true},
-        {std::nullopt, {{"QT_QPA_PLATFORM", "wayland-egl"}}, true},
-        {std::nullopt, {{"QT_QPA_PLATFORM", "xcb;offscreen"}}, false},
-        {std::nullopt, {{"QT_QPA_PLATFORM", "vnc:size=800x600"}}, false},
+        {{}, {}, true}, // Qt's default is xcb
+        {{}, {{"DISPLAY", ":0"}}, false},
+        {{}, {{"WAYLAND_DISPLAY", "wayland-0"}}, false},
+        {{}, {{"QT_QPA_PLATFORM", "offscreen"}}, false},
+        {{}, {{"QT_QPA_PLATFORM", "xcb"}}, true},
+        {{}, {{"QT_QPA_PLATFORM", "wayland;xcb"}}, true},
+        {{}, {{"QT_QPA_PLATFORM", "wayland-egl"}}, true},
+        {{}, {{"QT_QPA_PLATFORM", "xcb;offscreen"}}, false},
+        {{}, {{"QT_QPA_PLATFORM", "vnc:size=800x600"}}, false},
         // The command line's -platform wins over the environment.
-        {"offscreen", {{"QT_QPA_PLATFORM", "xcb"}}, false},
-        {"xcb", {{"QT_QPA_PLATFORM", "offscreen"}}, true},
-        {"xcb:nograb", {}, true},
+        {{"-platform", "offscreen"}, {{"QT_QPA_PLATFORM", "xcb"}}, false},
+        {{"-platform", "xcb"}, {{"QT_QPA_PLATFORM", "offscreen"}}, true},
+        {{"-platform", "xcb:nograb"}, {}, true},
+        {{"-display", ":1"}, {}, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.variables) + " " + c.platformOption.value_or("-"));
+        SCOPED_TRACE(testing::PrintToString(c.arguments) + testing::PrintToString(c.variables));
         const auto reader = [&](const char* name) {
             const auto found = c.variables.find(name);
             return found == c.variables.end() ? std::string() : found->second;
         };
-        EXPECT_EQ(MissingDisplay(c.platformOption, reader).has_value(), c.missing);
+        EXPECT_EQ(MissingDisplay(ParseCommandLine(c.arguments), reader).has_value(), c.missing);
     }
 }
 
