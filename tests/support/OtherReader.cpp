@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 #include <cstdlib>
@@ -37,10 +36,6 @@ QImage RenderSvgPage(const QString& svgFile, QSize size)
         return {};
     const QString png = svgFile + ".png";
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("FONTCONFIG_FILE",
-                       QStringLiteral(CARDCAL_FIXTURES "/other-reader-fonts.conf"));
-    process.setProcessEnvironment(environment);
     process.start(converter, {"-w", QString::number(size.width()), "-h",
                               QString::number(size.height()), "-b", "white", "-o", png, svgFile});
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||

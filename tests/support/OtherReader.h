@@ -16,9 +16,7 @@ QString SvgConverter();
 QString ConvertToSvg(const QString& converter, const QString& emf);
 
 // An SVG page rendered by librsvg's rsvg-convert onto white at size pixels; a null
-// image when rsvg-convert is missing or fails. The Windows faces are drawn with the
-// fonts fixtures/other-reader-fonts.conf names, whatever the machine's generic
-// families are.
+// image when rsvg-convert is missing or fails.
 QImage RenderSvgPage(const QString& svgFile, QSize size);
 
 // Whether an exported file's frame is the A4 page: 210 x 297 mm from the origin, in
