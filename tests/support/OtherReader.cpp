@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 
@@ -36,6 +38,42 @@ QImage RenderSvgPage(const QString& svgFile, QSize size)
         return {};
     const QString png = svgFile + ".png";
     QProcess process;
+    // The reader falls back to whatever font the machine prefers for the Windows
+    // faces the pages name; pin that choice to the DejaVu faces the install script
+    // brings, so what the tests compare does not depend on which other fonts a
+    // machine happens to have.
+    QTemporaryDir fontConfigDir;
+    const QString fontConfig = fontConfigDir.filePath("fonts.conf");
+    {
+        QFile file(fontConfig);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <match target="pattern">
+    <test qual="any" name="family"><string>ＭＳ Ｐゴシック</string></test>
+    <edit name="family" mode="prepend" binding="strong"><string>DejaVu Sans</string></edit>
+  </match>
+  <match target="pattern">
+    <test qual="any" name="family"><string>ＭＳ ゴシック</string></test>
+    <edit name="family" mode="prepend" binding="strong"><string>DejaVu Sans</string></edit>
+  </match>
+  <match target="pattern">
+    <test qual="any" name="family"><string>ＭＳ Ｐ明朝</string></test>
+    <edit name="family" mode="prepend" binding="strong"><string>DejaVu Serif</string></edit>
+  </match>
+  <match target="pattern">
+    <test qual="any" name="family"><string>ＭＳ 明朝</string></test>
+    <edit name="family" mode="prepend" binding="strong"><string>DejaVu Serif</string></edit>
+  </match>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+</fontconfig>
+)");
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("FONTCONFIG_FILE", fontConfig);
+    process.setProcessEnvironment(environment);
     process.start(converter, {"-w", QString::number(size.width()), "-h",
                               QString::number(size.height()), "-b", "white", "-o", png, svgFile});
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
