@@ -7,7 +7,8 @@ Every job is a new process from exec to exit, timed by hyperfine after warm-up r
 so the loader, the libraries' start and the font set-up count as they do for a user.
 The peers run when they are installed: gLabels 3's batch tool writes the same ten-card
 sheet (bench/ten-cards.glabels), pcal piped to ps2pdf the year. On a shared machine
-the lowest time is the least disturbed run; the median shows how far the load moved it.
+the lowest time is the least disturbed run; the median shows how far the load moved it,
+and the CPU time (user + system) is what the process itself spent.
 """
 
 import json
@@ -26,7 +27,8 @@ VERSION_TARGET_MS = 10.0
 
 
 def hyperfine(name, command, work, runs, shell=False):
-    """Lowest and median wall time in ms of the command, or None when it failed."""
+    """Lowest and median wall time and mean CPU time (user + system) in ms of the
+    command, or None when it failed."""
     out = work / f"{name}.json"
     args = ["hyperfine", "--warmup", "3", "--runs", str(runs), "--style", "none",
             "--export-json", str(out)]
@@ -38,7 +40,7 @@ def hyperfine(name, command, work, runs, shell=False):
         print(f"{name}: {result.stderr.strip()}", file=sys.stderr)
         return None
     times = json.loads(out.read_text())["results"][0]
-    return times["min"] * 1000, times["median"] * 1000
+    return times["min"] * 1000, times["median"] * 1000, (times["user"] + times["system"]) * 1000
 
 
 def peer_commands(work):
@@ -56,7 +58,9 @@ def peer_commands(work):
 
 
 def cell(times):
-    return "—" if times is None else f"{times[0]:.1f} ms (median {times[1]:.1f})"
+    if times is None:
+        return "—"
+    return f"{times[0]:.1f} ms (median {times[1]:.1f}, CPU {times[2]:.1f})"
 
 
 def main():
@@ -79,7 +83,8 @@ def main():
     targets = {"glabels": CARD_PDF_PEER_RATIO, "pcal": CALENDAR_PDF_PEER_RATIO}
     peer_names = {"glabels": "gLabels 3 batch", "pcal": "pcal + ps2pdf"}
 
-    print(f"{runs} runs after 3 warm-up runs each; lowest wall time (median)")
+    print(f"{runs} runs after 3 warm-up runs each: lowest wall time (median wall time, "
+          f"mean CPU time of user and system)")
     print()
     print("| job | cardcal-export | peer | ratio | target |")
     print("|---|---|---|---|---|")
