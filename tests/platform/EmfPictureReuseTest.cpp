@@ -82,7 +82,7 @@ TEST(EmfPictureReuse, SamePictureAtTwoSizesInTurn)
     const auto dibs = RecordsOf(metafile, emf::EMR_STRETCHDIBITS);
     ASSERT_EQ(dibs.size(), 6u);
     for (size_t i = 0; i < dibs.size(); ++i)
-        EXPECT_EQ(dibs[i].point(40), i % 2 == 0 ? TPoint{100, 50} : TPoint{200, 150}) << i;
+        EXPECT_EQ(dibs[i].point(40), (i % 2 == 0 ? TPoint{100, 50} : TPoint{200, 150})) << i;
 }
 
 } // namespace
