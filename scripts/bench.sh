@@ -4,10 +4,40 @@
 # The figures only report: the script fails only when a benchmark cannot run.
 #   BENCH_REPETITIONS  repetitions of each measurement (default 9)
 #   BENCH_JOBS         parallel build jobs (default 2)
+#
+#   bash scripts/bench.sh --processes [--install-peers]
+# times cardcal-export as whole processes instead (bench/processes.py), beside gLabels'
+# batch tool and pcal + ps2pdf where they are installed; --install-peers first installs
+# them and hyperfine from Debian. CARDCAL_EXPORT names another build of the tool to time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=build-bench
 repetitions="${BENCH_REPETITIONS:-9}"
+
+if [ "${1:-}" = --processes ]; then
+  if [ "${2:-}" = --install-peers ]; then
+    SUDO=""
+    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get -o DPkg::Lock::Timeout=600 update
+    $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends \
+      hyperfine glabels pcal ghostscript
+  fi
+  command -v hyperfine >/dev/null || { echo "hyperfine is missing: add --install-peers" >&2; exit 1; }
+  tool="${CARDCAL_EXPORT:-}"
+  if [ -z "$tool" ]; then
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCARDCAL_BUILD_BENCH=ON -DCARDCAL_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$build_dir" -j "${BENCH_JOBS:-2}" --target cardcal-export
+    tool="$build_dir/tools/cardcal-export"
+  fi
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+  echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"
+  python3 bench/processes.py "$tool" "$work" "$((repetitions * 2))"
+  echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+  exit 0
+fi
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCARDCAL_BUILD_BENCH=ON -DCARDCAL_BUILD_TESTS=OFF >/dev/null

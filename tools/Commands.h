@@ -11,6 +11,14 @@ struct CommandOption
     const char* text; // what it does, one line
 };
 
+// What a command needs of the framework before it runs: files and dates only, or
+// also the GUI library with its platform and font database to draw a page.
+enum class CommandNeeds
+{
+    Core,
+    Pages
+};
+
 // The subcommands of cardcal-export. Each lives in a file of its own and is one entry
 // of the table in main.cpp; the help, the manual page and the usage lines are all
 // made from that table.
@@ -25,6 +33,7 @@ struct ExportCommand
     // arguments it does not understand and ToolFailure (ToolErrors.h) or
     // PlatformError with an English text when a file cannot be read or written.
     int (*run)(const std::vector<std::string>& args);
+    CommandNeeds needs = CommandNeeds::Pages;
 };
 
 class UsageError : public std::runtime_error

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <exception>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -60,7 +61,8 @@ const ExportCommand kCommands[] = {
       {"--to Y2", "the last year (default: the first)"},
       {"--holidays FILE", "the holiday file to read (default: Holidays.txt in ~/.config/cardcal/, "
                           "else beside the program)"}},
-     RunHolidaysExport},
+     RunHolidaysExport,
+     CommandNeeds::Core},
 };
 
 constexpr char kTool[] = "cardcal-export";
@@ -134,6 +136,19 @@ void DropFrameworkMessages(QtMsgType type, const QMessageLogContext&, const QStr
         std::fprintf(messages, "%s: %s\n", kTool, message.toLocal8Bit().constData());
 }
 
+// Starts only what the command uses: the holiday list loads no platform plugin and
+// no font database, which would cost more than the list itself.
+std::unique_ptr<QCoreApplication> StartFramework(const ExportCommand& command, int& argc,
+                                                 char** argv)
+{
+    if (command.needs == CommandNeeds::Core)
+        return std::make_unique<QCoreApplication>(argc, argv);
+    ChooseOffscreen();
+    auto app = std::make_unique<QGuiApplication>(argc, argv);
+    InstallFontSubstitutions();
+    return app;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -156,11 +171,9 @@ int main(int argc, char** argv)
 
     SilenceLibraryOutput();
     qInstallMessageHandler(DropFrameworkMessages);
-    ChooseOffscreen();
-    QGuiApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = StartFramework(*command, argc, argv);
     // The system's reasons (strerror) in English, as every message of the tool.
     std::setlocale(LC_MESSAGES, "C");
-    InstallFontSubstitutions();
     try {
         return command->run(commandArgs);
     } catch (const UsageError& error) {

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <span>
@@ -206,11 +208,19 @@ int64_t penReach(const DeviceContext& dc, const LogPen& pen)
     return static_cast<int64_t>(std::ceil(pen.width * scale / 2));
 }
 
-// A bottom-up BI_RGB DIB of 24 bits (opaque) or 32 bits premultiplied BGRA.
+// A BI_RGB DIB of 24 bits (opaque) or 32 bits premultiplied BGRA: its header, and
+// the pixels in a format whose bytes are a DIB row's, written bottom row first as
+// the record is written instead of being copied into a DIB beforehand.
 struct Dib
 {
     std::vector<uint8_t> info;
-    std::vector<uint8_t> bits;
+    QImage pixels;
+
+    size_t rowBytes() const
+    {
+        return (static_cast<size_t>(pixels.width()) * pixels.depth() + 31) / 32 * 4;
+    }
+    size_t bitsSize() const { return rowBytes() * static_cast<size_t>(pixels.height()); }
 };
 
 bool fits16(const std::vector<TPoint>& points)
@@ -267,8 +277,9 @@ struct EmfRecorder::Impl
     bool closed = false;
     TEnhMetaFile result;
 
-    // The last picture converted, by the image's cache key and the pixel size it was
-    // converted at, so a picture drawn again (on every card of a sheet) is converted once.
+    // The pictures converted last, by the image's cache key and the pixel size they
+    // were converted at, so that pictures drawn again (on every card of a sheet, a
+    // card with a logo and a photo alike) are converted once. The most recent first.
     struct ConvertedPicture
     {
         qint64 key = 0;
@@ -276,9 +287,10 @@ struct EmfRecorder::Impl
         int height = 0;
         bool alpha = false;
         Dib dib;
-        std::vector<uint8_t> png; // with transparency: the picture for Inkscape
+        QByteArray png; // with transparency: the picture for Inkscape
     };
-    std::optional<ConvertedPicture> lastPicture;
+    static constexpr size_t kConvertedPictures = 8;
+    std::deque<ConvertedPicture> convertedPictures;
 
     void requireOpen() const
     {
@@ -286,25 +298,53 @@ struct EmfRecorder::Impl
             throw PlatformError("The metafile recording is already closed");
     }
 
-    // Appends the record and then the blocks kept elsewhere that end it (a bitmap),
-    // so that a large block is copied only once.
-    void write(Record& record, std::initializer_list<std::span<const uint8_t>> tail = {})
+    // Appends the record, whose size counts tailSize bytes that follow it (a bitmap
+    // appended straight from where it is kept); returns the padding to end it with.
+    size_t startRecord(Record& record, size_t tailSize)
     {
         requireOpen();
-        size_t size = record.size();
-        for (const auto& block : tail)
-            size += block.size();
+        size_t size = record.size() + tailSize;
         const size_t padding = (4 - size % 4) % 4;
         size += padding;
         if (size > std::numeric_limits<uint32_t>::max() - bytes.size())
             throw PlatformError("メタファイルが大きすぎます (4 GB 以上)");
         WriteU32(record.bytes().data() + 4, static_cast<uint32_t>(size));
         bytes.insert(bytes.end(), record.bytes().begin(), record.bytes().end());
+        ++records;
+        return padding;
+    }
+
+    // Appends the record and then the blocks kept elsewhere that end it, so that a
+    // large block is copied only once.
+    void write(Record& record, std::initializer_list<std::span<const uint8_t>> tail = {})
+    {
+        size_t tailSize = 0;
+        for (const auto& block : tail)
+            tailSize += block.size();
+        const size_t padding = startRecord(record, tailSize);
         for (const auto& block : tail)
             bytes.insert(bytes.end(), block.begin(), block.end());
         bytes.insert(bytes.end(), padding, 0);
-        ++records;
     }
+
+    // Appends a bitmap record: its header, then the DIB's rows straight from the
+    // converted pixels, bottom row first, each padded with zeros as a DIB row is.
+    void writeBitmap(Record& record, const Dib& dib)
+    {
+        const size_t padding = startRecord(record, dib.info.size() + dib.bitsSize());
+        bytes.insert(bytes.end(), dib.info.begin(), dib.info.end());
+        const size_t used = static_cast<size_t>(dib.pixels.width()) * dib.pixels.depth() / 8;
+        const size_t rowPadding = dib.rowBytes() - used;
+        for (int y = dib.pixels.height() - 1; y >= 0; --y) {
+            const uchar* line = dib.pixels.constScanLine(y);
+            bytes.insert(bytes.end(), line, line + used);
+            bytes.insert(bytes.end(), rowPadding, 0);
+        }
+        bytes.insert(bytes.end(), padding, 0);
+    }
+
+    // The picture converted as the record needs it, made once for each image and size.
+    const ConvertedPicture& convertedPicture(const QImage& image, int width, int height);
 
     void emitU32(uint32_t type, uint32_t value)
     {
@@ -837,7 +877,10 @@ bool hasTransparency(const QImage& image)
 {
     if (!image.hasAlphaChannel())
         return false;
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    // Premultiplied or not, a pixel is opaque where its alpha is 255.
+    const bool argb32 = image.format() == QImage::Format_ARGB32 ||
+                        image.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage argb = argb32 ? image : image.convertToFormat(QImage::Format_ARGB32);
     const int width = argb.width();
     for (int y = 0; y < argb.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
@@ -848,36 +891,23 @@ bool hasTransparency(const QImage& image)
     return false;
 }
 
+// In memory a premultiplied ARGB32 pixel is the word 0xAARRGGBB, which a little-endian
+// machine stores as the bytes B, G, R, A of a 32-bit DIB pixel.
+static_assert(std::endian::native == std::endian::little);
+
 Dib makeDib(const QImage& image, bool withAlpha)
 {
-    const QImage pixels = image.convertToFormat(withAlpha ? QImage::Format_ARGB32_Premultiplied
-                                                          : QImage::Format_BGR888);
-    const int bitCount = withAlpha ? 32 : 24;
-    const size_t rowBytes = (static_cast<size_t>(pixels.width()) * bitCount + 31) / 32 * 4;
     Dib dib;
-    dib.bits.resize(rowBytes * pixels.height());
-    for (int y = 0; y < pixels.height(); ++y) {
-        uint8_t* row = dib.bits.data() + rowBytes * (pixels.height() - 1 - y);
-        if (withAlpha) {
-            const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-            for (int x = 0; x < pixels.width(); ++x) {
-                row[4 * x] = static_cast<uint8_t>(qBlue(line[x]));
-                row[4 * x + 1] = static_cast<uint8_t>(qGreen(line[x]));
-                row[4 * x + 2] = static_cast<uint8_t>(qRed(line[x]));
-                row[4 * x + 3] = static_cast<uint8_t>(qAlpha(line[x]));
-            }
-        } else {
-            std::copy_n(pixels.constScanLine(y), pixels.width() * 3, row);
-        }
-    }
+    dib.pixels = image.convertToFormat(withAlpha ? QImage::Format_ARGB32_Premultiplied
+                                                 : QImage::Format_BGR888);
     ByteWriter info;
     info.u32(kBitmapInfoHeaderSize);
-    info.i32(pixels.width());
-    info.i32(pixels.height());
+    info.i32(dib.pixels.width());
+    info.i32(dib.pixels.height());
     info.u16(1);
-    info.u16(static_cast<uint16_t>(bitCount));
+    info.u16(static_cast<uint16_t>(dib.pixels.depth()));
     info.u32(BI_RGB);
-    info.u32(static_cast<uint32_t>(dib.bits.size()));
+    info.u32(static_cast<uint32_t>(dib.bitsSize()));
     info.zeros(16); // resolution and colour counts
     dib.info = std::move(info.bytes());
     return dib;
@@ -931,7 +961,7 @@ Record stretchDIBitsRecord(const TRect& target, const Dib& dib, int width, int h
     rec.i32(0);
     rec.i32(width);
     rec.i32(height);
-    bitmapPlace(rec, kStretchDIBitsFixedSize, dib.info.size(), dib.bits.size());
+    bitmapPlace(rec, kStretchDIBitsFixedSize, dib.info.size(), dib.bitsSize());
     rec.u32(DIB_RGB_COLORS);
     rec.u32(SRCCOPY);
     rec.i32(target.Right);
@@ -950,7 +980,7 @@ Record alphaBlendRecord(const TRect& target, const Dib& dib, int width, int heig
     rec.u8(255); // no constant alpha on top of the pixels'
     rec.u8(AC_SRC_ALPHA);
     plainSource(rec);
-    bitmapPlace(rec, kAlphaBlendFixedSize, dib.info.size(), dib.bits.size());
+    bitmapPlace(rec, kAlphaBlendFixedSize, dib.info.size(), dib.bitsSize());
     rec.i32(width);
     rec.i32(height);
     return rec;
@@ -987,6 +1017,30 @@ std::vector<uint8_t> pngInfo(int width, int height, size_t pngSize)
 
 } // namespace
 
+const EmfRecorder::Impl::ConvertedPicture&
+EmfRecorder::Impl::convertedPicture(const QImage& image, int width, int height)
+{
+    const auto found =
+        std::find_if(convertedPictures.begin(), convertedPictures.end(), [&](const auto& p) {
+            return p.key == image.cacheKey() && p.width == width && p.height == height;
+        });
+    if (found != convertedPictures.end()) {
+        std::rotate(convertedPictures.begin(), found, std::next(found));
+        return convertedPictures.front();
+    }
+    const bool reduce = width != image.width() || height != image.height();
+    const QImage source =
+        reduce ? image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+               : image;
+    const bool alpha = hasTransparency(source);
+    convertedPictures.push_front(ConvertedPicture{image.cacheKey(), width, height, alpha,
+                                                  makeDib(source, alpha),
+                                                  alpha ? encodePng(source) : QByteArray()});
+    if (convertedPictures.size() > kConvertedPictures)
+        convertedPictures.pop_back();
+    return convertedPictures.front();
+}
+
 void EmfRecorder::stretchImage(const TRect& dest, const QImage& image)
 {
     if (image.isNull() || dest.Width() == 0 || dest.Height() == 0)
@@ -1001,19 +1055,7 @@ void EmfRecorder::stretchImage(const TRect& dest, const QImage& image)
     const bool reduce = image.width() > deviceWidth && image.height() > deviceHeight;
     const int width = reduce ? deviceWidth : image.width();
     const int height = reduce ? deviceHeight : image.height();
-    auto& converted = impl_->lastPicture;
-    if (!converted || converted->key != image.cacheKey() || converted->width != width ||
-        converted->height != height) {
-        const QImage source =
-            reduce ? image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                   : image;
-        const bool alpha = hasTransparency(source);
-        const QByteArray png = alpha ? encodePng(source) : QByteArray();
-        converted = Impl::ConvertedPicture{
-            image.cacheKey(),        width, height, alpha, makeDib(source, alpha),
-            {png.begin(), png.end()}};
-    }
-    const Impl::ConvertedPicture& picture = *converted;
+    const Impl::ConvertedPicture& picture = impl_->convertedPicture(image, width, height);
     // Where the picture lands in reference pixels (x, y, cx, cy), mirrored where the
     // mapping mirrors it.
     const TPoint from = LPtoDP({dest.Left, dest.Top});
@@ -1022,14 +1064,16 @@ void EmfRecorder::stretchImage(const TRect& dest, const QImage& image)
     impl_->inReferencePixels(state_, [&] {
         if (!picture.alpha) {
             Record rec = stretchDIBitsRecord(target, picture.dib, width, height);
-            impl_->write(rec, {picture.dib.info, picture.dib.bits});
+            impl_->writeBitmap(rec, picture.dib);
             return;
         }
         Record blend = alphaBlendRecord(target, picture.dib, width, height);
-        impl_->write(blend, {picture.dib.info, picture.dib.bits});
-        const std::vector<uint8_t> info = pngInfo(width, height, picture.png.size());
-        Record png = pngMaskBltRecord(target, info, picture.png.size());
-        impl_->write(png, {info, picture.png});
+        impl_->writeBitmap(blend, picture.dib);
+        const size_t pngSize = static_cast<size_t>(picture.png.size());
+        const std::vector<uint8_t> info = pngInfo(width, height, pngSize);
+        Record png = pngMaskBltRecord(target, info, pngSize);
+        impl_->write(png,
+                     {info, {reinterpret_cast<const uint8_t*>(picture.png.constData()), pngSize}});
     });
     impl_->addBounds(box);
 }

@@ -67,4 +67,22 @@ TEST(EmfPictureReuse, EachRecordPlaysItsOwnPicture)
     }
 }
 
+// The same picture drawn small and large in turn, as a card may show a logo twice:
+// each record keeps the pixel size it was drawn at.
+TEST(EmfPictureReuse, SamePictureAtTwoSizesInTurn)
+{
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    const TEnhMetaFile metafile = Record([&](HDC dc) {
+        for (int card = 0; card < 3; ++card) {
+            dc->stretchImage({0, 0, 100, 50}, image);
+            dc->stretchImage({0, 100, 200, 250}, image);
+        }
+    });
+    const auto dibs = RecordsOf(metafile, emf::EMR_STRETCHDIBITS);
+    ASSERT_EQ(dibs.size(), 6u);
+    for (size_t i = 0; i < dibs.size(); ++i)
+        EXPECT_EQ(dibs[i].point(40), (i % 2 == 0 ? TPoint{100, 50} : TPoint{200, 150})) << i;
+}
+
 } // namespace

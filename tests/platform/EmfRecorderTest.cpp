@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <numeric>
@@ -581,13 +582,25 @@ TEST(EmfRecorder, PicturesAreWrittenInReferencePixels)
     EXPECT_EQ(pointOf(picture + 4), (TPoint{661, 519}));
 }
 
+// 24 bits, rows bottom-up and blue first, each padded to four bytes with zeros
+// whatever the picture keeps in its own row padding.
 TEST(EmfRecorder, OpaqueImageAsStretchDIBits)
 {
-    QImage opaqueWithAlphaChannel(3, 1, QImage::Format_ARGB32);
-    opaqueWithAlphaChannel.fill(qRgb(10, 20, 30));
-    QImage rgb(3, 1, QImage::Format_RGB32);
-    rgb.fill(qRgb(10, 20, 30));
-    for (const QImage& image : {opaqueWithAlphaChannel, rgb}) {
+    const auto twoRows = [](QImage image) {
+        for (int x = 0; x < 3; ++x) {
+            image.setPixel(x, 0, qRgb(10, 20, 30));
+            image.setPixel(x, 1, qRgb(40, 50, 60));
+        }
+        return image;
+    };
+    QImage paddedWithOnes(3, 2, QImage::Format_BGR888);
+    std::fill_n(paddedWithOnes.bits(), paddedWithOnes.sizeInBytes(), 0xFF);
+    const QImage images[] = {twoRows(QImage(3, 2, QImage::Format_ARGB32)),
+                             twoRows(QImage(3, 2, QImage::Format_RGB32)), twoRows(paddedWithOnes)};
+    const std::vector<uint8_t> expected = {60, 50, 40, 60, 50, 40, 60, 50, 40, 0, 0, 0,
+                                           30, 20, 10, 30, 20, 10, 30, 20, 10, 0, 0, 0};
+    for (const QImage& image : images) {
+        SCOPED_TRACE(image.format());
         const TEnhMetaFile mf = Record([&](HDC dc) { dc->stretchImage({0, 0, 30, 10}, image); });
         EXPECT_TRUE(EmfIsSound(mf));
         EXPECT_EQ(EmfCount(mf, EMR_ALPHABLEND), 0u);
@@ -596,10 +609,13 @@ TEST(EmfRecorder, OpaqueImageAsStretchDIBits)
         const EmfRecordInfo& rec = dibs[0];
         EXPECT_EQ(rec.u32(68), SRCCOPY);
         EXPECT_EQ(rec.point(72), (TPoint{30, 10}));
-        EXPECT_EQ(rec.point(40), (TPoint{3, 1}));
+        EXPECT_EQ(rec.point(40), (TPoint{3, 2}));
         EXPECT_EQ(rec.u16(rec.u32(48) + 14), 24);
-        EXPECT_EQ(rec.u32(60), 12u);        // 9 bytes padded to 12
-        EXPECT_EQ(rec.u8(rec.u32(56)), 30); // blue first
+        ASSERT_EQ(rec.u32(60), expected.size()); // two rows of 9 bytes padded to 12
+        const uint32_t bits = rec.u32(56);
+        EXPECT_EQ(std::vector<uint8_t>(rec.bytes.begin() + bits,
+                                       rec.bytes.begin() + bits + expected.size()),
+                  expected);
     }
 }
 

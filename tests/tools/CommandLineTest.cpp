@@ -230,6 +230,44 @@ TEST_F(CommandLine, DisplayThatIsGoneDoesNotStopIt)
     EXPECT_TRUE(QFile::exists(Path("sheet.pdf")));
 }
 
+// What draws no page starts no GUI platform: under a platform that does not exist,
+// where a page cannot be drawn, the holiday list and the help still come, the same
+// as without it.
+TEST_F(CommandLine, CommandsThatDrawNoPageNeedNoGuiPlatform)
+{
+    const struct
+    {
+        QStringList args;
+        bool drawsPage;
+    } cases[] = {
+        {{"holidays", "--year", "2026", "--to", "2027"}, false},
+        {{"--version"}, false},
+        {{"calendar", "--help"}, false},
+        {{"calendar", "--year", "2026", Path("calendar.png")}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.insert("QT_QPA_PLATFORM", "no-such-platform");
+        process.setProcessEnvironment(env);
+        process.start(CARDCAL_EXPORT_TOOL, c.args);
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const bool succeeded =
+            process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        if (c.drawsPage) {
+            EXPECT_FALSE(succeeded);
+            continue;
+        }
+        EXPECT_TRUE(succeeded);
+        const ToolRun usual = RunTool(c.args);
+        ASSERT_EQ(usual.exitCode, 0);
+        EXPECT_FALSE(usual.output.isEmpty());
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()), usual.output);
+    }
+}
+
 // The manual page is read by groff without a warning and lists every option the
 // help texts list, with the same words.
 TEST_F(CommandLine, ManualPageListsEveryOptionOfTheHelp)
