@@ -42,7 +42,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The option of every command that writes a page (WriteOutput.h).
+// The option of every command that writes a page (output/PageFiles.h).
 inline const CommandOption kDpiOption = {
     "--dpi N", "resolution of a .png page in pixels per inch, 1 to 1200 (default 150)"};
 
@@ -57,7 +57,7 @@ int RunCardExport(const std::vector<std::string>& args);
 // calendar [options] OUT: the calendar page for the given settings
 // (ExportCalendar.cpp).
 // Both write OUT in the format its extension names, .emf, .pdf or .png, the last at
-// the resolution of --dpi N (WriteOutput.h).
+// the resolution of --dpi N (output/PageFiles.h).
 int RunCalendarExport(const std::vector<std::string>& args);
 // holidays --year Y [--to Y2] [--holidays FILE]: one "YYYY-MM-DD<TAB>name" line
 // per holiday of the years, in date order, on the standard output

@@ -1,8 +1,9 @@
 #include "CommandOptions.h"
 #include "Commands.h"
-#include "WriteOutput.h"
+#include "DpiOption.h"
 
 #include "app/CalendarPage.h"
+#include "output/PageFiles.h"
 
 #include <QDate>
 

@@ -1,11 +1,12 @@
 #include "Commands.h"
+#include "DpiOption.h"
 #include "ToolErrors.h"
-#include "WriteOutput.h"
 
 #include "card/CardFile.h"
 #include "card/MergeSheets.h"
 #include "card/SampleCard.h"
 #include "card/StockFile.h"
+#include "output/PageFiles.h"
 #include "platform/Types.h"
 
 #include <QFileInfo>

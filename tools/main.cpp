@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "Help.h"
 
+#include "output/PageFiles.h"
 #include "platform/Fonts.h"
 
 #include <QGuiApplication>
@@ -177,6 +178,8 @@ int main(int argc, char** argv)
     try {
         return command->run(commandArgs);
     } catch (const UsageError& error) {
+        return UsageFailure(std::string(command->name) + ": " + error.what(), command);
+    } catch (const PageFormatError& error) {
         return UsageFailure(std::string(command->name) + ": " + error.what(), command);
     } catch (const std::bad_alloc&) {
         std::fprintf(messages, "%s: not enough memory\n", kTool);

@@ -2,6 +2,7 @@
 
 #include "app/Prompts.h"
 #include "app/Unit1.h"
+#include "output/PageFiles.h"
 #include "platform/Fonts.h"
 
 #include <QLibraryInfo>
@@ -21,12 +22,29 @@ bool DeliverReportingErrors(const std::function<bool()>& deliver)
 {
     try {
         return deliver();
+    } catch (const PageWriteError& error) {
+        Prompts::ShowError(QStringLiteral("ファイル \"%1\" に書き込めません: %2")
+                               .arg(QString::fromStdString(error.FileName()),
+                                    QString::fromStdString(error.Reason())));
     } catch (const std::exception& error) {
         Prompts::ShowError(QString::fromUtf8(error.what()));
     } catch (...) {
         Prompts::ShowError(QStringLiteral("予期しないエラーが発生しました。"));
     }
     return false;
+}
+
+void RunReportingErrors(const std::function<void()>& command)
+{
+    DeliverReportingErrors([&] {
+        command();
+        return true;
+    });
+}
+
+std::function<void()> ReportingErrors(std::function<void()> command)
+{
+    return [command = std::move(command)] { RunReportingErrors(command); };
 }
 
 bool InstallQtTranslation(QCoreApplication& app)

@@ -19,6 +19,12 @@ public:
 // false.
 bool DeliverReportingErrors(const std::function<bool()>& deliver);
 
+// Runs command; an error it raises is shown as DeliverReportingErrors shows it.
+void RunReportingErrors(const std::function<void()>& command);
+// A slot for command that reports an error it raises in place, so that no error
+// leaves a command through Qt.
+std::function<void()> ReportingErrors(std::function<void()> command);
+
 // Makes Qt's standard buttons and dialogs speak Japanese; false when Qt's
 // translation is not installed.
 bool InstallQtTranslation(QCoreApplication& app);

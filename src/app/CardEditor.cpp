@@ -21,20 +21,7 @@ constexpr int kMinDragSize = 32; // pixels, while resizing
 constexpr int kGrid = 100;       // card units: 1 mm
 constexpr int kDoubleClickWaitMs = 400;
 
-// Drag modes kept in PaintBox_Resizer.Tag.
-enum DragMode : int
-{
-    dmNone = 0,
-    dmTopLeft = 1,
-    dmTop = 2,
-    dmTopRight = 3,
-    dmRight = 4,
-    dmBottomRight = 5,
-    dmBottom = 6,
-    dmBottomLeft = 7,
-    dmLeft = 8,
-    dmMove = -1,
-};
+using enum TDragMode;
 
 struct Bands
 {
@@ -47,7 +34,7 @@ Bands BandsAt(int x, int y, int w, int h)
 }
 
 // The drag mode a press starts; corners are tested before edges.
-int PressMode(const Bands& b)
+TDragMode PressMode(const Bands& b)
 {
     if (b.left && b.top)
         return dmTopLeft;
@@ -87,7 +74,7 @@ Qt::CursorShape HoverCursor(const Bands& b)
     return Qt::ArrowCursor;
 }
 
-Qt::CursorShape DragCursor(int mode)
+Qt::CursorShape DragCursor(TDragMode mode)
 {
     switch (mode) {
     case dmTopLeft:
@@ -111,7 +98,7 @@ Qt::CursorShape DragCursor(int mode)
 
 // The frame's rectangle after a drag of (dx, dy) from r in the given mode, kept
 // inside the view of viewWidth x viewHeight pixels.
-TRect DraggedRect(int mode, TRect r, int dx, int dy, int viewWidth, int viewHeight)
+TRect DraggedRect(TDragMode mode, TRect r, int dx, int dy, int viewWidth, int viewHeight)
 {
     if (mode == dmMove) {
         OffsetRect(r, dx, dy);
@@ -175,7 +162,7 @@ void TForm1::Action_ViewZoomUpExecute()
 {
     if (PageControl1->currentWidget() != TabSheet_Card)
         return;
-    SetZoom(Panel_Card->Tag + 1);
+    SetZoom(zoomStep_ + 1);
     Card->SetSelected(nullptr);
     HideFrame();
 }
@@ -184,7 +171,7 @@ void TForm1::Action_ViewZoomDownExecute()
 {
     if (PageControl1->currentWidget() != TabSheet_Card)
         return;
-    SetZoom(Panel_Card->Tag - 1);
+    SetZoom(zoomStep_ - 1);
     Card->SetSelected(nullptr);
     HideFrame();
 }
@@ -382,10 +369,10 @@ void TForm1::PaintBox_ResizerMouseDown(TMouseButton button, TShiftState, int x, 
     DragStartPoint = {screen.x(), screen.y()};
     const QRect g = PaintBox_Resizer->geometry();
     DragStartRect = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
-    PaintBox_Resizer->Tag = PressMode(BandsAt(x, y, g.width(), g.height()));
-    if (PaintBox_Resizer->Tag == dmMove)
+    dragMode_ = PressMode(BandsAt(x, y, g.width(), g.height()));
+    if (dragMode_ == dmMove)
         PaintBox_Resizer->setCursor(Qt::SizeAllCursor);
-    Editor->BeginDrag(PaintBox_Resizer->Tag == dmMove);
+    Editor->BeginDrag(dragMode_ == dmMove);
 }
 
 void TForm1::PaintBox_ResizerMouseMove(TShiftState shift, int x, int y)
@@ -393,12 +380,12 @@ void TForm1::PaintBox_ResizerMouseMove(TShiftState shift, int x, int y)
     if (!(shift & ssLeft)) {
         // A release outside the window ends the drag here.
         Editor->EndDrag();
-        PaintBox_Resizer->Tag = dmNone;
+        dragMode_ = dmNone;
         PaintBox_Resizer->setCursor(
             HoverCursor(BandsAt(x, y, PaintBox_Resizer->width(), PaintBox_Resizer->height())));
         return;
     }
-    const int mode = PaintBox_Resizer->Tag;
+    const TDragMode mode = dragMode_;
     PaintBox_Resizer->setCursor(DragCursor(mode));
     if (mode == dmNone)
         return;
@@ -431,7 +418,7 @@ void TForm1::PaintBox_ResizerMouseMove(TShiftState shift, int x, int y)
 void TForm1::PaintBox_ResizerMouseUp(TMouseButton, TShiftState, int, int)
 {
     Editor->EndDrag();
-    PaintBox_Resizer->Tag = dmNone;
+    dragMode_ = dmNone;
     PaintBox_Resizer->setCursor(Qt::ArrowCursor);
 }
 
@@ -473,7 +460,7 @@ void TForm1::WaitAfterDoubleClick()
 void TForm1::PaintBox_ResizerDblClick()
 {
     Editor->EndDrag();
-    PaintBox_Resizer->Tag = dmNone;
+    dragMode_ = dmNone;
     PaintBox_Resizer->setCursor(Qt::ArrowCursor);
     WaitAfterDoubleClick();
     TMyCardItem* selected = Card ? Card->GetSelected() : nullptr;

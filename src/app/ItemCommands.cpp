@@ -75,15 +75,6 @@ private:
     QFile file_;
 };
 
-// Runs a command; an error it raises goes to the application's error report.
-void RunReportingErrors(const std::function<void()>& command)
-{
-    DeliverReportingErrors([&] {
-        command();
-        return true;
-    });
-}
-
 } // namespace
 
 void TForm1::bindItemCommands()
@@ -116,7 +107,8 @@ void TForm1::bindItemCommands()
         {Action_EditDeleteItem, &TForm1::Action_EditDeleteItemExecute},
     };
     for (const auto& [action, execute] : commands)
-        connect(action, &QAction::triggered, this, execute);
+        connect(action, &QAction::triggered, this,
+                ReportingErrors([this, execute = execute] { (this->*execute)(); }));
     connect(PopupMenu_Card, &QMenu::aboutToShow, this, &TForm1::PopupMenu_CardPopup);
 }
 

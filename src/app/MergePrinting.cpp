@@ -2,9 +2,12 @@
 
 #include "app/Application.h"
 #include "app/CardFileHandling.h"
-#include "app/PaperCheck.h"
+#include "app/PrintSettingsHolder.h"
+#include "app/Printing.h"
 #include "app/Unit1.h"
 #include "card/CardFile.h"
+#include "output/PageFiles.h"
+#include "output/PagePlacement.h"
 #include "platform/PainterDevice.h"
 
 #include <QFileInfo>
@@ -12,25 +15,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
-#include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace {
-
-constexpr double kA4WidthMm = 210;
-constexpr double kA4HeightMm = 297;
-
-TRect A4Pixels(int dpiX, int dpiY)
-{
-    return Rect(0, 0, int(std::lround(kA4WidthMm * dpiX / 25.4)),
-                int(std::lround(kA4HeightMm * dpiY / 25.4)));
-}
 
 QString CsvProblem(const CsvError& error)
 {
@@ -86,9 +77,10 @@ void TMergeSheetView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().dark());
-    // The page as large as fits, A4 proportions kept.
-    const double scale = std::min(width() / kA4WidthMm, height() / kA4HeightMm);
-    const QSize page(int(kA4WidthMm * scale), int(kA4HeightMm * scale));
+    // The page as large as fits, its proportions kept; A4 until there is a sheet.
+    const QSizeF pageMm = sheet_.Empty() ? QSizeF(210, 297) : PageSizeMm(sheet_);
+    const double scale = std::min(width() / pageMm.width(), height() / pageMm.height());
+    const QSize page(int(pageMm.width() * scale), int(pageMm.height() * scale));
     const QPoint corner((width() - page.width()) / 2, (height() - page.height()) / 2);
     painter.fillRect(QRect(corner, page), Qt::white);
     if (sheet_.Empty())
@@ -236,70 +228,22 @@ void TMergePrinting::Execute()
     std::unique_ptr<MergedCards> merged = Prepare(csvFile);
     if (!merged)
         return;
-    const LayoutPlaces places(DefaultSheetLayout());
+    // The stock of the print settings, as the card sheet prints.
+    const LayoutPlaces places(form_.PrintSettings->Print().Layout);
     TMergePrintForm dialog(&form_, *merged, places);
     dialog.OnPrint = [&] { Print(*merged, places); };
     dialog.OnExport = [&] { Export(*merged, places); };
     Prompts::ShowModal(dialog);
 }
 
-bool TMergePrinting::PrintSheets(QPrinter& printer, MergedCards& merged, const SheetPlaces& places)
-{
-    const DeviceCaps caps = DeviceCapsOf(printer);
-    const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
-    if (!IsA4(PaperSizeMm(Rect(0, 0, paper.width(), paper.height()), caps.logPixelsX,
-                          caps.logPixelsY)))
-        return false;
-    // From the paper's corner, so the sheet lands at true size wherever the
-    // printer's margins are.
-    const bool fullPage = printer.fullPage();
-    printer.setFullPage(true);
-    struct RestoreFullPage
-    {
-        QPrinter& printer;
-        bool fullPage;
-        ~RestoreFullPage() { printer.setFullPage(fullPage); }
-    } restore{printer, fullPage};
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw PlatformError("印刷を始められません: " + printer.printerName().toStdString());
-    PainterDevice dc(painter, DeviceCapsOf(printer));
-    const int sheets = merged.SheetCount(places);
-    for (int k = 0; k < sheets; ++k) {
-        if (k > 0)
-            printer.newPage();
-        PlayEnhMetaFile(&dc, merged.Sheet(k, places), A4Pixels(caps.logPixelsX, caps.logPixelsY));
-    }
-    return true;
-}
-
-void TMergePrinting::ExportSheets(const QString& fileName, MergedCards& merged,
-                                  const SheetPlaces& places)
-{
-    const QFileInfo info(fileName);
-    if (info.suffix().toLower() == QLatin1String("pdf")) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(fileName);
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        PrintSheets(printer, merged, places);
-        return;
-    }
-    const QString stem = info.path() + u'/' + info.completeBaseName() + u'-';
-    for (int k = 0; k < merged.SheetCount(places); ++k)
-        merged.Sheet(k, places).SaveToFile(
-            (stem + QString::number(k + 1) + u'.' + info.suffix()).toStdString());
-}
-
 void TMergePrinting::Print(MergedCards& merged, const SheetPlaces& places)
 {
-    if (!Prompts::PrintDialog(form_.Printer(), &form_))
-        return;
+    // Through the printer's correction, on the stock's paper, as the card sheet.
+    const TSheetPrint& print = form_.PrintSettings->Print();
     DeliverReportingErrors([&] {
-        if (!PrintSheets(form_.Printer(), merged, places))
-            Prompts::ShowMessage(QStringLiteral("差し込み印刷はA4の用紙にだけ印刷できます"),
-                                 &form_);
+        PrintStockPages(
+            form_.Printer(), merged.SheetCount(places),
+            [&](int k) { return merged.Sheet(k, places, print.Adjust); }, print.Layout, &form_);
         return true;
     });
 }
@@ -310,8 +254,11 @@ void TMergePrinting::Export(MergedCards& merged, const SheetPlaces& places)
         return;
     const QString fileName = SaveDialog_Merged.FileName;
     RememberFileDialogFolder(SaveDialog_Merged, fileName);
+    // Without the printer's correction, which belongs to the printer, not to the file.
     DeliverReportingErrors([&] {
-        ExportSheets(fileName, merged, places);
+        WritePages(
+            merged.SheetCount(places), [&](int k) { return merged.Sheet(k, places); },
+            fileName.toStdString());
         return true;
     });
 }

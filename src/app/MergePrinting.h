@@ -8,7 +8,6 @@
 #include <memory>
 
 class QLabel;
-class QPrinter;
 class QPushButton;
 class QTableWidget;
 class TForm1;
@@ -72,16 +71,13 @@ public:
     TFileDialog OpenDialog_Csv;
     TFileDialog SaveDialog_Merged;
 
-    // The sheets on a printer, A4 at true size; false when the paper is not A4.
-    static bool PrintSheets(QPrinter& printer, MergedCards& merged, const SheetPlaces& places);
-    // .pdf one file; .emf one file a sheet, name-1.emf, name-2.emf, ...
-    static void ExportSheets(const QString& fileName, MergedCards& merged,
-                             const SheetPlaces& places);
-
 private:
     // The table of the chosen file, or nothing after the problem was shown.
     std::unique_ptr<MergedCards> Prepare(const QString& csvFile);
+    // The sheets on the printer, at true size on the stock's paper, through the
+    // printer's correction.
     void Print(MergedCards& merged, const SheetPlaces& places);
+    // .pdf one file; .emf one file a sheet, name-1.emf, name-2.emf, ...
     void Export(MergedCards& merged, const SheetPlaces& places);
 
     TForm1& form_;

@@ -1,5 +1,7 @@
 #include "app/PaintBox.h"
 
+#include "app/Application.h"
+
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMenu>
@@ -81,7 +83,7 @@ void TPaintBox::paintEvent(QPaintEvent* event)
         return;
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    OnPaint(painter, event->rect());
+    RunReportingErrors([&] { OnPaint(painter, event->rect()); });
 }
 
 void TPaintBox::mousePressEvent(QMouseEvent* event)
@@ -90,17 +92,21 @@ void TPaintBox::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton)
         clickPending_ = true;
     if (OnMouseDown)
-        OnMouseDown(MouseButtonOf(event->button()),
-                    ShiftStateOf(event->modifiers(), event->buttons()), lastMousePos_.x(),
-                    lastMousePos_.y());
+        RunReportingErrors([&] {
+            OnMouseDown(MouseButtonOf(event->button()),
+                        ShiftStateOf(event->modifiers(), event->buttons()), lastMousePos_.x(),
+                        lastMousePos_.y());
+        });
 }
 
 void TPaintBox::mouseMoveEvent(QMouseEvent* event)
 {
     lastMousePos_ = event->position().toPoint();
     if (OnMouseMove)
-        OnMouseMove(ShiftStateOf(event->modifiers(), event->buttons()), lastMousePos_.x(),
-                    lastMousePos_.y());
+        RunReportingErrors([&] {
+            OnMouseMove(ShiftStateOf(event->modifiers(), event->buttons()), lastMousePos_.x(),
+                        lastMousePos_.y());
+        });
 }
 
 void TPaintBox::mouseReleaseEvent(QMouseEvent* event)
@@ -111,11 +117,13 @@ void TPaintBox::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton)
         clickPending_ = false;
     if (click && OnClick)
-        OnClick();
+        RunReportingErrors(OnClick);
     if (OnMouseUp)
-        OnMouseUp(MouseButtonOf(event->button()),
-                  ShiftStateOf(event->modifiers(), event->buttons()), lastMousePos_.x(),
-                  lastMousePos_.y());
+        RunReportingErrors([&] {
+            OnMouseUp(MouseButtonOf(event->button()),
+                      ShiftStateOf(event->modifiers(), event->buttons()), lastMousePos_.x(),
+                      lastMousePos_.y());
+        });
 }
 
 // The second press of a double click: the double-click event, then a press with
@@ -125,18 +133,21 @@ void TPaintBox::mouseDoubleClickEvent(QMouseEvent* event)
     lastMousePos_ = event->position().toPoint();
     clickPending_ = false;
     if (event->button() == Qt::LeftButton && OnDblClick)
-        OnDblClick();
+        RunReportingErrors(OnDblClick);
     if (OnMouseDown)
-        OnMouseDown(MouseButtonOf(event->button()),
-                    ShiftStateOf(event->modifiers(), event->buttons()) | ssDouble,
-                    lastMousePos_.x(), lastMousePos_.y());
+        RunReportingErrors([&] {
+            OnMouseDown(MouseButtonOf(event->button()),
+                        ShiftStateOf(event->modifiers(), event->buttons()) | ssDouble,
+                        lastMousePos_.x(), lastMousePos_.y());
+        });
 }
 
 void TPaintBox::wheelEvent(QWheelEvent* event)
 {
-    const bool handled =
-        Wheel.Dispatch(notches_, ShiftStateOf(event->modifiers(), event->buttons()),
-                       event->angleDelta().y(), event->position().toPoint());
+    const bool handled = DeliverReportingErrors([&] {
+        return Wheel.Dispatch(notches_, ShiftStateOf(event->modifiers(), event->buttons()),
+                              event->angleDelta().y(), event->position().toPoint());
+    });
     event->setAccepted(handled);
 }
 

@@ -50,7 +50,6 @@ class TPaintBox : public QWidget
 public:
     explicit TPaintBox(QWidget* parent);
 
-    int Tag = 0;
     // Shown on a right click when set; otherwise the parent's menu opens.
     QMenu* PopupMenu = nullptr;
 
@@ -91,7 +90,6 @@ class TPanel : public QFrame
 public:
     explicit TPanel(QWidget* parent);
 
-    int Tag = 0;
     QMenu* PopupMenu = nullptr;
     QWidget* AlignClient = nullptr;
     std::function<void(TMouseButton button, TShiftState shift, int x, int y)> OnMouseDown;

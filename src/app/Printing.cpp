@@ -1,76 +1,19 @@
 #include "app/Printing.h"
 
-#include "app/PaperCheck.h"
 #include "app/PrintSettingsHolder.h"
 #include "app/Unit1.h"
 #include "dialogs/PrintPreviewUnit.h"
-#include "platform/PainterDevice.h"
+#include "output/PagePlacement.h"
 
-#include <QPainter>
 #include <QPrinter>
 
 namespace {
 
-constexpr double kA4WidthMm = 210;
-constexpr double kA4HeightMm = 297;
-
-// The current paper of a printer: the whole sheet and the printable area within
-// it, in printer pixels, and the printer's pixels per inch.
-struct TPrinterPaper
+// What the printer is called in messages: its output file when it prints to one.
+std::string PrinterName(const QPrinter& printer)
 {
-    TRect physical;
-    TRect work;
-    int logPixelsX = 0;
-    int logPixelsY = 0;
-};
-
-TRect Rounded(const QRectF& r)
-{
-    return Rect(qRound(r.left()), qRound(r.top()), qRound(r.left() + r.width()),
-                qRound(r.top() + r.height()));
-}
-
-TPrinterPaper PaperOf(QPrinter& printer)
-{
-    const DeviceCaps caps = DeviceCapsOf(printer);
-    return TPrinterPaper{Rounded(printer.paperRect(QPrinter::DevicePixel)),
-                         Rounded(printer.pageRect(QPrinter::DevicePixel)), caps.logPixelsX,
-                         caps.logPixelsY};
-}
-
-TPaperSize SizeOf(const TPrinterPaper& paper)
-{
-    return PaperSizeMm(paper.physical, paper.logPixelsX, paper.logPixelsY);
-}
-
-// A page of widthMm x heightMm at true size with its corner on the sheet's corner,
-// in the coordinates of the printer's painter, whose origin is the corner of the
-// printable area; the printer cuts what falls into its margins. The page is not
-// stretched onto the physical rectangle itself: printers give paper sizes in whole
-// points, A4 as 595 x 842 pt (209.90 x 297.04 mm), and the cards would move by up
-// to 0.1 mm.
-TRect TrueSizeSheet(const TPrinterPaper& paper, double widthMm = kA4WidthMm,
-                    double heightMm = kA4HeightMm)
-{
-    TRect sheet = Rect(paper.physical.Left, paper.physical.Top,
-                       paper.physical.Left + RoundHalfEven(widthMm * paper.logPixelsX / 25.4),
-                       paper.physical.Top + RoundHalfEven(heightMm * paper.logPixelsY / 25.4));
-    OffsetRect(sheet, -paper.work.Left, -paper.work.Top);
-    return sheet;
-}
-
-// One print job with the page played into target. The job is ended (and sent)
-// also when playing fails; the error then goes on to the caller.
-void PrintPage(QPrinter& printer, const TEnhMetaFile& page, const TRect& target)
-{
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        const QString where =
-            printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
-        throw PlatformError("Cannot start printing on \"" + where.toStdString() + "\"");
-    }
-    PainterDevice dc(painter, DeviceCapsOf(printer));
-    PlayEnhMetaFile(&dc, page, target);
+    return (printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName())
+        .toStdString();
 }
 
 // Shows the page in the preview window while it is open; the window never keeps a
@@ -118,26 +61,31 @@ QPrinter& TForm1::Printer()
     return *printer_;
 }
 
-bool PrintStockPage(QPrinter& printer, const TEnhMetaFile& page, const TSheetLayout& stock,
-                    QWidget* parent)
+bool PrintStockPages(QPrinter& printer, int count, const std::function<TEnhMetaFile(int)>& page,
+                     const TSheetLayout& stock, QWidget* parent)
 {
     if (!Prompts::PrintDialog(printer, parent))
         return false;
 
     // Cards are cut from the sheet, so anything but its paper at true size would
     // spoil them.
-    const TPrinterPaper paper = PaperOf(printer);
-    const TPaperSize size = SizeOf(paper);
-    const double widthMm = stock.PageWidth / 10.0, heightMm = stock.PageHeight / 10.0;
-    if (!PaperIsPage(size, widthMm, heightMm)) {
+    const TPaperSize size = SizeOf(PaperOf(printer));
+    if (!PaperIsPage(size, stock.PageWidth / 10.0, stock.PageHeight / 10.0)) {
         const std::string text = PaperNotPageMessage(size, stock, kCardPrintRefusal);
         Prompts::MessageBox({QString::fromStdString(text), QString::fromUtf8(kCardPrintCaption),
                              Prompts::Buttons::Ok, Prompts::Icon::Error, Prompts::Answer::Ok},
                             parent);
         return false;
     }
-    PrintPage(printer, page, TrueSizeSheet(paper, widthMm, heightMm));
+    PlayPages(printer, count, page, PrinterName(printer));
     return true;
+}
+
+bool PrintStockPage(QPrinter& printer, const TEnhMetaFile& page, const TSheetLayout& stock,
+                    QWidget* parent)
+{
+    return PrintStockPages(
+        printer, 1, [&](int) { return page; }, stock, parent);
 }
 
 void TForm1::PrintCard()
@@ -163,9 +111,8 @@ void TForm1::PrintCalendar()
     if (!Prompts::PrintDialog(Printer(), this))
         return;
 
-    const TPrinterPaper paper = PaperOf(Printer());
-    const TPaperSize size = SizeOf(paper);
-    TRect target = TrueSizeSheet(paper);
+    const TPaperSize size = SizeOf(PaperOf(Printer()));
+    TPagePlacement placement = TPagePlacement::TrueSize;
     if (!IsA4(size)) {
         const Prompts::Answer answer = Prompts::MessageBox(
             {QString::fromStdString(PaperNotA4Message(size, kCalendarPrintStretchAsk)),
@@ -174,8 +121,9 @@ void TForm1::PrintCalendar()
             this);
         if (answer != Prompts::Answer::Yes)
             return;
-        // Stretched onto the printable area, x and y independently.
-        target = Rect(0, 0, paper.work.Width(), paper.work.Height());
+        placement = TPagePlacement::FillPrintableArea;
     }
-    PrintPage(Printer(), CalendarFromControls().MakeMetafile({}), target);
+    const TEnhMetaFile page = CalendarFromControls().MakeMetafile({});
+    PlayPages(
+        Printer(), 1, [&](int) { return page; }, PrinterName(Printer()), placement);
 }

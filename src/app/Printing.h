@@ -3,6 +3,8 @@
 #include "card/SheetLayout.h"
 #include "platform/Metafile.h"
 
+#include <functional>
+
 class QPrinter;
 class QWidget;
 
@@ -12,3 +14,7 @@ class QWidget;
 // refused (the message then told why).
 bool PrintStockPage(QPrinter& printer, const TEnhMetaFile& page, const TSheetLayout& stock,
                     QWidget* parent);
+// The same for count pages, page k (from 0) made by page(k) when it is printed, all
+// in one print job.
+bool PrintStockPages(QPrinter& printer, int count, const std::function<TEnhMetaFile(int)>& page,
+                     const TSheetLayout& stock, QWidget* parent);

@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/Application.h"
 #include "app/CardDrop.h"
 #include "app/CardFileHandling.h"
 #include "app/Export.h"
@@ -377,19 +378,30 @@ void TForm1::createMenus()
 void TForm1::bindHandlers()
 {
     connect(MenuItem_File, &QMenu::aboutToShow, this, &TForm1::MenuItem_FileClick);
-    connect(Action_FileOpen, &QAction::triggered, this, &TForm1::Action_FileOpenExecute);
-    connect(Action_FileSave, &QAction::triggered, this, &TForm1::Action_FileSaveExecute);
-    connect(Action_FileNew, &QAction::triggered, this, [this] { Files->New(); });
-    connect(Action_FileSaveAs, &QAction::triggered, this, [this] { Files->SaveAs(); });
-    connect(Action_FileExit, &QAction::triggered, this, &TForm1::Action_FileExitExecute);
-    connect(Action_FilePrint, &QAction::triggered, this, &TForm1::Action_FilePrintExecute);
-    connect(Action_FileExport, &QAction::triggered, this, &TForm1::Action_FileExportExecute);
+    connect(Action_FileOpen, &QAction::triggered, this,
+            ReportingErrors([this] { Action_FileOpenExecute(); }));
+    connect(Action_FileSave, &QAction::triggered, this,
+            ReportingErrors([this] { Action_FileSaveExecute(); }));
+    connect(Action_FileNew, &QAction::triggered, this, ReportingErrors([this] { Files->New(); }));
+    connect(Action_FileSaveAs, &QAction::triggered, this,
+            ReportingErrors([this] { Files->SaveAs(); }));
+    connect(Action_FileExit, &QAction::triggered, this,
+            ReportingErrors([this] { Action_FileExitExecute(); }));
+    connect(Action_FilePrint, &QAction::triggered, this,
+            ReportingErrors([this] { Action_FilePrintExecute(); }));
+    connect(Action_FileExport, &QAction::triggered, this,
+            ReportingErrors([this] { Action_FileExportExecute(); }));
     MergePrinting = std::make_unique<TMergePrinting>(*this);
-    connect(Action_FileMergePrint, &QAction::triggered, this, [this] { MergePrinting->Execute(); });
-    connect(Action_ViewZoomUp, &QAction::triggered, this, &TForm1::Action_ViewZoomUpExecute);
-    connect(Action_ViewZoomDown, &QAction::triggered, this, &TForm1::Action_ViewZoomDownExecute);
-    connect(Action_PageForward, &QAction::triggered, this, &TForm1::Action_PageForwardExecute);
-    connect(Action_PageBackward, &QAction::triggered, this, &TForm1::Action_PageBackwardExecute);
+    connect(Action_FileMergePrint, &QAction::triggered, this,
+            ReportingErrors([this] { MergePrinting->Execute(); }));
+    connect(Action_ViewZoomUp, &QAction::triggered, this,
+            ReportingErrors([this] { Action_ViewZoomUpExecute(); }));
+    connect(Action_ViewZoomDown, &QAction::triggered, this,
+            ReportingErrors([this] { Action_ViewZoomDownExecute(); }));
+    connect(Action_PageForward, &QAction::triggered, this,
+            ReportingErrors([this] { Action_PageForwardExecute(); }));
+    connect(Action_PageBackward, &QAction::triggered, this,
+            ReportingErrors([this] { Action_PageBackwardExecute(); }));
 
     PaintBox_Card->OnPaint = [this](QPainter& p, const QRect& r) { PaintBox_CardPaint(p, r); };
     PaintBox_Card->OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) {
@@ -446,11 +458,14 @@ void TForm1::bindHandlers()
     PaintBox_Calendar->Wheel.OnMouseWheel = [this](TShiftState s, int d, QPoint p, bool& h) {
         PaintBox_CalendarMouseWheel(s, d, p, h);
     };
-    connect(ComboBox_Year, &QComboBox::activated, this, &TForm1::ComboBox_YearChange);
-    connect(ComboBox_Lang, &QComboBox::activated, this, &TForm1::ComboBox_LangChange);
-    connect(CheckBox_WeekNum, &QCheckBox::toggled, this, &TForm1::CheckBox_WeekNumChange);
+    connect(ComboBox_Year, &QComboBox::activated, this,
+            ReportingErrors([this] { ComboBox_YearChange(); }));
+    connect(ComboBox_Lang, &QComboBox::activated, this,
+            ReportingErrors([this] { ComboBox_LangChange(); }));
+    connect(CheckBox_WeekNum, &QCheckBox::toggled, this,
+            ReportingErrors([this] { CheckBox_WeekNumChange(); }));
     connect(CheckBox_JpnFiscalYear, &QCheckBox::toggled, this,
-            &TForm1::CheckBox_JpnFiscalYearChange);
+            ReportingErrors([this] { CheckBox_JpnFiscalYearChange(); }));
 }
 
 // ---- Shortcuts ----------------------------------------------------------------------
@@ -628,8 +643,10 @@ void TForm1::bindEditing()
     };
     follow();
     connect(history, &QUndoStack::indexChanged, this, follow);
-    connect(Action_EditUndo, &QAction::triggered, Editor.get(), &CardEditor::Undo);
-    connect(Action_EditRedo, &QAction::triggered, Editor.get(), &CardEditor::Redo);
+    connect(Action_EditUndo, &QAction::triggered, Editor.get(),
+            ReportingErrors([this] { Editor->Undo(); }));
+    connect(Action_EditRedo, &QAction::triggered, Editor.get(),
+            ReportingErrors([this] { Editor->Redo(); }));
 }
 
 void TForm1::updateTitle()
@@ -646,10 +663,10 @@ void TForm1::fillRecentFilesMenu()
         const QString& file = files[i];
         QAction* entry = MenuItem_FileRecent->addAction(
             QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(file)));
-        connect(entry, &QAction::triggered, this, [this, file] {
-            PageControl1->setCurrentWidget(TabSheet_Card);
-            Files->OpenAfterAsking(file);
-        });
+        connect(entry, &QAction::triggered, this, ReportingErrors([this, file] {
+                    PageControl1->setCurrentWidget(TabSheet_Card);
+                    Files->OpenAfterAsking(file);
+                }));
     }
     MenuItem_FileRecent->setEnabled(!files.isEmpty());
 }
@@ -669,10 +686,10 @@ int TForm1::ScreenDpiY() const
 void TForm1::SetZoom(int step)
 {
     step = std::clamp(step, kMinZoomStep, kMaxZoomStep);
-    Panel_Card->Tag = step;
+    zoomStep_ = step;
     const double s = std::pow(2.0, step / 10.0);
-    const int w = RoundHalfEven(s * kCardWidthMm / 25.4 * ScreenDpiX());
-    const int h = RoundHalfEven(s * kCardHeightMm / 25.4 * ScreenDpiY());
+    const int w = MmToPixels(s * kCardWidthMm, ScreenDpiX());
+    const int h = MmToPixels(s * kCardHeightMm, ScreenDpiY());
     Panel1->SetClientSize(w + 4, h + 4);
     Panel_Card->SetClientSize(w, h);
     // The scroll box's content reaches 8 pixels past Panel1 on every side.

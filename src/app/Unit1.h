@@ -58,6 +58,22 @@ struct TForm1Environment
     QString programDir;
 };
 
+// What a drag of the selection frame changes: the edge or corner it holds, or the
+// whole item. The numbers are those of the drag modes the editor has always used.
+enum class TDragMode : int
+{
+    dmNone = 0,
+    dmTopLeft = 1,
+    dmTop = 2,
+    dmTopRight = 3,
+    dmRight = 4,
+    dmBottomRight = 5,
+    dmBottom = 6,
+    dmBottomLeft = 7,
+    dmLeft = 8,
+    dmMove = -1,
+};
+
 // The main window: the calendar page, the card page with its editor, the menus
 // and the commands. Its members are grouped by the file that implements them.
 class TForm1 : public QMainWindow
@@ -83,9 +99,9 @@ public:
     QWidget* TabSheet_Card = nullptr;
     QScrollArea* ScrollBox1 = nullptr;
     TPanel* Panel1 = nullptr;
-    TPanel* Panel_Card = nullptr; // Tag: the zoom step
+    TPanel* Panel_Card = nullptr;
     TPaintBox* PaintBox_Card = nullptr;
-    TPaintBox* PaintBox_Resizer = nullptr; // Tag: the drag mode
+    TPaintBox* PaintBox_Resizer = nullptr;
 
     QWidget* Panel_Calendar = nullptr;
     QLabel* Label_Year = nullptr;
@@ -198,6 +214,8 @@ public:
     // is reported and the sample card stays.
     void OpenStartFile(const QString& fileName);
     void SetZoom(int step);
+    int ZoomStep() const { return zoomStep_; }
+    TDragMode DragMode() const { return dragMode_; }
     TMyCardLabel* NewLabelItem();
     TMyCardImage* NewImageItem();
     TMyCardShape* NewShapeItem();
@@ -335,6 +353,8 @@ private:
 
     TForm1Environment environment_;
     WheelNotches scrollBoxNotches_;
+    int zoomStep_ = 0; // the card view's size is 2^(step / 10) times the card's
+    TDragMode dragMode_ = TDragMode::dmNone;
     // While set, a change of the dragged item repaints only its old and new areas.
     std::optional<QRect> dragRepaintArea_;
     // The settings whose calendar failed to paint and has been reported, so that

@@ -1,13 +1,12 @@
 #include "card/MergeSheets.h"
 
 #include "card/QrCodeItem.h"
+#include "card/SheetPainting.h"
 #include "platform/EmfRecorder.h"
 
 #include <algorithm>
 
 namespace {
-
-constexpr int32_t kMm100 = 100; // 0.01 mm a millimetre
 
 // A copy of an item, its texts and looks, with no handlers bound.
 std::unique_ptr<TMyCardItem> CopyOf(const TMyCardItem& item)
@@ -52,11 +51,6 @@ const std::string* MergeTextOf(const TMyCardItem& item)
     if (const auto* code = dynamic_cast<const TMyCardQrCode*>(&item))
         return &code->Text();
     return nullptr;
-}
-
-int32_t Scale(int64_t value, int64_t numerator, int64_t denominator)
-{
-    return static_cast<int32_t>(value * numerator / denominator);
 }
 
 } // namespace
@@ -141,29 +135,24 @@ int MergedCards::SheetCount(const SheetPlaces& places) const
     return static_cast<int>((RowCount() + perSheet - 1) / perSheet);
 }
 
-TEnhMetaFile MergedCards::Sheet(int index, const SheetPlaces& places)
+TEnhMetaFile MergedCards::Sheet(int index, const SheetPlaces& places, const TPageAdjust& adjust)
 {
     if (const std::vector<MissingField> missing = MissingFields(); !missing.empty())
         throw MergeError(DescribeMissingFields(missing));
     const std::unique_ptr<EmfRecorder> recorder = CreateEnhMetaFile(nullptr, {}, places.Page());
     EmfRecorder* dc = recorder.get();
-    const int32_t hs = GetDeviceCaps(dc, HORZSIZE) * kMm100;
-    const int32_t vs = GetDeviceCaps(dc, VERTSIZE) * kMm100;
-    const int32_t hr = GetDeviceCaps(dc, HORZRES);
-    const int32_t vr = GetDeviceCaps(dc, VERTRES);
+    const TSheetDeviceMap map(dc, adjust);
     const size_t first = static_cast<size_t>(index) * places.Count();
     for (int k = 0; k < places.Count() && first + k < RowCount(); ++k) {
         std::string item;
         if (!FillRow(first + k, &item))
             throw MergeError("row " + std::to_string(first + k + 1) + ": the QR code \"" + item +
                              "\" does not fit its text at its error correction level");
-        // Device units as PaintSheet reckons them: each edge rounded down alone.
-        const TRect place = places.Place(k);
-        const int32_t left = Scale(hr, place.Left, hs);
-        const int32_t top = Scale(vr, place.Top, vs);
+        // Device units as PaintSheet reckons them, through the printer correction.
+        const TRect place = map.CardRect(places.Place(k));
         SetMapMode(dc, MM_ANISOTROPIC);
-        SetViewportOrgEx(dc, left, top);
-        SetViewportExtEx(dc, Scale(hr, place.Width(), hs), Scale(vr, place.Height(), vs));
+        SetViewportOrgEx(dc, place.Left, place.Top);
+        SetViewportExtEx(dc, place.Width(), place.Height());
         SetWindowExtEx(dc, kCardExtentX, kCardExtentY);
         card_.Paint(dc);
     }

@@ -82,10 +82,11 @@ public:
     std::vector<OverlongQrCode> OverlongQrCodes();
 
     int SheetCount(const SheetPlaces& places) const;
-    // Sheet index (from 0) recorded as an A4 page: the cards of its rows in their
-    // places, the places past the last row empty. Raises MergeError for a missing
-    // field or a QR code text that does not fit.
-    TEnhMetaFile Sheet(int index, const SheetPlaces& places);
+    // Sheet index (from 0) recorded as its page: the cards of its rows in their
+    // places, moved and scaled by the printer correction adjust, the places past the
+    // last row empty. Raises MergeError for a missing field or a QR code text that
+    // does not fit.
+    TEnhMetaFile Sheet(int index, const SheetPlaces& places, const TPageAdjust& adjust = {});
 
 private:
     struct Merged;

@@ -42,3 +42,8 @@ int32_t RoundHalfEven(double value)
     return static_cast<int32_t>(
         std::clamp(std::nearbyint(value), double(INT32_MIN), double(INT32_MAX)));
 }
+
+int32_t MmToPixels(double mm, double dpi)
+{
+    return RoundHalfEven(mm * dpi / 25.4);
+}

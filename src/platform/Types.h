@@ -62,6 +62,10 @@ TColor ColorToRGB(TColor color);
 // Rounding to the nearest integer with halves to the even neighbour.
 int32_t RoundHalfEven(double value);
 
+// A length in millimetres as whole pixels at dpi pixels per inch, halves to even:
+// the one conversion every page, print and view uses.
+int32_t MmToPixels(double mm, double dpi);
+
 // Raised for platform failures: files that cannot be opened, unreadable pictures,
 // streams that end early. The text is meant for the user.
 class PlatformError : public std::runtime_error

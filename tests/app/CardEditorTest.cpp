@@ -101,21 +101,21 @@ TEST_F(CardEditor, ZoomCommandsStepAndClampAndClearTheSelection)
     SelectRoundedRect();
     ASSERT_TRUE(FrameShown());
     form->Action_ViewZoomUp->trigger();
-    EXPECT_EQ(form->Panel_Card->Tag, 11);
+    EXPECT_EQ(form->ZoomStep(), 11);
     EXPECT_EQ(form->Card->GetSelected(), nullptr);
     EXPECT_FALSE(FrameShown());
 
     form->SetZoom(30);
     SelectRoundedRect();
     form->Action_ViewZoomUp->trigger();
-    EXPECT_EQ(form->Panel_Card->Tag, 30);
+    EXPECT_EQ(form->ZoomStep(), 30);
     EXPECT_EQ(form->StatusBar1->SimpleText(), "Zoom: 800.0 %, (30)");
     EXPECT_EQ(form->Card->GetSelected(), nullptr);
     EXPECT_FALSE(FrameShown());
 
     form->SetZoom(-5);
     form->Action_ViewZoomDown->trigger();
-    EXPECT_EQ(form->Panel_Card->Tag, -5);
+    EXPECT_EQ(form->ZoomStep(), -5);
     EXPECT_EQ(form->PaintBox_Card->size(), QSize(243, 147));
 }
 
@@ -126,20 +126,20 @@ TEST_F(CardEditor, ZoomCommandsDoNothingOnTheCalendarPage)
     form->Action_ViewZoomUp->trigger();
     form->Action_ViewZoomDown->trigger();
     form->Action_ViewZoomDown->trigger();
-    EXPECT_EQ(form->Panel_Card->Tag, 10);
+    EXPECT_EQ(form->ZoomStep(), 10);
     EXPECT_EQ(form->StatusBar1->SimpleText(), "kept");
 }
 
 TEST_F(CardEditor, EveryWheelNotchOverTheCardZooms)
 {
     SendWheel(form->PaintBox_Card, 120);
-    EXPECT_EQ(form->Panel_Card->Tag, 11);
+    EXPECT_EQ(form->ZoomStep(), 11);
     SendWheel(form->PaintBox_Card, -240); // two notches in one event
-    EXPECT_EQ(form->Panel_Card->Tag, 9);
+    EXPECT_EQ(form->ZoomStep(), 9);
     SendWheel(form->PaintBox_Card, 60); // half a notch waits for the other half
-    EXPECT_EQ(form->Panel_Card->Tag, 9);
+    EXPECT_EQ(form->ZoomStep(), 9);
     SendWheel(form->PaintBox_Card, 60);
-    EXPECT_EQ(form->Panel_Card->Tag, 10);
+    EXPECT_EQ(form->ZoomStep(), 10);
 }
 
 TEST_F(CardEditor, WheelOverTheFrameZoomsAndHidesTheFrame)
@@ -147,7 +147,7 @@ TEST_F(CardEditor, WheelOverTheFrameZoomsAndHidesTheFrame)
     SelectRoundedRect();
     ASSERT_TRUE(FrameShown());
     SendWheel(Frame(), -120);
-    EXPECT_EQ(form->Panel_Card->Tag, 9);
+    EXPECT_EQ(form->ZoomStep(), 9);
     EXPECT_FALSE(FrameShown());
     EXPECT_EQ(form->Card->GetSelected(), nullptr);
 }
@@ -167,7 +167,7 @@ TEST_F(CardEditor, WheelOverTheScrollBoxZoomsInsteadOfScrolling)
     for (const auto& c : cases) {
         SendWheel(c.target, -120); // towards the user: would scroll down
         QApplication::processEvents();
-        EXPECT_EQ(form->Panel_Card->Tag, c.expectedStep) << c.target->objectName().toStdString();
+        EXPECT_EQ(form->ZoomStep(), c.expectedStep) << c.target->objectName().toStdString();
         EXPECT_EQ(vertical->value(), 0);
     }
 }
@@ -184,7 +184,7 @@ TEST_F(CardEditor, PageSwitchingKeepsZoomSelectionAndStatus)
     EXPECT_EQ(form->PageControl1->currentIndex(), 0);
     form->Action_PageBackward->trigger();
     EXPECT_EQ(form->PageControl1->currentIndex(), 1);
-    EXPECT_EQ(form->Panel_Card->Tag, 10);
+    EXPECT_EQ(form->ZoomStep(), 10);
     EXPECT_EQ(form->Card->GetSelected(), Item(kRoundedRect));
     EXPECT_TRUE(FrameShown());
     EXPECT_EQ(form->StatusBar1->SimpleText(), status);
@@ -267,7 +267,7 @@ TEST_F(CardEditor, CornerDragMovesThoseEdgesOnTheMillimetreGrid)
     EXPECT_EQ(Item(kRoundedRect)->BoundsRect(), (TRect{3500, 3200, 9000, 5400}));
     EXPECT_EQ(FrameBounds(), (TRect{265, 242, 681, 409}));
     EXPECT_EQ(form->DragStartRect, (TRect{241, 234, 681, 409}));
-    EXPECT_EQ(form->PaintBox_Resizer->Tag, 0);
+    EXPECT_EQ(form->DragMode(), TDragMode::dmNone);
 }
 
 struct EdgeDrag
@@ -353,7 +353,7 @@ TEST_F(CardEditor, RightPressOnTheFrameStartsNoDrag)
 {
     SelectRoundedRect();
     QTest::mousePress(Frame(), Qt::RightButton, {}, QPoint(3, 3));
-    EXPECT_EQ(form->PaintBox_Resizer->Tag, 0);
+    EXPECT_EQ(form->DragMode(), TDragMode::dmNone);
     QTest::mouseRelease(Frame(), Qt::RightButton, {}, QPoint(3, 3));
 }
 
@@ -396,9 +396,9 @@ TEST_F(CardEditor, HoverAndPressReadTheBandsInTheirOwnOrder)
     QTest::mouseMove(Frame(), leftRightBottom);
     EXPECT_EQ(Frame()->cursor().shape(), Qt::SizeBDiagCursor); // left and bottom first
     QTest::mousePress(Frame(), Qt::LeftButton, {}, leftRightBottom);
-    EXPECT_EQ(form->PaintBox_Resizer->Tag, 5); // right and bottom first
+    EXPECT_EQ(int(form->DragMode()), 5); // right and bottom first
     QTest::mouseRelease(Frame(), Qt::LeftButton, {}, leftRightBottom);
-    EXPECT_EQ(form->PaintBox_Resizer->Tag, 0);
+    EXPECT_EQ(form->DragMode(), TDragMode::dmNone);
 }
 
 struct Zone
@@ -423,7 +423,7 @@ TEST_F(CardEditor, EachZoneStartsItsModeWithItsCursor)
         QTest::mouseMove(Frame(), zone.pos);
         EXPECT_EQ(Frame()->cursor().shape(), zone.hover);
         QTest::mousePress(Frame(), Qt::LeftButton, {}, zone.pos);
-        EXPECT_EQ(form->PaintBox_Resizer->Tag, zone.mode);
+        EXPECT_EQ(int(form->DragMode()), zone.mode);
         if (zone.mode == -1) {
             EXPECT_EQ(Frame()->cursor().shape(), Qt::SizeAllCursor);
         }
@@ -625,9 +625,9 @@ TEST_F(CardEditor, ArrowKeysMoveTheSelectedItemOnTheGridAltOffIt)
         EXPECT_EQ(FrameBounds(), form->FrameRectOf(*item));
     }
     // Shift+Up still zooms.
-    const int zoom = form->Panel_Card->Tag;
+    const int zoom = form->ZoomStep();
     QTest::keyClick(form->PaintBox_Card, Qt::Key_Up, Qt::ShiftModifier);
-    EXPECT_EQ(form->Panel_Card->Tag, zoom + 1);
+    EXPECT_EQ(form->ZoomStep(), zoom + 1);
     EXPECT_EQ(form->Editor->History().count(), steps);
 }
 

@@ -30,7 +30,7 @@ TEST_F(FormTest, StartsOnTheCalendarPageWithTheSampleCardAtStepTen)
     EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet_Calendar);
     EXPECT_EQ(form->PageControl1->tabText(0), Str("カレンダー"));
     EXPECT_EQ(form->PageControl1->tabText(1), Str("名刺"));
-    EXPECT_EQ(form->Panel_Card->Tag, 10);
+    EXPECT_EQ(form->ZoomStep(), 10);
     EXPECT_EQ(form->StatusBar1->SimpleText(), "Zoom: 200.0 %, (10)");
     EXPECT_EQ(form->PaintBox_Card->size(), QSize(688, 416));
     EXPECT_EQ(form->Panel_Card->ClientSize(), QSize(688, 416));
@@ -38,7 +38,7 @@ TEST_F(FormTest, StartsOnTheCalendarPageWithTheSampleCardAtStepTen)
     EXPECT_EQ(form->Panel1->pos(), QPoint(8, 8));
     EXPECT_EQ(form->Panel_Card->pos(), QPoint(2, 2));
     EXPECT_FALSE(form->PaintBox_Resizer->isVisibleTo(form.get()));
-    EXPECT_EQ(form->PaintBox_Resizer->Tag, 0);
+    EXPECT_EQ(form->DragMode(), TDragMode::dmNone);
     EXPECT_EQ(form->Card->GetSelected(), nullptr);
     EXPECT_EQ(form->Card->Count(), 10);
 }
@@ -184,9 +184,9 @@ INSTANTIATE_TEST_SUITE_P(Steps, ZoomTable,
 TEST_F(FormTest, SetZoomClampsTheStepItKeeps)
 {
     form->SetZoom(40);
-    EXPECT_EQ(form->Panel_Card->Tag, 30);
+    EXPECT_EQ(form->ZoomStep(), 30);
     form->SetZoom(-9);
-    EXPECT_EQ(form->Panel_Card->Tag, -5);
+    EXPECT_EQ(form->ZoomStep(), -5);
 }
 
 struct YearListCase
@@ -362,11 +362,11 @@ TEST_F(FormTest, MenuEntryRunsItsActionAndFollowsItsEnabledState)
 {
     ShowCardPage();
     form->MenuItem16->trigger();
-    EXPECT_EQ(form->Panel_Card->Tag, 11);
+    EXPECT_EQ(form->ZoomStep(), 11);
     form->Action_ViewZoomUp->setEnabled(false);
     EXPECT_FALSE(form->MenuItem16->isEnabled());
     form->MenuItem16->trigger();
-    EXPECT_EQ(form->Panel_Card->Tag, 11);
+    EXPECT_EQ(form->ZoomStep(), 11);
 }
 
 TEST_F(FormTest, FileMenuEnablesOpenAndSaveOnlyOnTheCardPage)

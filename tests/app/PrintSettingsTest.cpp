@@ -1,5 +1,6 @@
 #include "AppTestHelpers.h"
 
+#include "app/MergePrinting.h"
 #include "app/PrintSettingsHolder.h"
 #include "app/Settings.h"
 #include "card/StockFile.h"
@@ -256,6 +257,164 @@ TEST_F(PrintSettings, PrinterCorrectionMovesThePrintedCardsButNotTheExport)
     TSheetPrint exported = print;
     exported.Adjust = {};
     EXPECT_EQ(form->PrintSettings->ExportedSheet(), exported);
+}
+
+// Merge printing from the File menu with a table of rows (one quarter card each);
+// the sheets go to the PDF printer or are exported.
+class MergePrinting : public PrintSettings
+{
+protected:
+    void SetUp() override
+    {
+        PrintSettings::SetUp();
+        ShowCardPage();
+        MakeQuarterCard(*form->Card);
+        scoped.reset();
+        hooks.fileDialog = [this](TFileDialog& dialog) {
+            dialog.FileName = dialog.kind == TFileDialog::Kind::Open ? csv : exported;
+            return true;
+        };
+        onModal = [this](QDialog& dialog) {
+            if (auto* merge = dynamic_cast<TMergePrintForm*>(&dialog))
+                (pressPrint ? merge->Button_Print : merge->Button_Export)->click();
+            return int(QDialog::Accepted);
+        };
+        hooks.error = [this](const QString& text) {
+            Prompts::MessageRequest shown;
+            shown.text = text;
+            messages.push_back(shown);
+        };
+        scoped.emplace(hooks);
+    }
+
+    void WriteTable(int rows)
+    {
+        csv = dir.filePath("table.csv");
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("name\n");
+        for (int r = 1; r <= rows; ++r)
+            file.write(QByteArray("row") + QByteArray::number(r) + '\n');
+    }
+
+    // The quarter cards of the first page, place by place, where the stock puts
+    // them: place k at (left + pitchX * column, top + pitchY * row) mm, moved by
+    // (dx, dy).
+    void ExpectCardsAt(const QString& file, int places, int columns, double left, double top,
+                       double pitchX, double pitchY, double dx = 0, double dy = 0)
+    {
+        QString error;
+        const QImage page = RenderPdfPage(file, kDpi, &error);
+        ASSERT_FALSE(page.isNull()) << error.toStdString();
+        for (int place = 0; place < places; ++place) {
+            SCOPED_TRACE(testing::Message() << "place " << place + 1);
+            const double x = left + pitchX * (place % columns) + dx;
+            const double y = top + pitchY * (place / columns) + dy;
+            const std::array<double, 4> edges = QuarterCardEdgesMm(page, kDpi, x, y);
+            const double expected[] = {x, x + 45.5, y, y + 27.5};
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(edges[k], expected[k], 0.15) << "edge " << k;
+        }
+    }
+
+    void Run(bool print)
+    {
+        pressPrint = print;
+        form->Action_FileMergePrint->trigger();
+    }
+
+    QString Texts() const
+    {
+        QStringList texts;
+        for (const Prompts::MessageRequest& m : messages)
+            texts << m.text;
+        return texts.join('\n');
+    }
+
+    QString csv, exported;
+    bool pressPrint = true;
+};
+
+TEST_F(MergePrinting, FollowsTheChosenStockOnItsPaper)
+{
+    TSheetPrint print;
+    print.Layout = LetterTwoByFour();
+    UseSettings(print);
+    WriteTable(9);
+
+    Run(true); // A4 in the printer: refused, as the card sheet is
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("用紙サイズがLetterではありません（")))
+        << messages[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    messages.clear();
+    SetPaper(QPageSize::Letter);
+    Run(true);
+    EXPECT_TRUE(messages.empty()) << Texts().toStdString();
+    const PdfInfo info = ReadPdfInfo(pdf);
+    if (info.pages < 0)
+        GTEST_SKIP() << "pdfinfo is not installed";
+    EXPECT_EQ(info.pages, 2);             // eight rows, then one
+    EXPECT_NEAR(info.widthPt, 612, 0.5);  // 215.9 mm
+    EXPECT_NEAR(info.heightPt, 792, 0.5); // 279.4 mm
+    ExpectCardsAt(pdf, 8, 2, 15, 22, 95, 60);
+}
+
+TEST_F(MergePrinting, PrintsThroughThePrinterCorrectionButExportsWithout)
+{
+    TSheetPrint print;
+    print.Adjust = TPageAdjust{15, -8, 1000, 1000};
+    UseSettings(print);
+    WriteTable(3);
+
+    Run(true);
+    EXPECT_TRUE(messages.empty()) << Texts().toStdString();
+    ExpectCardsAt(pdf, 3, 2, 14, 11, 91, 55, 1.5, -0.8);
+
+    exported = dir.filePath("merged.pdf");
+    Run(false);
+    EXPECT_TRUE(messages.empty()) << Texts().toStdString();
+    ExpectCardsAt(exported, 3, 2, 14, 11, 91, 55);
+}
+
+TEST_F(MergePrinting, ExportsPagesOfTheStockWithAnExactA4Box)
+{
+    WriteTable(11);
+    exported = dir.filePath("merged.pdf");
+    Run(false);
+    EXPECT_TRUE(messages.empty()) << Texts().toStdString();
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    // 210 x 297 mm in points on both pages, not Qt's whole points.
+    EXPECT_EQ(bytes.count("/MediaBox [0 0.110236 595.275591 842"), 2);
+    ExpectCardsAt(exported, 10, 2, 14, 11, 91, 55);
+
+    TSheetPrint print;
+    print.Layout = LetterTwoByFour();
+    UseSettings(print);
+    exported = dir.filePath("letter.pdf");
+    Run(false);
+    const PdfInfo info = ReadPdfInfo(exported);
+    if (info.pages < 0)
+        GTEST_SKIP() << "pdfinfo is not installed";
+    EXPECT_EQ(info.pages, 2);
+    EXPECT_NEAR(info.widthPt, 612, 0.5);
+    EXPECT_NEAR(info.heightPt, 792, 0.5);
+    ExpectCardsAt(exported, 8, 2, 15, 22, 95, 60);
+}
+
+TEST_F(MergePrinting, AnExportThatCannotBeWrittenIsReportedInJapanese)
+{
+    WriteTable(2);
+    exported = dir.filePath("missing/merged.pdf");
+    Run(false);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("書き込めません")))
+        << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.contains(exported)) << messages[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(exported));
 }
 
 } // namespace

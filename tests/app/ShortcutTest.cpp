@@ -42,16 +42,16 @@ TEST_F(Shortcuts, ZoomKeysWorkOnTheCardPageOnly)
     const int year = form->ComboBox_Year->currentIndex();
     PressIn(form->ComboBox_Year, Qt::Key_Down, Qt::ShiftModifier);
     PressIn(form->ComboBox_Year, Qt::Key_Up, Qt::ShiftModifier);
-    EXPECT_EQ(form->Panel_Card->Tag, 10);
+    EXPECT_EQ(form->ZoomStep(), 10);
     EXPECT_EQ(form->StatusBar1->SimpleText(), "Zoom: 200.0 %, (10)");
     EXPECT_EQ(form->ComboBox_Year->currentIndex(), year); // the combo box saw no key
 
     ShowCardPage();
     PressIn(form->PageControl1, Qt::Key_Up, Qt::ShiftModifier);
-    EXPECT_EQ(form->Panel_Card->Tag, 11);
+    EXPECT_EQ(form->ZoomStep(), 11);
     PressIn(form->ScrollBox1, Qt::Key_Down, Qt::ShiftModifier);
     PressIn(form->ScrollBox1, Qt::Key_Down, Qt::ShiftModifier);
-    EXPECT_EQ(form->Panel_Card->Tag, 9);
+    EXPECT_EQ(form->ZoomStep(), 9);
     EXPECT_EQ(form->StatusBar1->SimpleText(), "Zoom: 186.6 %, (9)");
 }
 

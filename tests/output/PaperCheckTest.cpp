@@ -1,4 +1,4 @@
-#include "app/PaperCheck.h"
+#include "output/PaperCheck.h"
 
 #include <gtest/gtest.h>
 
