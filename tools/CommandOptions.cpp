@@ -2,7 +2,7 @@
 #include "Commands.h"
 #include "ToolErrors.h"
 
-#include "app/CalendarPage.h"
+#include "calendar/CalendarSettings.h"
 #include "calendar/Holidays.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 #include "Commands.h"
 #include "WriteOutput.h"
 
-#include "app/CalendarPage.h"
+#include "calendar/CalendarSettings.h"
 
 #include <QDate>
 

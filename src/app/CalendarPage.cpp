@@ -1,7 +1,6 @@
 #include "app/CalendarPage.h"
 
 #include "app/Prompts.h"
-#include "app/Settings.h"
 #include "app/Unit1.h"
 #include "calendar/Holidays.h"
 #include "dialogs/PrintPreviewUnit.h"
@@ -11,56 +10,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QPainter>
 
 #include <exception>
 
-// ---- Settings, holidays and the page ---------------------------------------------
-
-int YearOfText(const QString& text, int notANumber)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok ? value : notANumber;
-}
-
-TMyCalendar MakeCalendar(const TCalendarSettings& settings, const QDate& today)
-{
-    TMyCalendar calendar(settings.Year, today);
-    calendar.Lang = settings.Lang;
-    calendar.WeekNum = settings.WeekNum;
-    calendar.SetJpnFiscalYear(settings.JpnFiscalYear);
-    return calendar;
-}
-
-QString HolidaysFileIn(const QString& directory)
-{
-    return QDir(directory).filePath(QStringLiteral("Holidays.txt"));
-}
-
-QString FindHolidaysFile(const QString& programDir)
-{
-    // The user's own file first: beside an installed program nobody but the
-    // administrator can write.
-    for (const QString& directory : {Settings::ConfigFolder(), programDir}) {
-        const QString fileName = HolidaysFileIn(directory);
-        if (QFileInfo::exists(fileName))
-            return fileName;
-    }
-    return {};
-}
-
-bool LoadHolidaysIfPresent(const QString& fileName)
-{
-    // Anything of that name counts: a folder or an unreadable file is reported by
-    // the loader rather than passed over in silence.
-    if (!QFileInfo::exists(fileName))
-        return false;
-    LoadHolidays(fileName.toStdString());
-    return true;
-}
+// ---- The page ---------------------------------------------
 
 std::optional<std::string> PaintA4Page(QPainter& painter, int width, int height,
                                        const std::function<TEnhMetaFile()>& record)
