@@ -14,6 +14,7 @@ packages=(
   python3 emf2svg poppler-utils xdotool clang libclang-rt-14-dev
   librsvg2-bin groff-base desktop-file-utils libxml2-utils shared-mime-info dpkg-dev
   libqrencode-dev zbar-tools
+  libical-dev python3-icalendar python3-dateutil
 )
 
 missing=()

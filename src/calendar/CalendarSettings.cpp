@@ -13,12 +13,18 @@ int YearOfText(const QString& text, int notANumber)
     return ok ? value : notANumber;
 }
 
-TMyCalendar MakeCalendar(const TCalendarSettings& settings, const QDate& today)
+TMyCalendar MakeCalendar(const TCalendarSettings& settings, const QDate& today,
+                         const TOwnDates& dates)
 {
     TMyCalendar calendar(settings.Year, today);
     calendar.Lang = settings.Lang;
     calendar.WeekNum = settings.WeekNum;
     calendar.SetJpnFiscalYear(settings.JpnFiscalYear);
+    calendar.FirstMonth = settings.FirstMonth;
+    calendar.WeekStart = settings.WeekStart;
+    calendar.DayOffColor = settings.DayOffColor;
+    calendar.EventColor = settings.EventColor;
+    calendar.OwnDates = dates;
     return calendar;
 }
 

@@ -16,14 +16,21 @@ struct TCalendarSettings
     int Lang = 1;
     bool WeekNum = true;
     bool JpnFiscalYear = true;
+    // 1..12, or 0 for the year form's own first month.
+    int FirstMonth = 0;
+    TWeekStart WeekStart = TWeekStart::Sunday;
+    TColor DayOffColor = kDefaultDayOffColor;
+    TColor EventColor = kDefaultEventColor;
     friend bool operator==(const TCalendarSettings&, const TCalendarSettings&) = default;
 };
 
 // The integer value of a year text, or notANumber when the text is not one.
 int YearOfText(const QString& text, int notANumber);
 
-// The calendar drawn for these settings; today stands for the local date.
-TMyCalendar MakeCalendar(const TCalendarSettings& settings, const QDate& today);
+// The calendar drawn for these settings and own dates; today stands for the local
+// date.
+TMyCalendar MakeCalendar(const TCalendarSettings& settings, const QDate& today,
+                         const TOwnDates& dates = {});
 
 // Holidays.txt in directory.
 QString HolidaysFileIn(const QString& directory);
