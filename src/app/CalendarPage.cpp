@@ -1,5 +1,6 @@
 #include "app/CalendarPage.h"
 
+#include "app/CalendarOptions.h"
 #include "app/Prompts.h"
 #include "app/Unit1.h"
 #include "calendar/Holidays.h"
@@ -44,13 +45,16 @@ std::optional<std::string> PaintA4Page(QPainter& painter, int width, int height,
 
 TCalendarSettings TForm1::CalendarSettings() const
 {
-    return {YearOfText(ComboBox_Year->currentText(), 0), ComboBox_Lang->currentIndex(),
-            CheckBox_WeekNum->isChecked(), CheckBox_JpnFiscalYear->isChecked()};
+    TCalendarSettings settings{YearOfText(ComboBox_Year->currentText(), 0),
+                               ComboBox_Lang->currentIndex(), CheckBox_WeekNum->isChecked(),
+                               CheckBox_JpnFiscalYear->isChecked()};
+    CalendarOptions->Apply(settings);
+    return settings;
 }
 
 TMyCalendar TForm1::CalendarFromControls() const
 {
-    return MakeCalendar(CalendarSettings(), environment_.today());
+    return MakeCalendar(CalendarSettings(), environment_.today(), CalendarOptions->Dates());
 }
 
 void TForm1::CalendarFormShow()
@@ -65,6 +69,7 @@ void TForm1::CalendarFormShow()
         Prompts::ShowError(QString::fromUtf8(error.what()) +
                            QStringLiteral("\n組み込みの祝日で表示します。"));
     }
+    CalendarOptions->LoadDates();
 }
 
 void TForm1::PaintBox_CalendarPaint(QPainter& painter, const QRect&)
@@ -72,8 +77,10 @@ void TForm1::PaintBox_CalendarPaint(QPainter& painter, const QRect&)
     const TCalendarSettings settings = CalendarSettings();
     const QDate today = environment_.today();
     const std::optional<std::string> failure =
-        PaintA4Page(painter, PaintBox_Calendar->width(), PaintBox_Calendar->height(),
-                    [&] { return MakeCalendar(settings, today).MakeMetafile(std::string()); });
+        PaintA4Page(painter, PaintBox_Calendar->width(), PaintBox_Calendar->height(), [&] {
+            return MakeCalendar(settings, today, CalendarOptions->Dates())
+                .MakeMetafile(std::string());
+        });
     if (!failure) {
         calendarPaintFailure_.reset();
         return;

@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/CalendarOptions.h"
 #include "app/CardDrop.h"
 #include "app/CardFileHandling.h"
 #include "app/Export.h"
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -156,6 +158,10 @@ void TForm1::createCalendarPage()
     CheckBox_JpnFiscalYear->setObjectName("CheckBox_JpnFiscalYear");
     CheckBox_JpnFiscalYear->setChecked(true);
     PlaceControl(CheckBox_JpnFiscalYear, 464, 6, 82, 22);
+
+    CalendarOptions = new TCalendarOptions(Panel_Calendar);
+    CalendarOptions->setObjectName("CalendarOptions");
+    PlaceControl(CalendarOptions, 552, 3, 420, 26);
 
     PaintBox_Calendar = new TPaintBox(TabSheet_Calendar);
     PaintBox_Calendar->setObjectName("PaintBox_Calendar");
@@ -451,6 +457,10 @@ void TForm1::bindHandlers()
     connect(CheckBox_WeekNum, &QCheckBox::toggled, this, &TForm1::CheckBox_WeekNumChange);
     connect(CheckBox_JpnFiscalYear, &QCheckBox::toggled, this,
             &TForm1::CheckBox_JpnFiscalYearChange);
+    connect(CalendarOptions, &TCalendarOptions::Changed, this,
+            [this] { PaintBox_Calendar->update(); });
+    connect(CalendarOptions->Button_Dates, &QPushButton::clicked, this,
+            [this] { CalendarOptions->EditDates(CalendarSettings(), environment_.today()); });
 }
 
 // ---- Shortcuts ----------------------------------------------------------------------
