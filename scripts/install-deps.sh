@@ -15,6 +15,7 @@ packages=(
   librsvg2-bin groff-base desktop-file-utils libxml2-utils shared-mime-info dpkg-dev
   libqrencode-dev zbar-tools
   fonts-dejavu-core
+  libical-dev python3-icalendar python3-dateutil
 )
 
 missing=()

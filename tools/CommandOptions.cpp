@@ -2,8 +2,9 @@
 #include "Commands.h"
 #include "ToolErrors.h"
 
-#include "app/CalendarPage.h"
+#include "calendar/CalendarSettings.h"
 #include "calendar/Holidays.h"
+#include "calendar/IcsImport.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -37,4 +38,60 @@ void LoadHolidaysOption(const std::optional<std::string>& fileName)
         fileName.value_or(FindHolidaysFile(QCoreApplication::applicationDirPath()).toStdString());
     if (fileName || QFileInfo::exists(QString::fromStdString(chosen)))
         ReadingHolidayFile(chosen, [&] { LoadHolidays(chosen); });
+}
+
+int ParseFirstMonthOption(const std::string& text)
+{
+    const int month = YearOfText(QString::fromStdString(text), 0);
+    if (month < 1 || month > 12)
+        throw UsageError("--first-month needs a month from 1 to 12, not \"" + text + "\"");
+    return month;
+}
+
+TWeekStart ParseWeekStartOption(const std::string& text)
+{
+    if (text == "sun")
+        return TWeekStart::Sunday;
+    if (text == "mon")
+        return TWeekStart::Monday;
+    throw UsageError("--week-start needs sun or mon, not \"" + text + "\"");
+}
+
+TDateKind ParseDateKindOption(const std::string& text)
+{
+    if (text == "event")
+        return TDateKind::Event;
+    if (text == "dayoff")
+        return TDateKind::DayOff;
+    throw UsageError("--ics-kind needs event or dayoff, not \"" + text + "\"");
+}
+
+bool OwnDateSources::Take(const std::vector<std::string>& args, size_t& index)
+{
+    const std::string& arg = args[index];
+    if (arg == "--dates")
+        datesFiles.push_back(OptionValue(args, index));
+    else if (arg == "--ics")
+        icsFiles.push_back(OptionValue(args, index));
+    else if (arg == "--ics-kind")
+        icsKind = ParseDateKindOption(OptionValue(args, index));
+    else
+        return false;
+    return true;
+}
+
+TOwnDates OwnDateSources::Load(const QDate& first, const QDate& last) const
+{
+    TOwnDates dates;
+    for (const std::string& fileName : datesFiles)
+        ReadingDatesFile(fileName, [&] {
+            const TOwnDates read = LoadOwnDates(fileName);
+            dates.insert(dates.end(), read.begin(), read.end());
+        });
+    for (const std::string& fileName : icsFiles)
+        ReadingIcsFile(fileName, [&] {
+            const TOwnDates read = LoadIcs(fileName, first, last, icsKind);
+            dates.insert(dates.end(), read.begin(), read.end());
+        });
+    return OwnDatesWithin(dates, first, last);
 }

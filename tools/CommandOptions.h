@@ -1,5 +1,10 @@
 #pragma once
 
+#include "calendar/Calendar.h"
+#include "calendar/OwnDates.h"
+
+#include <QDate>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,3 +22,23 @@ int ParseYearOption(const std::string& option, const std::string& text);
 // Loads the holiday file named by --holidays, which must be readable, or else the
 // one the program would read at start, if any.
 void LoadHolidaysOption(const std::optional<std::string>& fileName);
+
+// --first-month M: 1 to 12.
+int ParseFirstMonthOption(const std::string& text);
+// --week-start sun|mon.
+TWeekStart ParseWeekStartOption(const std::string& text);
+// --ics-kind event|dayoff: what the imported events become.
+TDateKind ParseDateKindOption(const std::string& text);
+
+// The own dates of --dates files and --ics files, those of the .ics files within
+// first..last; a file that cannot be read or holds a line that is not a date fails
+// with one English line naming it and the line.
+struct OwnDateSources
+{
+    std::vector<std::string> datesFiles;
+    std::vector<std::string> icsFiles;
+    TDateKind icsKind = TDateKind::Event;
+    // Takes the option at args[index] if it is one of the above; false otherwise.
+    bool Take(const std::vector<std::string>& args, size_t& index);
+    TOwnDates Load(const QDate& first, const QDate& last) const;
+};

@@ -46,6 +46,17 @@ public:
 inline const CommandOption kDpiOption = {
     "--dpi N", "resolution of a .png page in pixels per inch, 1 to 1200 (default 150)"};
 
+// The options that bring in own dates (CommandOptions.h).
+inline const CommandOption kDatesOption = {
+    "--dates FILE", "a dates file of days off (休業日) and events (予定), one "
+                    "\"YYYY-MM-DD[..YYYY-MM-DD]<TAB>kind<TAB>name\" line each, UTF-8 or Shift-JIS"};
+inline const CommandOption kIcsOption = {
+    "--ics FILE", "the events of an iCalendar file, repetitions expanded, timed events dated in "
+                  "Japan time; a broken file is refused whole"};
+inline const CommandOption kIcsKindOption = {
+    "--ics-kind event|dayoff", "the events of --ics become events (予定, default) or days off "
+                               "(休業日)"};
+
 // card --sample OUT, card FILE.kcrd OUT: the A4 sheet of ten cards of the sample
 // card or of a card file, opened as the program opens it (ExportCard.cpp). An OUT
 // ending in .kcrd is the card itself, saved as the program saves it. Options
@@ -63,3 +74,7 @@ int RunCalendarExport(const std::vector<std::string>& args);
 // per holiday of the years, in date order, on the standard output
 // (ExportHolidays.cpp).
 int RunHolidaysExport(const std::vector<std::string>& args);
+// dates (--ics FILE | --dates FILE)... --year Y [--first-month M] [--ics-kind K]:
+// the own dates of the twelve months from M/Y as dates-file lines, in date order,
+// on the standard output (ExportDates.cpp).
+int RunDatesExport(const std::vector<std::string>& args);

@@ -2,7 +2,7 @@
 #include "Commands.h"
 #include "DpiOption.h"
 
-#include "app/CalendarPage.h"
+#include "calendar/CalendarSettings.h"
 #include "output/PageFiles.h"
 
 #include <QDate>
@@ -29,9 +29,12 @@ int RunCalendarExport(const std::vector<std::string>& arguments)
     const int dpi = TakeDpiOption(args);
     TCalendarSettings settings; // as the page starts: this fiscal year, Japanese, both boxes on
     std::optional<std::string> holidays;
+    OwnDateSources dates;
     std::optional<std::string> out;
     for (size_t index = 0; index < args.size(); ++index) {
         const std::string& arg = args[index];
+        if (dates.Take(args, index))
+            continue;
         if (arg == "--year")
             settings.Year = ParseYearOption(arg, OptionValue(args, index));
         else if (arg == "--lang")
@@ -42,6 +45,10 @@ int RunCalendarExport(const std::vector<std::string>& arguments)
             settings.JpnFiscalYear = arg == "--fiscal";
         else if (arg == "--holidays")
             holidays = OptionValue(args, index);
+        else if (arg == "--week-start")
+            settings.WeekStart = ParseWeekStartOption(OptionValue(args, index));
+        else if (arg == "--first-month")
+            settings.FirstMonth = ParseFirstMonthOption(OptionValue(args, index));
         else if (arg.size() > 1 && arg[0] == '-')
             throw UsageError("unknown option " + arg);
         else if (out)
@@ -54,6 +61,8 @@ int RunCalendarExport(const std::vector<std::string>& arguments)
 
     LoadHolidaysOption(holidays);
 
-    WriteOutput(MakeCalendar(settings, QDate::currentDate()).MakeMetafile({}), *out, dpi);
+    TMyCalendar calendar = MakeCalendar(settings, QDate::currentDate());
+    calendar.OwnDates = dates.Load(calendar.FirstDay(), calendar.EndDay().addDays(-1));
+    WriteOutput(calendar.MakeMetafile({}), *out, dpi);
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "Help.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -9,7 +11,8 @@ constexpr char kTool[] = "cardcal-export";
 
 constexpr char kDescription[] =
     "Writes the pages of cardcal without its window, for scripts: the A4 sheet of ten "
-    "business cards, or the calendar page with Japanese holidays. It needs no display.";
+    "business cards, or the calendar page with Japanese holidays and the office's own days off and "
+    "events. It needs no display.";
 constexpr char kOutputText[] =
     "OUT is written in the format its extension names: .emf the A4 recording that the "
     "program prints, .pdf one A4 page at true size, .png an A4 page on white. A file is "
@@ -118,13 +121,24 @@ std::string UsageOf(const ExportCommand& command, const char* first)
 std::string Roff(const std::string& text)
 {
     std::string out;
-    for (char c : text) {
-        if (c == '\\')
+    for (size_t index = 0; index < text.size(); ++index) {
+        const unsigned char c = static_cast<unsigned char>(text[index]);
+        if (c == '\\') {
             out += "\\e";
-        else if (c == '-')
+        } else if (c == '-') {
             out += "\\-";
-        else
-            out += c;
+        } else if (c >= 0xC0) {
+            // groff reads its input as Latin-1: other characters go by code point.
+            const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            uint32_t code = c & (0x3F >> (length - 1));
+            for (int k = 1; k < length && index + 1 < text.size(); ++k)
+                code = code << 6 | (static_cast<unsigned char>(text[++index]) & 0x3F);
+            char escaped[16];
+            std::snprintf(escaped, sizeof escaped, "\\[u%04X]", static_cast<unsigned>(code));
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
     }
     if (!out.empty() && (out[0] == '.' || out[0] == '\''))
         out.insert(0, "\\&");

@@ -1,5 +1,7 @@
 #include "ToolErrors.h"
 
+#include "calendar/IcsImport.h"
+#include "calendar/OwnDates.h"
 #include "data/DataStreamError.h"
 #include "platform/Types.h"
 
@@ -46,6 +48,71 @@ void ReadingHolidayFile(const std::string& fileName, const std::function<void()>
         read();
     } catch (const PlatformError&) {
         throw CannotRead(fileName, "it cannot be read to its end");
+    }
+}
+
+namespace {
+
+std::string atLine(size_t line)
+{
+    return line > 0 ? "line " + std::to_string(line) + ": " : std::string();
+}
+
+} // namespace
+
+void ReadingDatesFile(const std::string& fileName, const std::function<void()>& read)
+{
+    CheckReadable(fileName, "dates file");
+    try {
+        read();
+    } catch (const OwnDatesError& error) {
+        const auto reason = [&]() -> std::string {
+            switch (error.Problem) {
+            case TDatesProblem::TooLarge:
+                return "it is too large for a dates file";
+            case TDatesProblem::Encoding:
+                return "it is neither UTF-8 nor Shift-JIS";
+            case TDatesProblem::Shape:
+                return "not \"DATE<TAB>KIND<TAB>NAME\"";
+            case TDatesProblem::Date:
+                return "the date is not YYYY-MM-DD or YYYY-MM-DD..YYYY-MM-DD";
+            case TDatesProblem::Span:
+                return "the span ends before it starts or is longer than a year";
+            case TDatesProblem::Kind:
+                return "the kind is neither 休業日 nor 予定";
+            case TDatesProblem::Unreadable:
+            case TDatesProblem::NotWritten:
+                break;
+            }
+            return "it cannot be read to its end";
+        };
+        throw CannotRead(fileName, atLine(error.Line) + reason());
+    }
+}
+
+void ReadingIcsFile(const std::string& fileName, const std::function<void()>& read)
+{
+    CheckReadable(fileName, "iCalendar file");
+    try {
+        read();
+    } catch (const IcsError& error) {
+        const auto reason = [&]() -> std::string {
+            switch (error.Problem) {
+            case TIcsProblem::TooLarge:
+                return "it is too large for an iCalendar file";
+            case TIcsProblem::NotICalendar:
+                return "it is not an iCalendar file (" + error.Detail + ")";
+            case TIcsProblem::Truncated:
+                return "it is cut short: " + error.Detail;
+            case TIcsProblem::BadLine:
+            case TIcsProblem::TooMany:
+                return error.Detail;
+            case TIcsProblem::Unreadable:
+                break;
+            }
+            return "it cannot be read to its end";
+        };
+        throw CannotRead(fileName, atLine(error.Line) + reason() + "; nothing was imported");
     }
 }
 

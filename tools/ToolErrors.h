@@ -28,6 +28,14 @@ void ReadingCardFile(const std::string& fileName, const std::function<void()>& r
 // read fails with the reason in English.
 void ReadingHolidayFile(const std::string& fileName, const std::function<void()>& read);
 
+// Runs read, which reads the dates file fileName; a line that is not a date fails
+// with its number and what is wrong with it.
+void ReadingDatesFile(const std::string& fileName, const std::function<void()>& read);
+
+// Runs read, which imports the iCalendar file fileName; a broken file fails with the
+// line libical could not read.
+void ReadingIcsFile(const std::string& fileName, const std::function<void()>& read);
+
 // Runs write, which saves a card file as fileName and answers whether it wrote it
 // completely; a failure is one English line naming the file.
 void WritingCardFile(const std::string& fileName, const std::function<bool()>& write);

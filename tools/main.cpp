@@ -45,14 +45,22 @@ const ExportCommand kCommands[] = {
      RunCardExport},
     {"calendar",
      {"[--year Y] [--lang en|ja|classic] [--weeknum|--no-weeknum] [--fiscal|--no-fiscal] "
-      "[--holidays FILE] OUT"},
+      "[--first-month M] [--week-start sun|mon] [--holidays FILE] [--dates FILE] [--ics FILE] "
+      "[--ics-kind event|dayoff] OUT"},
      "writes the calendar page of a year",
      {{"--year Y", "the year, 1900 to 2099 (default: this fiscal year)"},
       {"--lang en|ja|classic", "the names of months and weekdays (default ja)"},
       {"--weeknum, --no-weeknum", "with or without week numbers (default with)"},
       {"--fiscal, --no-fiscal", "April to March, or January to December (default April)"},
+      {"--first-month M", "the twelve months start with month M of the year, 1 to 12 (default: "
+                          "as --fiscal says)"},
+      {"--week-start sun|mon", "weeks start on Sunday or on Monday (default sun); weeks from "
+                               "Monday are numbered as ISO weeks"},
       {"--holidays FILE", "the holiday file to read (default: Holidays.txt in ~/.config/cardcal/, "
                           "else beside the program)"},
+      kDatesOption,
+      kIcsOption,
+      kIcsKindOption,
       kDpiOption},
      RunCalendarExport},
     {"holidays",
@@ -64,6 +72,16 @@ const ExportCommand kCommands[] = {
                           "else beside the program)"}},
      RunHolidaysExport,
      CommandNeeds::Core},
+    {"dates",
+     {"--ics FILE --year Y [--first-month M] [--ics-kind event|dayoff] [--dates FILE]"},
+     "lists the own dates of twelve months as lines of a dates file, "
+     "\"YYYY-MM-DD[..YYYY-MM-DD]<TAB>休業日|予定<TAB>name\", in date order",
+     {{"--year Y", "the year the months start in, 1900 to 2099"},
+      {"--first-month M", "the first month, 1 to 12 (default 1)"},
+      kIcsOption,
+      kIcsKindOption,
+      kDatesOption},
+     RunDatesExport},
 };
 
 constexpr char kTool[] = "cardcal-export";

@@ -1,7 +1,7 @@
 #include "app/CalendarPage.h"
 
+#include "app/CalendarOptions.h"
 #include "app/Prompts.h"
-#include "app/Settings.h"
 #include "app/Unit1.h"
 #include "calendar/Holidays.h"
 #include "dialogs/PrintPreviewUnit.h"
@@ -11,56 +11,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QPainter>
 
 #include <exception>
 
-// ---- Settings, holidays and the page ---------------------------------------------
-
-int YearOfText(const QString& text, int notANumber)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok ? value : notANumber;
-}
-
-TMyCalendar MakeCalendar(const TCalendarSettings& settings, const QDate& today)
-{
-    TMyCalendar calendar(settings.Year, today);
-    calendar.Lang = settings.Lang;
-    calendar.WeekNum = settings.WeekNum;
-    calendar.SetJpnFiscalYear(settings.JpnFiscalYear);
-    return calendar;
-}
-
-QString HolidaysFileIn(const QString& directory)
-{
-    return QDir(directory).filePath(QStringLiteral("Holidays.txt"));
-}
-
-QString FindHolidaysFile(const QString& programDir)
-{
-    // The user's own file first: beside an installed program nobody but the
-    // administrator can write.
-    for (const QString& directory : {Settings::ConfigFolder(), programDir}) {
-        const QString fileName = HolidaysFileIn(directory);
-        if (QFileInfo::exists(fileName))
-            return fileName;
-    }
-    return {};
-}
-
-bool LoadHolidaysIfPresent(const QString& fileName)
-{
-    // Anything of that name counts: a folder or an unreadable file is reported by
-    // the loader rather than passed over in silence.
-    if (!QFileInfo::exists(fileName))
-        return false;
-    LoadHolidays(fileName.toStdString());
-    return true;
-}
+// ---- The page ---------------------------------------------
 
 std::optional<std::string> PaintA4Page(QPainter& painter, int width, int height,
                                        const std::function<TEnhMetaFile()>& record)
@@ -90,13 +45,16 @@ std::optional<std::string> PaintA4Page(QPainter& painter, int width, int height,
 
 TCalendarSettings TForm1::CalendarSettings() const
 {
-    return {YearOfText(ComboBox_Year->currentText(), 0), ComboBox_Lang->currentIndex(),
-            CheckBox_WeekNum->isChecked(), CheckBox_JpnFiscalYear->isChecked()};
+    TCalendarSettings settings{YearOfText(ComboBox_Year->currentText(), 0),
+                               ComboBox_Lang->currentIndex(), CheckBox_WeekNum->isChecked(),
+                               CheckBox_JpnFiscalYear->isChecked()};
+    CalendarOptions->Apply(settings);
+    return settings;
 }
 
 TMyCalendar TForm1::CalendarFromControls() const
 {
-    return MakeCalendar(CalendarSettings(), environment_.today());
+    return MakeCalendar(CalendarSettings(), environment_.today(), CalendarOptions->Dates());
 }
 
 void TForm1::CalendarFormShow()
@@ -111,6 +69,7 @@ void TForm1::CalendarFormShow()
         Prompts::ShowError(QString::fromUtf8(error.what()) +
                            QStringLiteral("\n組み込みの祝日で表示します。"));
     }
+    CalendarOptions->LoadDates();
 }
 
 void TForm1::PaintBox_CalendarPaint(QPainter& painter, const QRect&)
@@ -118,8 +77,10 @@ void TForm1::PaintBox_CalendarPaint(QPainter& painter, const QRect&)
     const TCalendarSettings settings = CalendarSettings();
     const QDate today = environment_.today();
     const std::optional<std::string> failure =
-        PaintA4Page(painter, PaintBox_Calendar->width(), PaintBox_Calendar->height(),
-                    [&] { return MakeCalendar(settings, today).MakeMetafile(std::string()); });
+        PaintA4Page(painter, PaintBox_Calendar->width(), PaintBox_Calendar->height(), [&] {
+            return MakeCalendar(settings, today, CalendarOptions->Dates())
+                .MakeMetafile(std::string());
+        });
     if (!failure) {
         calendarPaintFailure_.reset();
         return;

@@ -1,48 +1,13 @@
 #pragma once
 
-#include "calendar/Calendar.h"
+#include "calendar/CalendarSettings.h"
 #include "platform/Metafile.h"
-
-#include <QDate>
-#include <QString>
 
 #include <functional>
 #include <optional>
 #include <string>
 
 class QPainter;
-
-// The four settings every calendar drawing reads. The calendar page keeps them in
-// its controls; the export tool takes them from its command line.
-struct TCalendarSettings
-{
-    // Outside 1900..2099 (0 for a year text that is not a number): the fiscal year
-    // of today.
-    int Year = 0;
-    // The item index of the language list: 0 English, 1 Japanese, 2 classical.
-    int Lang = 1;
-    bool WeekNum = true;
-    bool JpnFiscalYear = true;
-    friend bool operator==(const TCalendarSettings&, const TCalendarSettings&) = default;
-};
-
-// The integer value of a year text, or notANumber when the text is not one.
-int YearOfText(const QString& text, int notANumber);
-
-// The calendar drawn for these settings; today stands for the local date.
-TMyCalendar MakeCalendar(const TCalendarSettings& settings, const QDate& today);
-
-// Holidays.txt in directory.
-QString HolidaysFileIn(const QString& directory);
-
-// The holiday file the program reads at start: Holidays.txt in the user's
-// configuration folder, or else beside the program in programDir; empty when
-// neither exists. The first that exists counts, also when it cannot be read.
-QString FindHolidaysFile(const QString& programDir);
-
-// Loads a holiday file when it exists; false when there is none. One that exists
-// but cannot be read raises PlatformError and leaves HolidayList as it was.
-bool LoadHolidaysIfPresent(const QString& fileName);
 
 // Paints an A4 page into a box of width x height pixels: the page rectangle
 // (FitA4Page) white, record's recording played into it, a focus frame along it.

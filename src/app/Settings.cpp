@@ -1,8 +1,8 @@
 #include "app/Settings.h"
 
-#include <QDir>
+#include "platform/ConfigFolder.h"
+
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace {
 
@@ -18,8 +18,7 @@ namespace Settings {
 
 QString ConfigFolder()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(QStringLiteral("cardcal"));
+    return CardcalConfigFolder();
 }
 
 QVariant Value(const QString& key, const QVariant& defaultValue)

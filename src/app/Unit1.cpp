@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/Application.h"
+#include "app/CalendarOptions.h"
 #include "app/CardDrop.h"
 #include "app/CardFileHandling.h"
 #include "app/Export.h"
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -157,6 +159,10 @@ void TForm1::createCalendarPage()
     CheckBox_JpnFiscalYear->setObjectName("CheckBox_JpnFiscalYear");
     CheckBox_JpnFiscalYear->setChecked(true);
     PlaceControl(CheckBox_JpnFiscalYear, 464, 6, 82, 22);
+
+    CalendarOptions = new TCalendarOptions(Panel_Calendar);
+    CalendarOptions->setObjectName("CalendarOptions");
+    PlaceControl(CalendarOptions, 552, 3, 420, 26);
 
     PaintBox_Calendar = new TPaintBox(TabSheet_Calendar);
     PaintBox_Calendar->setObjectName("PaintBox_Calendar");
@@ -466,6 +472,12 @@ void TForm1::bindHandlers()
             ReportingErrors([this] { CheckBox_WeekNumChange(); }));
     connect(CheckBox_JpnFiscalYear, &QCheckBox::toggled, this,
             ReportingErrors([this] { CheckBox_JpnFiscalYearChange(); }));
+    connect(CalendarOptions, &TCalendarOptions::Changed, this,
+            [this] { PaintBox_Calendar->update(); });
+    connect(CalendarOptions->Button_Dates, &QPushButton::clicked, this,
+            ReportingErrors([this] {
+                CalendarOptions->EditDates(CalendarSettings(), environment_.today());
+            }));
 }
 
 // ---- Shortcuts ----------------------------------------------------------------------

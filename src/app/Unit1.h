@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/CalendarPage.h"
+
+class TCalendarOptions;
 #include "app/CardEditor.h"
 #include "app/PaintBox.h"
 #include "app/Prompts.h"
@@ -111,6 +113,8 @@ public:
     QCheckBox* CheckBox_WeekNum = nullptr;
     QCheckBox* CheckBox_JpnFiscalYear = nullptr;
     TPaintBox* PaintBox_Calendar = nullptr;
+    // Week start, first month and the user's own dates.
+    TCalendarOptions* CalendarOptions = nullptr;
 
     // ---- Actions: ActionList1 holds every command -------------------------------
     std::vector<QAction*> ActionList1;

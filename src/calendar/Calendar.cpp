@@ -1,5 +1,6 @@
 #include "calendar/Calendar.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -21,7 +22,30 @@ int weekdayOf(const QDate& date)
     return date.dayOfWeek() % 7 + 1;
 }
 
+// "2026年7月〜2027年6月" and its English and classical forms.
+std::string monthRangeTitle(const QDate& first, const QDate& last, int lang)
+{
+    const auto part = [lang](const QDate& date) {
+        const std::string month = TMyCalendar::GetMonthName(date.month(), lang);
+        switch (lang) {
+        case 1:
+            return std::to_string(date.year()) + "年" + std::to_string(date.month()) + "月";
+        case 2:
+            return TMyCalendar::YearToKanji(date.year()) + "年" + month;
+        default:
+            return month + " " + std::to_string(date.year());
+        }
+    };
+    return part(first) + (lang == 1 || lang == 2 ? "〜" : " - ") + part(last);
+}
+
 } // namespace
+
+struct TMyCalendar::DayMarks
+{
+    std::set<QDate> daysOff;
+    std::set<QDate> events;
+};
 
 int FiscalYearOf(const QDate& date)
 {
@@ -75,8 +99,54 @@ std::string TMyCalendar::YearToKanji(int year)
     return result;
 }
 
+int TMyCalendar::StartMonth() const
+{
+    if (FirstMonth >= 1 && FirstMonth <= 12)
+        return FirstMonth;
+    return JpnFiscalYear ? 4 : 1;
+}
+
+QDate TMyCalendar::FirstDay() const
+{
+    return QDate(Year, StartMonth(), 1);
+}
+
+QDate TMyCalendar::EndDay() const
+{
+    return FirstDay().addYears(1);
+}
+
+TOwnDates TMyCalendar::DatesShown() const
+{
+    return OwnDatesWithin(OwnDates, FirstDay(), EndDay().addDays(-1));
+}
+
+int TMyCalendar::ColumnOfDay(const QDate& date) const
+{
+    return WeekStart == TWeekStart::Monday ? date.dayOfWeek() : weekdayOf(date);
+}
+
+int TMyCalendar::LastWeekRow() const
+{
+    const QDate middle = FirstDay().addMonths(6);
+    const auto lastRow = [this](const QDate& first, const QDate& end) {
+        const int days = static_cast<int>(first.daysTo(end));
+        return kFirstWeekRow + (ColumnOfDay(first) + days + 5) / 7 - 1;
+    };
+    return std::max(lastRow(FirstDay(), middle), lastRow(middle, EndDay()));
+}
+
 std::string TMyCalendar::GetTitle() const
 {
+    // The year form names the twelve months only when they start where it says.
+    const int start = StartMonth();
+    if (start != 1 && !(JpnFiscalYear && start == 4))
+        return monthRangeTitle(FirstDay(), EndDay().addDays(-1), Lang);
+    if (start == 1 && JpnFiscalYear) {
+        TMyCalendar calendarYear = *this;
+        calendarYear.JpnFiscalYear = false;
+        return calendarYear.GetTitle();
+    }
     const std::string decimal = std::to_string(Year);
     const char* suffix = JpnFiscalYear ? "年度" : "年";
     switch (Lang) {
@@ -116,7 +186,8 @@ void TMyCalendar::DrawCellText(TCanvas& canvas, const TRect& rect, const std::st
 
 bool TMyCalendar::IsFirstMonthOfBlock(int month) const
 {
-    return JpnFiscalYear ? month == 4 || month == 10 : month == 1 || month == 7;
+    const int start = StartMonth();
+    return month == start || month == (start + 5) % 12 + 1;
 }
 
 void TMyCalendar::Draw(HDC dc) const
@@ -129,47 +200,66 @@ void TMyCalendar::Draw(HDC dc) const
     canvas.Font.SetHeight(titleRect.Height());
     DrawCellText(canvas, titleRect, GetTitle());
 
-    const QDate s0(Year, JpnFiscalYear ? 4 : 1, 1);
+    const QDate s0 = FirstDay();
     const QDate s1 = s0.addMonths(6);
-    const QDate e = s0.addYears(1);
-    DrawBlock(canvas, s0, s1, s0, 1, 9000);
-    DrawBlock(canvas, s1, e, s0, 11, 19000);
+    const QDate e = EndDay();
+    const TOwnDates shown = DatesShown();
+    DayMarks marks;
+    for (const TOwnDate& date : shown)
+        for (QDate day = std::max(date.First, s0); day <= date.Last && day < e;
+             day = day.addDays(1))
+            (date.Kind == TDateKind::DayOff ? marks.daysOff : marks.events).insert(day);
+    DrawBlock(canvas, s0, s1, s0, 1, 9000, marks);
+    DrawBlock(canvas, s1, e, s0, 11, 19000, marks);
+    if (!shown.empty())
+        DrawLegend(canvas, shown);
 }
 
 // Days first to end - 1, from base column baseColumn; week numbers count from
 // yearStart, so the right block continues the left block's count.
 void TMyCalendar::DrawBlock(TCanvas& canvas, const QDate& first, const QDate& end,
-                            const QDate& yearStart, int baseColumn, int xEnd) const
+                            const QDate& yearStart, int baseColumn, int xEnd,
+                            const DayMarks& marks) const
 {
-    const int firstWeekday = weekdayOf(first);
-    const int yearStartWeekday = weekdayOf(yearStart);
+    const int firstColumn = ColumnOfDay(first);
+    const int yearStartColumn = ColumnOfDay(yearStart);
     for (QDate d = first; d < end; d = d.addDays(1)) {
         const int n = static_cast<int>(first.daysTo(d)) + 1;
-        const int row = kFirstWeekRow + (firstWeekday + n + 5) / 7 - 1;
+        const int row = kFirstWeekRow + (firstColumn + n + 5) / 7 - 1;
         const int weekday = weekdayOf(d);
+        const int column = ColumnOfDay(d);
 
-        const TRect dayCell = CellRect(baseColumn + weekday, row);
+        const TRect dayCell = CellRect(baseColumn + column, row);
         canvas.Font.SetHeight(dayCell.Height() / 2);
         canvas.Font.Color = weekday == 1   ? kSundayColor
                             : weekday == 7 ? kSaturdayColor
                                            : kWeekdayColor;
         if (HolidayKindOf(d) != hkNone)
             canvas.Font.Color = kHolidayColor;
+        if (marks.daysOff.contains(d))
+            canvas.Font.Color = DayOffColor;
         DrawCellText(canvas, dayCell, std::to_string(d.day()));
+        if (marks.events.contains(d))
+            DrawEventMark(canvas, dayCell);
 
         if (d.day() == 1) {
-            // The name stands in the row of the month's first Sunday.
-            const bool startsOnSunday = weekday == 1;
-            const TRect nameCell = CellRect(baseColumn, startsOnSunday ? row : row + 1);
+            // The name stands in the row of the month's first full week.
+            const bool startsOnWeekStart = column == 1;
+            const TRect nameCell = CellRect(baseColumn, startsOnWeekStart ? row : row + 1);
             canvas.Font.SetHeight(nameCell.Height() / 2);
             canvas.Font.Color = kMonthNameColor;
             DrawCellText(canvas, nameCell, GetMonthName(d.month(), Lang));
             if (!IsFirstMonthOfBlock(d.month()))
-                DrawSeparator(canvas, baseColumn, row, dayCell, startsOnSunday, xEnd);
+                DrawSeparator(canvas, baseColumn, row, dayCell, startsOnWeekStart, xEnd);
         }
 
-        if (WeekNum && weekday == 7) {
-            const int week = (yearStartWeekday + static_cast<int>(yearStart.daysTo(d)) + 1 + 5) / 7;
+        if (WeekNum && column == 7) {
+            // Weeks from Monday are the ISO weeks; weeks from Sunday keep their
+            // count from the first day shown.
+            const int week =
+                WeekStart == TWeekStart::Monday
+                    ? d.weekNumber()
+                    : (yearStartColumn + static_cast<int>(yearStart.daysTo(d)) + 1 + 5) / 7;
             const TRect weekCell = CellRect(baseColumn + 8, row);
             canvas.Font.SetHeight(weekCell.Height() / 3);
             canvas.Font.Color = kWeekNumberColor;
@@ -183,14 +273,15 @@ void TMyCalendar::DrawBlock(TCanvas& canvas, const QDate& first, const QDate& en
 }
 
 // A dotted line above the month's first week: straight along the top of the row
-// when the month starts on a Sunday, otherwise stepping up at its first day.
+// when the month starts on the first day of a week, otherwise stepping up at its
+// first day.
 void TMyCalendar::DrawSeparator(TCanvas& canvas, int baseColumn, int row, const TRect& dayCell,
-                                bool startsOnSunday, int xEnd) const
+                                bool startsOnWeekStart, int xEnd) const
 {
     const TRect nameColumnCell = CellRect(baseColumn, row);
     canvas.Pen.Style = psDot;
     canvas.Pen.Color = kSeparatorColor;
-    if (startsOnSunday) {
+    if (startsOnWeekStart) {
         canvas.MoveTo(nameColumnCell.Left, -nameColumnCell.Top);
         canvas.LineTo(dayCell.Left, -dayCell.Top);
     } else {
@@ -199,4 +290,30 @@ void TMyCalendar::DrawSeparator(TCanvas& canvas, int baseColumn, int row, const 
         canvas.LineTo(dayCell.Left, -dayCell.Top);
     }
     canvas.LineTo(xEnd, -dayCell.Top);
+}
+
+// A dot below the day number, in the event colour.
+void TMyCalendar::DrawEventMark(TCanvas& canvas, const TRect& dayCell) const
+{
+    const int size = dayCell.Height() / 8;
+    const int centreX = (dayCell.Left + dayCell.Right) / 2;
+    const int top = dayCell.Bottom - size - dayCell.Height() / 16;
+    DrawKindMark(canvas, TDateKind::Event,
+                 Rect(centreX - size / 2, top, centreX + size / 2, top + size));
+}
+
+// The mark of a kind in a page-space box: a dot for events, a square for days off.
+void TMyCalendar::DrawKindMark(TCanvas& canvas, TDateKind kind, const TRect& box) const
+{
+    const TColor color = kind == TDateKind::DayOff ? DayOffColor : EventColor;
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = color;
+    canvas.Pen.Style = psSolid;
+    canvas.Pen.Color = color;
+    const TRect flipped = Rect(box.Left, -box.Top, box.Right, -box.Bottom);
+    if (kind == TDateKind::Event)
+        canvas.Ellipse(flipped);
+    else
+        canvas.Rectangle(flipped);
+    canvas.Brush.Style = bsClear; // the rest of the page fills nothing
 }

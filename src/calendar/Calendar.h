@@ -1,12 +1,14 @@
 #pragma once
 
 #include "calendar/Holidays.h"
+#include "calendar/OwnDates.h"
 #include "platform/Canvas.h"
 #include "platform/Metafile.h"
 
 #include <QDate>
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 // The fiscal year a date lies in: its year, or the year before from January to March.
@@ -14,9 +16,21 @@ int FiscalYearOf(const QDate& date);
 // The fiscal year of the local date.
 int CurrentFiscalYear();
 
-// One year of days on an A4 portrait page, laid out in 0.01 mm with y downwards:
-// a 21 x 32 grid of cells, two half-year blocks side by side, each a run of week
-// rows from Sunday to Saturday.
+enum class TWeekStart
+{
+    Sunday,
+    Monday,
+};
+
+// The colour of the user's days off unless chosen otherwise: the holiday red.
+inline constexpr TColor kDefaultDayOffColor = clRed;
+// The colour of the mark on a day with an event.
+inline constexpr TColor kDefaultEventColor = 0x008000;
+
+// Twelve months of days on an A4 portrait page, laid out in 0.01 mm with y
+// downwards: a 21 x 32 grid of cells, two half-year blocks side by side, each a
+// run of week rows from Sunday (or Monday) to Saturday (or Sunday). The user's own
+// dates colour and mark their days and are listed below the months.
 class TMyCalendar
 {
 public:
@@ -32,6 +46,13 @@ public:
     bool JpnFiscalYear = false;
     // The year shown; for a fiscal year, the year it begins in.
     uint16_t Year = 0;
+    // The first month shown, 1..12; 0 for the year form's own (April for a fiscal
+    // year, otherwise January).
+    int FirstMonth = 0;
+    TWeekStart WeekStart = TWeekStart::Sunday;
+    TOwnDates OwnDates;
+    TColor DayOffColor = kDefaultDayOffColor;
+    TColor EventColor = kDefaultEventColor;
 
     // today stands for the local date; tests pass their own.
     explicit TMyCalendar(int year, const QDate& today = QDate::currentDate());
@@ -45,8 +66,16 @@ public:
     static std::string GetMonthName(int month, int lang);
     // Each decimal digit as one kanji digit: 2024 -> 二〇二四.
     static std::string YearToKanji(int year);
-    // The year title in the present language and year form.
+    // The year title in the present language and year form; twelve months that
+    // start in another month are named by their first and last month.
     std::string GetTitle() const;
+    // The month the page starts with, 1..12.
+    int StartMonth() const;
+    // The first day shown and the day after the last.
+    QDate FirstDay() const;
+    QDate EndDay() const;
+    // The own dates of the months shown, in date order: what the legend lists.
+    TOwnDates DatesShown() const;
 
     static TRect CellRect(int column, int row);
     static TRect SpanRect(int column, int row, int columnCount, int rowCount);
@@ -65,10 +94,20 @@ public:
     // One line of text centred both ways in a page-space rectangle, not clipped.
     static void DrawCellText(TCanvas& canvas, const TRect& rect, const std::string& text);
 
+    // The column of a date within its block, 1..7 from the first day of the week.
+    int ColumnOfDay(const QDate& date) const;
+    // The grid row of the last week row either block uses.
+    int LastWeekRow() const;
+
 private:
+    struct DayMarks; // the own dates by day
     void DrawBlock(TCanvas& canvas, const QDate& first, const QDate& end, const QDate& yearStart,
-                   int baseColumn, int xEnd) const;
+                   int baseColumn, int xEnd, const DayMarks& marks) const;
     void DrawSeparator(TCanvas& canvas, int baseColumn, int row, const TRect& dayCell,
-                       bool startsOnSunday, int xEnd) const;
+                       bool startsOnWeekStart, int xEnd) const;
     bool IsFirstMonthOfBlock(int month) const;
+    void DrawEventMark(TCanvas& canvas, const TRect& dayCell) const;
+    // The list of DatesShown below the months (CalendarLegend.cpp).
+    void DrawLegend(TCanvas& canvas, const TOwnDates& dates) const;
+    void DrawKindMark(TCanvas& canvas, TDateKind kind, const TRect& box) const;
 };

@@ -1,11 +1,14 @@
 #include "AppTestHelpers.h"
 
+#include "PromptRecorder.h"
+#include "app/CalendarOptions.h"
 #include "app/CalendarPage.h"
 #include "app/Settings.h"
 #include "calendar/Holidays.h"
 #include "dialogs/PrintPreviewUnit.h"
 #include "platform/EmfFormat.h"
 #include "support/EmfCheck.h"
+#include "support/Fixtures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -445,6 +448,59 @@ TEST(CalendarPagePainting, AFailedDrawingLeavesTheWhitePageAndGivesTheReason)
     EXPECT_FALSE(PaintA4Page(painter, 300, 600, [&] { return good; }).has_value());
     painter.end();
     EXPECT_FALSE(InsideIsBlank(image, page));
+}
+
+// ---- Week start, first month and own dates ----------------------------------------
+
+TEST_F(CalendarPage, WeekStartAndFirstMonthRepaintAndAreRemembered)
+{
+    TCalendarSettings expected{2024, 1, true, true};
+    expected.WeekStart = TWeekStart::Monday;
+    auto paints = spy->During(
+        [&] { QTest::keyClick(form->CalendarOptions->ComboBox_WeekStart, Qt::Key_Down); });
+    ASSERT_FALSE(paints.empty());
+    EXPECT_EQ(paints.back().settings, expected);
+
+    expected.FirstMonth = 1;
+    paints = spy->During(
+        [&] { QTest::keyClick(form->CalendarOptions->ComboBox_FirstMonth, Qt::Key_Down); });
+    ASSERT_FALSE(paints.empty());
+    EXPECT_EQ(paints.back().settings, expected);
+    EXPECT_EQ(paints.back().title, "2024年");
+
+    {
+        TForm1 next(Environment());
+        EXPECT_EQ(next.CalendarSettings(), expected);
+    }
+    Settings::Remove("calendar/weekStart");
+    Settings::Remove("calendar/firstMonth");
+    TForm1 fresh(Environment());
+    EXPECT_EQ(fresh.CalendarSettings(), (TCalendarSettings{2024, 1, true, true}));
+}
+
+TEST_F(CalendarPage, OwnDatesComeFromTheRememberedFile)
+{
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath("dates.txt");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(FixturePath("dates/company.txt")), fileName));
+    Settings::SetValue("calendar/datesFile", fileName);
+    form->CalendarFormShow();
+    EXPECT_EQ(form->CalendarOptions->Dates().size(), 3u);
+    EXPECT_EQ(form->CalendarFromControls().OwnDates, form->CalendarOptions->Dates());
+
+    // A file that does not read is reported once, and the page goes on without it.
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("2027-02-30\t休業日\tx\n");
+    file.close();
+    cardfile_test::PromptRecorder prompts;
+    const Prompts::ScopedHooks hooks(prompts.Hooks());
+    form->CalendarFormShow();
+    EXPECT_TRUE(form->CalendarOptions->Dates().empty());
+    ASSERT_EQ(prompts.errors.size(), 1u);
+    EXPECT_TRUE(prompts.errors[0].contains(QStringLiteral("5 行目")))
+        << prompts.errors[0].toStdString();
+    Settings::Remove("calendar/datesFile");
 }
 
 } // namespace

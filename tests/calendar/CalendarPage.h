@@ -31,6 +31,7 @@ struct DrawnPage
     std::map<QDate, DrawnText> days;
     std::vector<DrawnText> monthNames;
     std::vector<DrawnText> weekNumbers;
+    std::vector<DrawnText> legend; // below the last week row
     std::vector<std::vector<TPoint>> polylines; // page space, y downwards
     std::vector<LoggingDevice::Call> calls;
 };
@@ -75,7 +76,9 @@ inline DrawnPage ReadPage(const LoggingDevice& dc, const TMyCalendar& calendar)
                            call.state.font.height};
             page.texts.push_back(text);
             const int inBlock = column % 10; // 1 names, 2..8 days, 9 week numbers
-            if (row >= 3 && (inBlock >= 2 && inBlock <= 8))
+            if (row > calendar.LastWeekRow())
+                page.legend.push_back(text);
+            else if (row >= 3 && (inBlock >= 2 && inBlock <= 8))
                 page.blockDays[column / 10].push_back(text);
             else if (row >= 3 && inBlock == 1)
                 page.monthNames.push_back(text);
@@ -89,8 +92,7 @@ inline DrawnPage ReadPage(const LoggingDevice& dc, const TMyCalendar& calendar)
             page.polylines.back().push_back(to);
         }
     }
-    const QDate s0(calendar.Year, calendar.JpnFiscalYear ? 4 : 1, 1);
-    QDate date = s0;
+    QDate date = calendar.FirstDay();
     for (auto& block : page.blockDays) {
         std::stable_sort(block.begin(), block.end(), [](const DrawnText& a, const DrawnText& b) {
             return std::pair(a.row, a.column) < std::pair(b.row, b.column);

@@ -1,4 +1,4 @@
-#include "app/CalendarPage.h"
+#include "calendar/CalendarSettings.h"
 #include "calendar/Holidays.h"
 #include "platform/Metafile.h"
 

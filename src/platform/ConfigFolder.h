@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// The folder the program keeps its configuration in ($XDG_CONFIG_HOME/cardcal, by
+// default ~/.config/cardcal): the settings file and a user's own Holidays.txt. It
+// need not exist yet. The window and the export tool both look here.
+QString CardcalConfigFolder();

@@ -1,0 +1,196 @@
+#include "calendar/CalendarSettings.h"
+#include "calendar/Holidays.h"
+#include "platform/Metafile.h"
+#include "support/Fixtures.h"
+#include "support/OtherReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "RunTool.h"
+
+#include <map>
+
+namespace {
+
+QString Fixture(const char* name)
+{
+    return QString::fromStdString(FixturePath(std::string("dates/") + name));
+}
+
+QString ReadText(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromUtf8(file.readAll());
+}
+
+class ExportOwnDates : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        HolidayList.LoadBuiltIn();
+        ASSERT_TRUE(dir.isValid());
+    }
+    QTemporaryDir dir;
+};
+
+// The lines a second iCalendar reader gives for the fixture: stored, and when
+// python-icalendar is installed also computed afresh.
+TEST_F(ExportOwnDates, DatesOfAnExportedCalendarAreThoseOfASecondReader)
+{
+    const ToolRun run = RunTool({"dates", "--ics", Fixture("exported.ics"), "--year", "2027"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.errors, QString());
+    EXPECT_EQ(run.output, ReadText(Fixture("exported-2027.txt")));
+
+    QProcess reader;
+    reader.start("/usr/bin/python3",
+                 {QString::fromStdString(FixturePath("../tools/ics_reference.py")),
+                  Fixture("exported.ics"), "2027"});
+    if (!reader.waitForFinished(60000) || reader.exitCode() != 0)
+        GTEST_SKIP() << "python3 with icalendar and dateutil is not installed";
+    EXPECT_EQ(run.output, QString::fromUtf8(reader.readAllStandardOutput()));
+}
+
+TEST_F(ExportOwnDates, ABrokenCalendarFailsWithOneLineAndWritesNothing)
+{
+    const QString out = dir.filePath("calendar.pdf");
+    for (const char* name : {"truncated.ics", "not-ical.ics"}) {
+        SCOPED_TRACE(name);
+        for (const QStringList& args :
+             {QStringList{"dates", "--ics", Fixture(name), "--year", "2027"},
+              QStringList{"calendar", "--ics", Fixture(name), out}}) {
+            const ToolRun run = RunTool(args);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.errors.count('\n'), 1) << run.errors.toStdString();
+            EXPECT_TRUE(run.errors.contains(Fixture(name))) << run.errors.toStdString();
+            EXPECT_TRUE(run.errors.contains(QStringLiteral("line "))) << run.errors.toStdString();
+            EXPECT_EQ(run.output, QString());
+            EXPECT_FALSE(QFileInfo::exists(out));
+        }
+    }
+    const QString badDates = dir.filePath("dates.txt");
+    QFile file(badDates);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("2027-06-01\t予定\t創立記念日\n2027-13-01\t休業日\tx\n");
+    file.close();
+    const ToolRun run = RunTool({"calendar", "--dates", badDates, out});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors, "cardcal-export: cannot read \"" + badDates +
+                              "\": line 2: the date is not YYYY-MM-DD or YYYY-MM-DD..YYYY-MM-DD\n");
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+TEST_F(ExportOwnDates, WrongValuesAreUsageErrors)
+{
+    struct Case
+    {
+        QStringList args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"calendar", "--week-start", "tue", "a.emf"}, "sun or mon, not \"tue\""},
+        {{"calendar", "--first-month", "13", "a.emf"}, "1 to 12, not \"13\""},
+        {{"calendar", "--first-month", "x", "a.emf"}, "1 to 12, not \"x\""},
+        {{"calendar", "--ics-kind", "holiday", "a.emf"}, "event or dayoff, not \"holiday\""},
+        {{"dates", "--year", "2027"}, "needs --ics FILE or --dates FILE"},
+        {{"dates", "--ics", "a.ics"}, "needs --year"},
+        {{"dates", "--ics"}, "--ics needs a value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ToolRun run = RunTool(c.args, CARDCAL_EXPORT_TOOL, dir.path());
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.errors.contains(c.message)) << run.errors.toStdString();
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+// The page is the one the calendar layer records for the same settings and dates.
+TEST_F(ExportOwnDates, CalendarWithDatesIsThePageRecording)
+{
+    TCalendarSettings settings{2027, 1, true, true};
+    settings.WeekStart = TWeekStart::Monday;
+    settings.FirstMonth = 4;
+    const TMyCalendar mondays = MakeCalendar(settings, QDate::currentDate());
+    const QString out = dir.filePath("mondays.emf");
+    ToolRun run =
+        RunTool({"calendar", "--year", "2027", "--week-start", "mon", "--first-month", "4", out});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(TEnhMetaFile::LoadFromFile(out.toStdString()).bytes(),
+              mondays.MakeMetafile({}).bytes());
+
+    settings = TCalendarSettings{2027, 1, false, false};
+    TOwnDates dates = LoadOwnDates(FixturePath("dates/company.txt"));
+    const TMyCalendar office = MakeCalendar(settings, QDate::currentDate(), dates);
+    const QString officeOut = dir.filePath("office.emf");
+    run = RunTool({"calendar", "--year", "2027", "--no-fiscal", "--no-weeknum", "--dates",
+                   Fixture("company.txt"), officeOut});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(TEnhMetaFile::LoadFromFile(officeOut.toStdString()).bytes(),
+              office.MakeMetafile({}).bytes());
+}
+
+// The texts of an EMF as another reader sees them, each with its colour.
+std::multimap<QString, QString> ColouredTexts(const QString& converter, const QString& emf)
+{
+    std::multimap<QString, QString> texts;
+    const QString svg = ConvertToSvg(converter, emf);
+    const QRegularExpression text(
+        R"re(<text[^>]* fill="([^"]*)"[^>]*>\s*<!\[CDATA\[(.*?)\]\]>\s*</text>)re");
+    for (auto it = text.globalMatch(svg); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        texts.emplace(match.captured(2), match.captured(1).toUpper());
+    }
+    return texts;
+}
+
+int RedCount(const std::multimap<QString, QString>& texts, const QString& text)
+{
+    int count = 0;
+    for (auto [it, end] = texts.equal_range(text); it != end; ++it)
+        count += it->second == "#FF0000";
+    return count;
+}
+
+// The office's dates file makes 2 January (a Saturday), 13 August (a Friday), 14
+// August (a Saturday) and 16 August (a Monday) red, which were not, and the legend
+// holds the names, as another EMF reader reads the file.
+TEST_F(ExportOwnDates, AnotherReaderSeesRedDaysOffAndTheLegend)
+{
+    const QString converter = SvgConverter();
+    if (converter.isEmpty())
+        GTEST_SKIP() << "emf2svg-conv is not installed";
+    const QStringList common{"calendar", "--year", "2027", "--no-fiscal", "--no-weeknum"};
+    const QString plain = dir.filePath("plain.emf");
+    const QString office = dir.filePath("office.emf");
+    ASSERT_EQ(RunTool(common + QStringList{plain}).exitCode, 0);
+    ASSERT_EQ(RunTool(common + QStringList{"--dates", Fixture("company.txt"), office}).exitCode, 0);
+    const auto before = ColouredTexts(converter, plain);
+    const auto after = ColouredTexts(converter, office);
+    for (int day = 1; day <= 31; ++day) {
+        const QString text = QString::number(day);
+        const int added = day == 2 || day == 13 || day == 14 || day == 16 ? 1 : 0;
+        EXPECT_EQ(RedCount(after, text), RedCount(before, text) + added) << day;
+    }
+    const auto legendHas = [&](const char* part) {
+        for (const auto& [text, colour] : after)
+            if (text.contains(QString::fromUtf8(part)))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(legendHas("創立記念日"));
+    EXPECT_TRUE(legendHas("夏季休業"));
+    EXPECT_TRUE(legendHas("年末年始休業"));
+    EXPECT_TRUE(legendHas("8/13〜8/16 夏季休業"));
+}
+
+} // namespace
