@@ -135,6 +135,24 @@ std::vector<OverlongQrCode> MergedCards::OverlongQrCodes()
     return overlong;
 }
 
+std::vector<NulCell> MergedCards::NulCells() const
+{
+    std::vector<NulCell> found;
+    for (size_t row = 0; row < RowCount(); ++row)
+        for (const Merged& merged : merged_)
+            for (size_t f = 0; f < merged.columns.size(); ++f) {
+                const int column = merged.columns[f];
+                const std::string& field = merged.text.FieldNames()[f];
+                const bool listed = std::any_of(found.begin(), found.end(), [&](const NulCell& c) {
+                    return c.Row == row && c.Field == field;
+                });
+                if (column >= 0 && !listed &&
+                    table_.Cell(row, column).find('\0') != std::string::npos)
+                    found.push_back({row, field});
+            }
+    return found;
+}
+
 int MergedCards::SheetCount(const SheetPlaces& places) const
 {
     const size_t perSheet = static_cast<size_t>(std::max(1, places.Count()));
@@ -152,6 +170,10 @@ TEnhMetaFile MergedCards::Sheet(int index, const SheetPlaces& places)
     const int32_t hr = GetDeviceCaps(dc, HORZRES);
     const int32_t vr = GetDeviceCaps(dc, VERTRES);
     const size_t first = static_cast<size_t>(index) * places.Count();
+    for (const NulCell& cell : NulCells())
+        if (cell.Row >= first && cell.Row < first + places.Count())
+            throw MergeError("row " + std::to_string(cell.Row + 1) + ": the field {" + cell.Field +
+                             "} holds a NUL byte");
     for (int k = 0; k < places.Count() && first + k < RowCount(); ++k) {
         std::string item;
         if (!FillRow(first + k, &item))
@@ -161,11 +183,8 @@ TEnhMetaFile MergedCards::Sheet(int index, const SheetPlaces& places)
         const TRect place = places.Place(k);
         const int32_t left = Scale(hr, place.Left, hs);
         const int32_t top = Scale(vr, place.Top, vs);
-        SetMapMode(dc, MM_ANISOTROPIC);
-        SetViewportOrgEx(dc, left, top);
-        SetViewportExtEx(dc, Scale(hr, place.Width(), hs), Scale(vr, place.Height(), vs));
-        SetWindowExtEx(dc, kCardExtentX, kCardExtentY);
-        card_.Paint(dc);
+        card_.PaintInPlace(dc, TRect{left, top, left + Scale(hr, place.Width(), hs),
+                                     top + Scale(vr, place.Height(), vs)});
     }
     return CloseEnhMetaFile(*recorder);
 }
