@@ -133,12 +133,17 @@ TRect TMyCardImage::FitRect(int32_t gw, int32_t gh, int32_t w, int32_t h)
     return TRect{0, static_cast<int32_t>(y), w, static_cast<int32_t>(y + fh)};
 }
 
+void TMyCardImage::FitDecodeLimit()
+{
+    Picture.SetDecodeLimit(PixelsAtReference(Width(), Height()));
+}
+
 void TMyCardImage::Draw(TCanvas& canvas)
 {
     TMyCardItem::Draw(canvas);
     if (Picture.Empty() || Picture.Width() <= 0 || Picture.Height() <= 0)
         return;
-    Picture.SetDecodeLimit(PixelsAtReference(Width(), Height()));
+    FitDecodeLimit();
     canvas.StretchDraw(FitRect(Picture.Width(), Picture.Height(), Width(), Height()), Picture);
 }
 

@@ -168,6 +168,10 @@ public:
     // Where a graphic of gw x gh pixels is drawn in an item of w x h: as large as
     // fits, aspect kept, centred along the axis with room to spare.
     static TRect FitRect(int32_t gw, int32_t gh, int32_t w, int32_t h);
+    // Lets the picture decode at no more pixels than the item's size takes at the
+    // 1200 dpi the sheet is recorded at (never more than the card's); drawing does
+    // this itself.
+    void FitDecodeLimit();
 
     void Draw(TCanvas& canvas) override;
 };

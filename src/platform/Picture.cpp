@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <list>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -346,6 +348,49 @@ RecentImages<DecodedKey>& RecentlyDecoded()
     return cache;
 }
 
+// The pictures loaded lately: copies of one picture (twenty on a card, or a card
+// opened again) load without decoding again.
+class RecentlyLoaded
+{
+public:
+    std::optional<Decoded> Find(const QByteArray& bytes, const std::string& extension,
+                                const QSize& limit)
+    {
+        const std::lock_guard lock(mutex_);
+        for (const Entry& entry : entries_)
+            if (entry.limit == limit && entry.extension == extension &&
+                DecodedKey{entry.bytes, {}} == DecodedKey{bytes, {}})
+                return entry.decoded;
+        return std::nullopt;
+    }
+    void Keep(const QByteArray& bytes, const std::string& extension, const QSize& limit,
+              const Decoded& decoded)
+    {
+        const std::lock_guard lock(mutex_);
+        entries_.push_front({bytes, extension, limit, decoded});
+        if (entries_.size() > kEntries)
+            entries_.pop_back();
+    }
+
+private:
+    static constexpr size_t kEntries = 4;
+    struct Entry
+    {
+        QByteArray bytes;
+        std::string extension;
+        QSize limit;
+        Decoded decoded;
+    };
+    std::mutex mutex_;
+    std::list<Entry> entries_;
+};
+
+RecentlyLoaded& LoadedLately()
+{
+    static RecentlyLoaded loaded;
+    return loaded;
+}
+
 } // namespace
 
 void TPicture::LoadFromBytes(const QByteArray& bytes, const std::string& extension)
@@ -355,8 +400,8 @@ void TPicture::LoadFromBytes(const QByteArray& bytes, const std::string& extensi
     // The extension first; a wrong or unknown one falls back to the content.
     std::string hintError, contentError;
     const QByteArray hinted = readerFormatForExtension(extension);
-    std::optional<Decoded> decoded;
-    if (!hinted.isEmpty())
+    std::optional<Decoded> decoded = LoadedLately().Find(bytes, extension, limit_);
+    if (!decoded && !hinted.isEmpty())
         decoded = decode(bytes, hinted, limit_, hintError);
     if (!decoded)
         decoded = decode(bytes, {}, limit_, contentError);
@@ -365,13 +410,13 @@ void TPicture::LoadFromBytes(const QByteArray& bytes, const std::string& extensi
         throw PlatformError(kCannotRead +
                             (contentUnknown && !hintError.empty() ? hintError : contentError));
     }
+    LoadedLately().Keep(bytes, extension, limit_, *decoded);
     image_ = std::move(decoded->image);
     format_ = std::move(decoded->format);
     stored_ = decoded->stored;
     quarterTurn_ = decoded->quarterTurn;
     decodedAt_ = decoded->target;
     bytes_ = bytes;
-    RecentlyDecoded().Find(DecodedKey{bytes_, decodedAt_}, [this] { return image_; });
     changed();
 }
 
