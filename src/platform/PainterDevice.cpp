@@ -428,7 +428,13 @@ struct PainterDevice::Impl
             std::optional<QColor> gap;
             if (d.state_.bkMode == OPAQUE)
                 gap = toQColor(d.state_.bkColor);
-            const double pixelsPerMm = d.caps().logPixelsX / 25.4 * std::abs(d.outerScaleX_);
+            // The device's own size tells its pixels per millimetre as the page's
+            // mapping uses them; the nominal resolution where it has none.
+            const DeviceCaps& caps = d.caps();
+            const double devicePerMm = caps.horzSize > 0 && caps.horzRes > 0
+                                           ? double(caps.horzRes) / caps.horzSize
+                                           : caps.logPixelsX / 25.4;
+            const double pixelsPerMm = devicePerMm * std::abs(d.outerScaleX_);
             return QBrush(hatchTile(logBrush.hatch, pixelsPerMm, toQColor(logBrush.color), gap));
         }
         default:

@@ -323,8 +323,8 @@ std::optional<Decoded> decode(const QByteArray& bytes, const QByteArray& format,
     }
     // A reader that cannot tell the size beforehand gives the upright picture.
     const bool known = !stored.isEmpty();
-    return Decoded{std::move(image), name, known ? stored : image.size(), known && quarterTurn,
-                   known ? target : image.size()};
+    const QSize size = known ? stored : image.size();
+    return Decoded{std::move(image), name, size, known && quarterTurn, known ? target : size};
 }
 
 // What was decoded lately, by the bytes and the size asked for: copies of one
