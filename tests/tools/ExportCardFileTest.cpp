@@ -2,8 +2,10 @@
 #include "card/SampleCard.h"
 #include "data/MyDataUtils.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -182,6 +184,39 @@ TEST_F(ExportCardFile, LabelTextLargerThanTheCardStaysOnItsCard)
     const QRect ink = InkBox(page);
     ASSERT_FALSE(ink.isNull());
     EXPECT_NEAR(ink.right(), pixels(14 + 91 * 2), 3);
+}
+
+// A 48-megapixel phone photo (192 MB decoded whole, beyond Qt's usual 128 MB limit)
+// fills a picture item and comes out on every card of the sheet.
+TEST_F(ExportCardFile, LargePhotoExports)
+{
+    QImage photo(8000, 6000, QImage::Format_RGB888);
+    photo.fill(QColor(0, 0, 255));
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(photo.save(&buffer, "jpeg"));
+    }
+    photo = QImage();
+    TMyCard card;
+    TMyCardImage* image = AddNewImage(card);
+    image->SetBounds(500, 500, 8000, 4500); // 80 x 45 mm, about the photo's shape
+    image->Picture.LoadFromBytes(jpeg, "jpg");
+    const QString design = Path("photo.kcrd");
+    ASSERT_TRUE(SaveCardToFile(card, design.toStdString()));
+
+    const Outcome pdf = ExportCard({design, Path("sheet.pdf")});
+    ASSERT_EQ(pdf.exitCode, 0) << pdf.errors.toStdString();
+    QString error;
+    const QImage page = RenderPdfPage(Path("sheet.pdf"), 50, &error);
+    ASSERT_FALSE(page.isNull()) << error.toStdString();
+    const auto pixels = [](double mm) { return int(mm * 50 / 25.4); };
+    for (int place = 0; place < 10; ++place) {
+        // The middle of the item on each card: blue, grey level about 29.
+        const QPoint middle(pixels(14 + 91 * (place % 2) + 45), pixels(11 + 55 * (place / 2) + 27));
+        EXPECT_LT(qGray(page.pixel(middle)), 60) << "place " << place + 1;
+    }
 }
 
 TEST_F(ExportCardFile, UsageNamesBothFormsOfTheCardCommand)
