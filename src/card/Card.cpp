@@ -151,6 +151,8 @@ void TMyCard::PaintSheet(HDC dc, int x, int y, const TSheetPrint& print) const
 
 void TMyCard::PaintInPlace(HDC dc, const TRect& place) const
 {
+    if (items_.empty())
+        return; // no clip records for a card that draws nothing
     const SavedDcState saved(dc);
     // A failing mapping call skips this card only. What reaches past the card's
     // edge is cut there, so it never lands on the neighbouring card.
