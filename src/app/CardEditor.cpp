@@ -358,6 +358,13 @@ void TForm1::PaintBox_ResizerPaint(QPainter& painter, const QRect&)
     canvas.Pen.Style = psDash;
     canvas.Pen.Mode = pmNotXor;
     canvas.Brush.Style = bsClear;
+    // A label whose text does not fit its box gets a red frame, as its text is cut
+    // at the card's edge or runs over what lies beside it.
+    const auto* label = dynamic_cast<const TMyCardLabel*>(Card->GetSelected());
+    if (label && !label->TextFits()) {
+        canvas.Pen.Color = clRed;
+        canvas.Pen.Mode = pmCopy;
+    }
     canvas.Rectangle(1, 1, PaintBox_Resizer->width(), PaintBox_Resizer->height());
 }
 

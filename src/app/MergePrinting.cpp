@@ -207,6 +207,15 @@ std::unique_ptr<MergedCards> TMergePrinting::Prepare(const QString& csvFile)
         Prompts::ShowMessage(QStringLiteral("CSVファイルに差し込む行がありません"), &form_);
         return nullptr;
     }
+    if (const std::vector<NulCell> nul = merged->NulCells(); !nul.empty()) {
+        QString text = QStringLiteral("次のセルにNUL文字（0x00）が含まれていて差し込めません:\n");
+        for (const NulCell& cell : nul)
+            text += QStringLiteral("・%1行目の「%2」\n")
+                        .arg(cell.Row + 1)
+                        .arg(QString::fromStdString(cell.Field));
+        Prompts::ShowMessage(text, &form_);
+        return nullptr;
+    }
     if (const std::vector<OverlongQrCode> overlong = merged->OverlongQrCodes(); !overlong.empty()) {
         QString text = QStringLiteral("次の行はQRコードの文字が多すぎて入りません:\n");
         for (const OverlongQrCode& row : overlong)

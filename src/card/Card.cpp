@@ -144,13 +144,24 @@ void TMyCard::PaintSheet(HDC dc, int x, int y, const TSheetPrint& print) const
     for (int index = print.FirstPlace(); index < print.EndPlace(); ++index) {
         TRect r = map.CardRect(print.Layout.PlaceRect(index));
         OffsetRect(r, x, y);
-        // A failing mapping call skips this card only.
-        if (SetMapMode(dc, MM_ANISOTROPIC) != 0 && SetViewportOrgEx(dc, r.Left, r.Top) &&
-            SetViewportExtEx(dc, r.Width(), r.Height()) &&
-            SetWindowExtEx(dc, kCardExtentX, kCardExtentY))
-            Paint(dc);
+        PaintInPlace(dc, r);
     }
     PaintSheetMarks(dc, print, x, y);
+}
+
+void TMyCard::PaintInPlace(HDC dc, const TRect& place) const
+{
+    if (items_.empty())
+        return; // no clip records for a card that draws nothing
+    const SavedDcState saved(dc);
+    // A failing mapping call skips this card only. What reaches past the card's
+    // edge is cut there, so it never lands on the neighbouring card.
+    if (SetMapMode(dc, MM_ANISOTROPIC) != 0 && SetViewportOrgEx(dc, place.Left, place.Top) &&
+        SetViewportExtEx(dc, place.Width(), place.Height()) &&
+        SetWindowExtEx(dc, kCardExtentX, kCardExtentY)) {
+        IntersectClipRect(dc, 0, 0, kCardExtentX, kCardExtentY);
+        Paint(dc);
+    }
 }
 
 TEnhMetaFile TMyCard::MakeMetafile(const std::string& fileName) const

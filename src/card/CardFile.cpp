@@ -248,6 +248,7 @@ void ReadImage(TMyCardImage& image, const TMyDataItem& entry)
     const TValueList& values = entry.Values();
     ReadItemHeader(image, values, 64, 64);
     const std::string_view data = entry.Data().View();
+    image.FitDecodeLimit(); // a large picture is not decoded whole for a small item
     if (!data.empty())
         image.Picture.LoadFromBytes(QByteArray(data.data(), static_cast<qsizetype>(data.size())),
                                     values.GetValue("FileExt"));

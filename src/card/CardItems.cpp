@@ -1,5 +1,6 @@
 #include "card/CardUnit.h"
 
+#include <algorithm>
 #include <cmath>
 
 // --- TMyCardItem ---
@@ -77,15 +78,32 @@ void TMyCardLabel::Draw(TCanvas& canvas)
     TTextStyle style;
     style.Alignment = alignment_;
     style.Layout = layout_;
-    canvas.Font.Assign(Font);
-    canvas.Font.SetHeight(FontHeightForSize(Font.Size()));
+    canvas.Font.Assign(DrawingFont());
     canvas.TextRect(r, 0, 0, caption_, style);
 }
 
 // --- TMyCardImage ---
 
+namespace {
+
+// Pixels across a length in card units at the 1200 dpi the sheet is recorded at,
+// the most any output uses; never more than the card's own.
+QSize PixelsAtReference(int64_t width, int64_t height)
+{
+    constexpr int64_t kDpi = 1200, kUnitsPerInch = 2540;
+    const auto pixels = [](int64_t units, int64_t most) {
+        return int((std::clamp<int64_t>(units, 1, most) * kDpi + kUnitsPerInch - 1) /
+                   kUnitsPerInch);
+    };
+    return QSize(pixels(width, kCardExtentX), pixels(height, kCardExtentY));
+}
+
+} // namespace
+
 TMyCardImage::TMyCardImage()
 {
+    // Before the item has a size: a picture is loaded for a place on the card.
+    Picture.SetDecodeLimit(PixelsAtReference(kCardExtentX, kCardExtentY));
     Picture.OnChange = [this] { PictureChanged(); };
 }
 
@@ -115,11 +133,17 @@ TRect TMyCardImage::FitRect(int32_t gw, int32_t gh, int32_t w, int32_t h)
     return TRect{0, static_cast<int32_t>(y), w, static_cast<int32_t>(y + fh)};
 }
 
+void TMyCardImage::FitDecodeLimit()
+{
+    Picture.SetDecodeLimit(PixelsAtReference(Width(), Height()));
+}
+
 void TMyCardImage::Draw(TCanvas& canvas)
 {
     TMyCardItem::Draw(canvas);
     if (Picture.Empty() || Picture.Width() <= 0 || Picture.Height() <= 0)
         return;
+    FitDecodeLimit();
     canvas.StretchDraw(FitRect(Picture.Width(), Picture.Height(), Width(), Height()), Picture);
 }
 

@@ -138,6 +138,11 @@ public:
     // Font height in card units for a size in half-points: the character height,
     // negative, rounded half to even (12 -> -212, 20 -> -353).
     static int32_t FontHeightForSize(int size);
+    // Font with its height in card units, as the label draws its caption.
+    TFont DrawingFont() const;
+    // Whether the caption's lines fit the label's box in the drawing font; the
+    // editor shows a box too small for its text.
+    bool TextFits() const;
 
     void Draw(TCanvas& canvas) override;
 
@@ -163,6 +168,10 @@ public:
     // Where a graphic of gw x gh pixels is drawn in an item of w x h: as large as
     // fits, aspect kept, centred along the axis with room to spare.
     static TRect FitRect(int32_t gw, int32_t gh, int32_t w, int32_t h);
+    // Lets the picture decode at no more pixels than the item's size takes at the
+    // 1200 dpi the sheet is recorded at (never more than the card's); drawing does
+    // this itself.
+    void FitDecodeLimit();
 
     void Draw(TCanvas& canvas) override;
 };
@@ -263,13 +272,16 @@ public:
     // and paints; the context's state is restored afterwards.
     void PaintView(HDC dc, int width, int height) const;
     // Draws the card Rows x Columns times on a context that stands for an A4
-    // sheet, moved by (x, y) device units. The context keeps the last card's
-    // mapping.
+    // sheet, moved by (x, y) device units. The context's state is restored after
+    // each card.
     void PaintSheet(HDC dc, int x, int y) const;
     // Draws the card into the places print fills on a context that stands for its
     // page, through its correction, then the outlines and cut marks it asks for.
     // The default print is the sheet above, call for call.
     void PaintSheet(HDC dc, int x, int y, const TSheetPrint& print) const;
+    // Draws the card stretched over place (device units), clipped to it; the
+    // context's state is restored afterwards.
+    void PaintInPlace(HDC dc, const TRect& place) const;
     // Records the sheet against the fixed 1200 dpi A4 device, frame
     // (0, 0, 21000, 29700). A non-empty fileName also writes the metafile there.
     TEnhMetaFile MakeMetafile(const std::string& fileName) const;

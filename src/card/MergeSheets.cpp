@@ -129,6 +129,24 @@ std::vector<OverlongQrCode> MergedCards::OverlongQrCodes()
     return overlong;
 }
 
+std::vector<NulCell> MergedCards::NulCells() const
+{
+    std::vector<NulCell> found;
+    for (size_t row = 0; row < RowCount(); ++row)
+        for (const Merged& merged : merged_)
+            for (size_t f = 0; f < merged.columns.size(); ++f) {
+                const int column = merged.columns[f];
+                const std::string& field = merged.text.FieldNames()[f];
+                const bool listed = std::any_of(found.begin(), found.end(), [&](const NulCell& c) {
+                    return c.Row == row && c.Field == field;
+                });
+                if (column >= 0 && !listed &&
+                    table_.Cell(row, column).find('\0') != std::string::npos)
+                    found.push_back({row, field});
+            }
+    return found;
+}
+
 int MergedCards::SheetCount(const SheetPlaces& places) const
 {
     const size_t perSheet = static_cast<size_t>(std::max(1, places.Count()));
@@ -143,18 +161,17 @@ TEnhMetaFile MergedCards::Sheet(int index, const SheetPlaces& places, const TPag
     EmfRecorder* dc = recorder.get();
     const TSheetDeviceMap map(dc, adjust);
     const size_t first = static_cast<size_t>(index) * places.Count();
+    for (const NulCell& cell : NulCells())
+        if (cell.Row >= first && cell.Row < first + places.Count())
+            throw MergeError("row " + std::to_string(cell.Row + 1) + ": the field {" + cell.Field +
+                             "} holds a NUL byte");
     for (int k = 0; k < places.Count() && first + k < RowCount(); ++k) {
         std::string item;
         if (!FillRow(first + k, &item))
             throw MergeError("row " + std::to_string(first + k + 1) + ": the QR code \"" + item +
                              "\" does not fit its text at its error correction level");
         // Device units as PaintSheet reckons them, through the printer correction.
-        const TRect place = map.CardRect(places.Place(k));
-        SetMapMode(dc, MM_ANISOTROPIC);
-        SetViewportOrgEx(dc, place.Left, place.Top);
-        SetViewportExtEx(dc, place.Width(), place.Height());
-        SetWindowExtEx(dc, kCardExtentX, kCardExtentY);
-        card_.Paint(dc);
+        card_.PaintInPlace(dc, map.CardRect(places.Place(k)));
     }
     return CloseEnhMetaFile(*recorder);
 }

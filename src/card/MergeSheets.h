@@ -57,6 +57,13 @@ struct OverlongQrCode
     std::string ItemName;
 };
 
+// A cell a field takes that holds a NUL byte: no label or QR code carries one.
+struct NulCell
+{
+    size_t Row = 0; // from 0
+    std::string Field;
+};
+
 // A problem found before printing; the message names the field or row.
 class MergeError : public std::runtime_error
 {
@@ -80,12 +87,14 @@ public:
     std::vector<MissingField> MissingFields() const;
     // The rows whose QR code texts do not fit once filled in.
     std::vector<OverlongQrCode> OverlongQrCodes();
+    // The cells the fields take that hold a NUL byte, row by row.
+    std::vector<NulCell> NulCells() const;
 
     int SheetCount(const SheetPlaces& places) const;
     // Sheet index (from 0) recorded as its page: the cards of its rows in their
     // places, moved and scaled by the printer correction adjust, the places past the
-    // last row empty. Raises MergeError for a missing field or a QR code text that
-    // does not fit.
+    // last row empty. Raises MergeError for a missing field, a cell with a NUL byte
+    // or a QR code text that does not fit.
     TEnhMetaFile Sheet(int index, const SheetPlaces& places, const TPageAdjust& adjust = {});
 
 private:

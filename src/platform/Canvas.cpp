@@ -219,6 +219,19 @@ int RoundedCoordinate(double value)
 
 } // namespace
 
+TPoint TCanvas::TextExtent(const std::string& text, bool singleLine)
+{
+    HDC dc = requireDc();
+    realiseFont();
+    int64_t width = 0;
+    const std::vector<std::u16string> lines =
+        splitLines(QString::fromStdString(text).toStdU16String(), singleLine);
+    for (const std::u16string& line : lines)
+        width = std::max(width, sum(dc->charAdvances(line)));
+    const double height = std::ceil(dc->textMetrics().height() * lines.size());
+    return TPoint{RoundedCoordinate(double(width)), RoundedCoordinate(height)};
+}
+
 void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text,
                        const TTextStyle& style)
 {

@@ -152,6 +152,9 @@ public:
     // starts; centred and right/bottom placement use the rectangle.
     void TextRect(const TRect& rect, int x, int y, const std::string& text,
                   const TTextStyle& style);
+    // The width of the widest line and the height of all lines of text in logical
+    // units, as TextRect lays them out without word breaks.
+    TPoint TextExtent(const std::string& text, bool singleLine = false);
 
 private:
     HDC requireDc() const;

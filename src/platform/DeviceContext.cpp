@@ -118,6 +118,22 @@ bool DeviceContext::restoreDC(int level)
     return true;
 }
 
+void DeviceContext::intersectClipRect(const TRect& r)
+{
+    const TPoint a = LPtoDP({r.Left, r.Top});
+    const TPoint b = LPtoDP({r.Right, r.Bottom});
+    TRect device{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
+    if (state_.clipped) {
+        const TRect& old = state_.clip;
+        device = TRect{std::max(device.Left, old.Left), std::max(device.Top, old.Top),
+                       std::min(device.Right, old.Right), std::min(device.Bottom, old.Bottom)};
+        device.Right = std::max(device.Right, device.Left);
+        device.Bottom = std::max(device.Bottom, device.Top);
+    }
+    state_.clip = device;
+    state_.clipped = true;
+}
+
 void DeviceContext::selectPen(const LogPen& pen)
 {
     state_.pen = pen;

@@ -43,6 +43,10 @@ struct DcState
     unsigned textAlign = TA_LEFT | TA_TOP;
     int polyFillMode = ALTERNATE;
     TPoint currentPos{0, 0};
+    // The clipping rectangle in device units, as IntersectClipRect made it; none at
+    // first (the whole device).
+    bool clipped = false;
+    TRect clip;
 };
 
 // Text measurements of the selected font in logical units.
@@ -87,6 +91,9 @@ public:
     virtual void setTextAlign(unsigned align);
     virtual void setPolyFillMode(int mode);
     virtual void moveTo(int x, int y);
+    // Narrows the clipping area to a rectangle given in logical units, converted
+    // under the mapping in force; SaveDC and RestoreDC keep and bring it back.
+    virtual void intersectClipRect(const TRect& r);
 
     // Drawing with the selected objects, as the GDI calls of the same names.
     virtual void rectangle(const TRect& r) = 0;
@@ -149,6 +156,12 @@ inline int SaveDC(HDC dc)
 inline bool RestoreDC(HDC dc, int level)
 {
     return dc->restoreDC(level);
+}
+inline int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
+{
+    dc->intersectClipRect(TRect{left, top, right, bottom});
+    const TRect& clip = dc->state().clip;
+    return clip.Right > clip.Left && clip.Bottom > clip.Top ? SIMPLEREGION : NULLREGION;
 }
 inline int GetDeviceCaps(HDC dc, int index)
 {

@@ -237,6 +237,9 @@ private:
         case EMR_SCALEVIEWPORTEXTEX:
             scaleExtent(rec);
             break;
+        case EMR_INTERSECTCLIPRECT:
+            dc_.intersectClipRect(TRect{rec.i32(8), rec.i32(12), rec.i32(16), rec.i32(20)});
+            break;
         case EMR_SAVEDC:
             dc_.saveDC();
             break;

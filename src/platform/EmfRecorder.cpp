@@ -483,16 +483,12 @@ struct EmfRecorder::Impl
         realise(BrushSlot, brushSpec(dc.state().brush));
     }
 
-    // RECTANGLE, ELLIPSE, ROUNDRECT: a box with the pen and brush in force, and
-    // for ROUNDRECT the corner size.
-    void boxShape(const DeviceContext& dc, uint32_t type, const TRect& r,
-                  std::optional<TPoint> corner = std::nullopt)
+    // RECTANGLE, ELLIPSE: a box with the pen and brush in force.
+    void boxShape(const DeviceContext& dc, uint32_t type, const TRect& r)
     {
         realiseShapeObjects(dc);
         Record rec(type);
         rec.rect(r);
-        if (corner)
-            rec.point(*corner);
         write(rec);
         addBounds(boxExclusive(dc, r).grown(penReach(dc, dc.state().pen)));
     }
@@ -687,6 +683,15 @@ void EmfRecorder::moveTo(int x, int y)
     impl_->emitPoint(EMR_MOVETOEX, x, y);
 }
 
+void EmfRecorder::intersectClipRect(const TRect& r)
+{
+    impl_->requireOpen();
+    DeviceContext::intersectClipRect(r);
+    Record rec(EMR_INTERSECTCLIPRECT);
+    rec.rect(r);
+    impl_->write(rec);
+}
+
 void EmfRecorder::rectangle(const TRect& r)
 {
     impl_->boxShape(*this, EMR_RECTANGLE, r);
@@ -699,7 +704,47 @@ void EmfRecorder::ellipse(const TRect& r)
 
 void EmfRecorder::roundRect(const TRect& r, int cornerWidth, int cornerHeight)
 {
-    impl_->boxShape(*this, EMR_ROUNDRECT, r, TPoint{cornerWidth, cornerHeight});
+    // Written as a closed Bézier path: readers do not agree on ROUNDRECT (libemf2svg
+    // draws its corners as faint ellipses), and they all draw paths alike.
+    TRect box{std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
+              std::max(r.Top, r.Bottom)};
+    if (state_.pen.style == PS_INSIDEFRAME && state_.pen.width > 1) {
+        // A path has no inside frame: the outline moves in by half its width.
+        const int inset = std::min({state_.pen.width / 2, box.Width() / 2, box.Height() / 2});
+        box = TRect{box.Left + inset, box.Top + inset, box.Right - inset, box.Bottom - inset};
+    }
+    const double rx = std::min(std::abs(double(cornerWidth)) / 2, box.Width() / 2.0);
+    const double ry = std::min(std::abs(double(cornerHeight)) / 2, box.Height() / 2.0);
+    // The control points' distance from a quarter ellipse's ends, per radius.
+    constexpr double kKappa = 0.5522847498;
+    std::vector<TPoint> points;
+    const auto at = [&](double x, double y) {
+        points.push_back(
+            TPoint{static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))});
+    };
+    // A straight side as a flat segment, so one figure holds the whole outline.
+    const auto line = [&](double x0, double y0, double x1, double y1) {
+        at(x0 + (x1 - x0) / 3, y0 + (y1 - y0) / 3);
+        at(x0 + (x1 - x0) * 2 / 3, y0 + (y1 - y0) * 2 / 3);
+        at(x1, y1);
+    };
+    const auto curve = [&](double x1, double y1, double x2, double y2, double x3, double y3) {
+        at(x1, y1);
+        at(x2, y2);
+        at(x3, y3);
+    };
+    const double l = box.Left, t = box.Top, rr = box.Right, b = box.Bottom;
+    const double kx = rx * kKappa, ky = ry * kKappa;
+    at(l + rx, t);
+    line(l + rx, t, rr - rx, t);
+    curve(rr - rx + kx, t, rr, t + ry - ky, rr, t + ry);
+    line(rr, t + ry, rr, b - ry);
+    curve(rr, b - ry + ky, rr - rx + kx, b, rr - rx, b);
+    line(rr - rx, b, l + rx, b);
+    curve(l + rx - kx, b, l, b - ry + ky, l, b - ry);
+    line(l, b - ry, l, t + ry);
+    curve(l, t + ry - ky, l + rx - kx, t, l + rx, t);
+    bezierPath(points);
 }
 
 namespace {

@@ -31,6 +31,7 @@ public:
     void setTextAlign(unsigned align) override;
     void setPolyFillMode(int mode) override;
     void moveTo(int x, int y) override;
+    void intersectClipRect(const TRect& r) override;
 
     void rectangle(const TRect& r) override;
     void ellipse(const TRect& r) override;

@@ -77,6 +77,12 @@ enum : unsigned
     ETO_OPAQUE = 2,
     ETO_CLIPPED = 4
 };
+// What IntersectClipRect returns: the kind of clipping area left.
+enum : int
+{
+    NULLREGION = 1,
+    SIMPLEREGION = 2
+};
 enum : int
 {
     FW_NORMAL = 400,

@@ -30,14 +30,28 @@ QColor toQColor(TColor color)
     return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
 }
 
-// Keeps the caller's painter state and gives a drawing call device pixels.
+// Keeps the caller's painter state and gives a drawing call device pixels, within
+// the context's clipping rectangle.
 class PainterScope
 {
 public:
-    explicit PainterScope(QPainter& painter) : painter_(painter)
+    explicit PainterScope(const PainterDevice& device) : painter_(device.painter())
     {
         painter_.save();
         painter_.resetTransform();
+        if (device.state().clipped) {
+            const TRect& clip = device.state().clip;
+            const auto x = [&](int32_t v) {
+                return v * device.outerScaleX() + device.outerOffsetX();
+            };
+            const auto y = [&](int32_t v) {
+                return v * device.outerScaleY() + device.outerOffsetY();
+            };
+            painter_.setClipRect(
+                QRectF(QPointF(x(clip.Left), y(clip.Top)), QPointF(x(clip.Right), y(clip.Bottom)))
+                    .normalized(),
+                Qt::IntersectClip);
+        }
         painter_.setBrushOrigin(0, 0);
         painter_.setRenderHint(QPainter::Antialiasing, true);
         painter_.setRenderHint(QPainter::TextAntialiasing, true);
@@ -71,13 +85,14 @@ QList<qreal> dashPattern(int style, bool onePixel)
     }
 }
 
-// Whether pixel (x, y) of an 8 x 8 hatch tile lies on a hatch line.
-bool onHatch(int hatch, int x, int y)
+// Whether pixel (x, y) of a hatch tile of size x size pixels lies on a hatch line
+// width pixels wide. Size 8 and width 1 are GDI's own tile.
+bool onHatch(int hatch, int x, int y, int size, int width)
 {
-    const bool horizontal = y == 7;
-    const bool vertical = x == 7;
-    const bool forward = x == y;      // "\"
-    const bool backward = x + y == 7; // "/"
+    const bool horizontal = y >= size - width;
+    const bool vertical = x >= size - width;
+    const bool forward = (x - y + size) % size < width; // "\"
+    const bool backward = (x + y + 1) % size < width;   // "/"
     switch (hatch) {
     case HS_HORIZONTAL:
         return horizontal;
@@ -94,13 +109,22 @@ bool onHatch(int hatch, int x, int y)
     }
 }
 
-QImage hatchTile(int hatch, const QColor& line, const std::optional<QColor>& gap)
+// GDI's hatch repeats every 8 device pixels, 2.1 mm on a 96 dpi screen but a grey
+// tint at 1200 dpi. Every device gets the screen's look instead: lines this far
+// apart and an eighth of that wide.
+constexpr double kHatchPitchMm = 8 * 25.4 / 96;
+
+QImage hatchTile(int hatch, double pixelsPerMm, const QColor& line,
+                 const std::optional<QColor>& gap)
 {
-    QImage tile(8, 8, QImage::Format_ARGB32_Premultiplied);
+    const int size =
+        std::clamp(static_cast<int>(std::lround(kHatchPitchMm * pixelsPerMm)), 2, 1024);
+    const int width = std::max(1, static_cast<int>(std::lround(size / 8.0)));
+    QImage tile(size, size, QImage::Format_ARGB32_Premultiplied);
     tile.fill(gap ? *gap : QColor(Qt::transparent));
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-            if (onHatch(hatch, x, y))
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (onHatch(hatch, x, y, size, width))
                 tile.setPixelColor(x, y, line);
     return tile;
 }
@@ -404,7 +428,14 @@ struct PainterDevice::Impl
             std::optional<QColor> gap;
             if (d.state_.bkMode == OPAQUE)
                 gap = toQColor(d.state_.bkColor);
-            return QBrush(hatchTile(logBrush.hatch, toQColor(logBrush.color), gap));
+            // The device's own size tells its pixels per millimetre as the page's
+            // mapping uses them; the nominal resolution where it has none.
+            const DeviceCaps& caps = d.caps();
+            const double devicePerMm = caps.horzSize > 0 && caps.horzRes > 0
+                                           ? double(caps.horzRes) / caps.horzSize
+                                           : caps.logPixelsX / 25.4;
+            const double pixelsPerMm = devicePerMm * std::abs(d.outerScaleX_);
+            return QBrush(hatchTile(logBrush.hatch, pixelsPerMm, toQColor(logBrush.color), gap));
         }
         default:
             return Qt::NoBrush;
@@ -433,7 +464,7 @@ struct PainterDevice::Impl
     template <typename AddFigure>
     static void drawBoxShape(const PainterDevice& d, const TRect& r, AddFigure addFigure)
     {
-        PainterScope scope(d.painter_);
+        PainterScope scope(d);
         const Stroke s = prepareShape(d);
         const QRectF area = box(d, r);
         QRectF figure;
@@ -461,7 +492,7 @@ struct PainterDevice::Impl
     template <typename BuildPath>
     static void drawFigure(const PainterDevice& d, BuildPath buildPath)
     {
-        PainterScope scope(d.painter_);
+        PainterScope scope(d);
         const Stroke s = prepareShape(d);
         QPainterPath path;
         path.setFillRule(d.state_.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
@@ -538,7 +569,7 @@ void PainterDevice::lineTo(int x, int y)
     const QPointF delta = to - from;
     const double length = std::hypot(delta.x(), delta.y());
     if (length > 0) {
-        PainterScope scope(painter_);
+        PainterScope scope(*this);
         const Impl::Stroke s = Impl::prepareShape(*this);
         if (s.visible) {
             if (s.width == 1.0) {
@@ -556,7 +587,7 @@ void PainterDevice::lineTo(int x, int y)
 void PainterDevice::extTextOut(int x, int y, unsigned options, const TRect* rect,
                                const std::u16string& text, const std::vector<int>& dx)
 {
-    PainterScope scope(painter_);
+    PainterScope scope(*this);
     if (rect && (options & ETO_OPAQUE))
         painter_.fillRect(Impl::box(*this, *rect), toQColor(state_.bkColor));
     if (rect && (options & ETO_CLIPPED))
@@ -640,7 +671,7 @@ void PainterDevice::extTextOut(int x, int y, unsigned options, const TRect* rect
 
 void PainterDevice::fillRect(const TRect& r, const LogBrush& brush)
 {
-    PainterScope scope(painter_);
+    PainterScope scope(*this);
     painter_.fillRect(Impl::box(*this, r), Impl::brush(*this, brush));
 }
 
@@ -664,7 +695,7 @@ void PainterDevice::drawFocusRect(const TRect& r)
     QPolygon dots;
     for (qsizetype i = 0; i < outline.size(); i += 2)
         dots << outline[i];
-    PainterScope scope(painter_);
+    PainterScope scope(*this);
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setCompositionMode(QPainter::RasterOp_NotDestination);
     painter_.setPen(QPen(Qt::black, 0));
@@ -676,7 +707,7 @@ void PainterDevice::stretchImage(const TRect& dest, const QImage& image)
     const QRectF target = Impl::box(*this, dest);
     if (image.isNull() || target.isEmpty())
         return;
-    PainterScope scope(painter_);
+    PainterScope scope(*this);
     // On a raster device the picture covers whole pixels, as a bitmap does on a
     // screen: each edge goes to the nearest pixel boundary, and a copy scaled once
     // to that size is reused. A printer gets the picture at its full resolution.

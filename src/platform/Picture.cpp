@@ -1,12 +1,17 @@
 #include "platform/Picture.h"
 
+#include "platform/RecentImages.h"
 #include "platform/Types.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <list>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -172,8 +177,58 @@ bool bmpTruncated(const QByteArray& b)
     return rowBytes != 0 && rows > available / rowBytes;
 }
 
+uint32_t be32(const QByteArray& b, qsizetype at)
+{
+    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
+           uint32_t(uint8_t(b[at + 2])) << 8 | uint8_t(b[at + 3]);
+}
+
+// libpng takes image data that ends early as a warning and goes on filling every
+// declared row, so a few hundred bytes declaring a huge image keep it busy for
+// seconds. Deflate packs at most 1032 bytes into one, which tells from the sizes
+// alone that such data cannot be complete.
+bool pngTruncated(const QByteArray& b)
+{
+    constexpr qsizetype kSignature = 8;
+    constexpr uint64_t kMostDeflateRatio = 1032;
+    if (b.size() < kSignature + 8 + 13 || b.mid(12, 4) != "IHDR")
+        return false; // leave it to the reader
+    const uint64_t width = be32(b, 16), height = be32(b, 20);
+    const int depth = uint8_t(b[24]);
+    int channels = 0;
+    switch (uint8_t(b[25])) {
+    case 0:
+    case 3:
+        channels = 1;
+        break;
+    case 2:
+        channels = 3;
+        break;
+    case 4:
+        channels = 2;
+        break;
+    case 6:
+        channels = 4;
+        break;
+    default:
+        return false;
+    }
+    // Each row starts with its filter byte; interlaced data only adds to this.
+    const uint64_t rowBytes = 1 + (width * channels * depth + 7) / 8;
+    uint64_t data = 0;
+    for (qsizetype pos = kSignature; pos + 8 <= b.size();) {
+        const uint64_t length = be32(b, pos);
+        if (b.mid(pos + 4, 4) == "IDAT")
+            data += length;
+        pos += 12 + qsizetype(std::min<uint64_t>(length, uint64_t(b.size())));
+    }
+    return height > 0 && rowBytes != 0 && (data + 1) * kMostDeflateRatio / rowBytes < height;
+}
+
 bool looksTruncated(const std::string& format, const QByteArray& bytes)
 {
+    if (format == "png")
+        return pngTruncated(bytes);
     if (format == "gif")
         return gifTruncated(bytes);
     if (format == "jpeg")
@@ -183,15 +238,49 @@ bool looksTruncated(const std::string& format, const QByteArray& bytes)
     return false;
 }
 
+// Beyond these a graphic is refused as too large rather than decoded: the pixels a
+// reader goes through however small it scales them, and the memory of a graphic
+// whose reader cannot scale while decoding and needs it whole first.
+constexpr qint64 kMostPixels = 300'000'000;
+constexpr int kMostWholeMegabytes = 512;
+
+// The size a graphic of size (as stored) is decoded at under limit (upright, as
+// drawn): as large as fits, in steps of a factor of about 1.4, never enlarged.
+QSize decodedSize(const QSize& size, const QSize& limit, bool quarterTurn)
+{
+    if (limit.isEmpty() || size.isEmpty())
+        return size;
+    const QSize stored = quarterTurn ? limit.transposed() : limit;
+    const double fit =
+        std::min(double(stored.width()) / size.width(), double(stored.height()) / size.height());
+    if (fit >= 1)
+        return size;
+    const double step = std::pow(2.0, std::ceil(std::log2(fit) * 2) / 2);
+    if (step >= 1)
+        return size;
+    return QSize(std::max(1, int(std::ceil(size.width() * step))),
+                 std::max(1, int(std::ceil(size.height() * step))));
+}
+
 struct Decoded
 {
     QImage image;
     std::string format;
+    QSize stored;     // as the file has it
+    bool quarterTurn; // drawn turned by a quarter
+    QSize target;     // what it was decoded at, as stored
 };
 
+std::string tooLarge(const QSize& size)
+{
+    return "画像が大きすぎます (" + std::to_string(size.width()) + " × " +
+           std::to_string(size.height()) + " ピクセル)。";
+}
+
 // One reading attempt: with a reader name, or recognising the content when it is
-// empty. Qt's allocation limit stays in force, so a huge header cannot exhaust memory.
-std::optional<Decoded> decode(const QByteArray& bytes, const QByteArray& format, std::string& error)
+// empty; the graphic scaled to fit limit while it is decoded.
+std::optional<Decoded> decode(const QByteArray& bytes, const QByteArray& format, const QSize& limit,
+                              std::string& error)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -210,16 +299,96 @@ std::optional<Decoded> decode(const QByteArray& bytes, const QByteArray& format,
         return std::nullopt;
     }
     const std::string name = canonicalFormat(detected, bytes);
+    const QSize stored = reader.size();
+    const bool quarterTurn = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const QSize upright = quarterTurn ? stored.transposed() : stored;
+    const qint64 pixels = qint64(stored.width()) * stored.height();
+    const bool scales = reader.supportsOption(QImageIOHandler::ScaledSize);
+    if (pixels > kMostPixels || (!scales && pixels * 4 > qint64(kMostWholeMegabytes) << 20)) {
+        error = tooLarge(upright);
+        return std::nullopt;
+    }
     if (looksTruncated(name, bytes)) {
         error = name + " のデータが途中で切れています。";
         return std::nullopt;
     }
+    const QSize target = decodedSize(stored, limit, quarterTurn);
+    if (!stored.isEmpty() && target != stored)
+        reader.setScaledSize(target);
+    reader.setAllocationLimit(kMostWholeMegabytes);
     QImage image = reader.read();
     if (image.isNull()) {
         error = name + " のデータが壊れています (" + reader.errorString().toStdString() + ")。";
         return std::nullopt;
     }
-    return Decoded{std::move(image), name};
+    // A reader that cannot tell the size beforehand gives the upright picture.
+    const bool known = !stored.isEmpty();
+    const QSize size = known ? stored : image.size();
+    return Decoded{std::move(image), name, size, known && quarterTurn, known ? target : size};
+}
+
+// What was decoded lately, by the bytes and the size asked for: copies of one
+// picture on a card, and the same card on every place of a sheet, decode once.
+struct DecodedKey
+{
+    QByteArray bytes;
+    QSize target;
+    bool operator==(const DecodedKey& other) const
+    {
+        return target == other.target && bytes.size() == other.bytes.size() &&
+               (bytes.constData() == other.bytes.constData() || bytes == other.bytes);
+    }
+    qsizetype Bytes() const { return 0; } // the bytes are shared with their picture
+};
+
+RecentImages<DecodedKey>& RecentlyDecoded()
+{
+    static constexpr qsizetype kBudgetBytes = 256 * 1024 * 1024;
+    static RecentImages<DecodedKey> cache(kBudgetBytes, kBudgetBytes / 2);
+    return cache;
+}
+
+// The pictures loaded lately: copies of one picture (twenty on a card, or a card
+// opened again) load without decoding again.
+class RecentlyLoaded
+{
+public:
+    std::optional<Decoded> Find(const QByteArray& bytes, const std::string& extension,
+                                const QSize& limit)
+    {
+        const std::lock_guard lock(mutex_);
+        for (const Entry& entry : entries_)
+            if (entry.limit == limit && entry.extension == extension &&
+                DecodedKey{entry.bytes, {}} == DecodedKey{bytes, {}})
+                return entry.decoded;
+        return std::nullopt;
+    }
+    void Keep(const QByteArray& bytes, const std::string& extension, const QSize& limit,
+              const Decoded& decoded)
+    {
+        const std::lock_guard lock(mutex_);
+        entries_.push_front({bytes, extension, limit, decoded});
+        if (entries_.size() > kEntries)
+            entries_.pop_back();
+    }
+
+private:
+    static constexpr size_t kEntries = 4;
+    struct Entry
+    {
+        QByteArray bytes;
+        std::string extension;
+        QSize limit;
+        Decoded decoded;
+    };
+    std::mutex mutex_;
+    std::list<Entry> entries_;
+};
+
+RecentlyLoaded& LoadedLately()
+{
+    static RecentlyLoaded loaded;
+    return loaded;
 }
 
 } // namespace
@@ -231,20 +400,52 @@ void TPicture::LoadFromBytes(const QByteArray& bytes, const std::string& extensi
     // The extension first; a wrong or unknown one falls back to the content.
     std::string hintError, contentError;
     const QByteArray hinted = readerFormatForExtension(extension);
-    std::optional<Decoded> decoded;
-    if (!hinted.isEmpty())
-        decoded = decode(bytes, hinted, hintError);
+    std::optional<Decoded> decoded = LoadedLately().Find(bytes, extension, limit_);
+    if (!decoded && !hinted.isEmpty())
+        decoded = decode(bytes, hinted, limit_, hintError);
     if (!decoded)
-        decoded = decode(bytes, {}, contentError);
+        decoded = decode(bytes, {}, limit_, contentError);
     if (!decoded) {
         const bool contentUnknown = contentError == kNotAPicture;
         throw PlatformError(kCannotRead +
                             (contentUnknown && !hintError.empty() ? hintError : contentError));
     }
+    LoadedLately().Keep(bytes, extension, limit_, *decoded);
     image_ = std::move(decoded->image);
     format_ = std::move(decoded->format);
+    stored_ = decoded->stored;
+    quarterTurn_ = decoded->quarterTurn;
+    decodedAt_ = decoded->target;
     bytes_ = bytes;
     changed();
+}
+
+int TPicture::Width() const
+{
+    return quarterTurn_ ? stored_.height() : stored_.width();
+}
+
+int TPicture::Height() const
+{
+    return quarterTurn_ ? stored_.width() : stored_.height();
+}
+
+const QImage& TPicture::Image() const
+{
+    if (bytes_.isEmpty())
+        return image_;
+    // Decoded again only when the limit asks for another step.
+    const QSize wanted = decodedSize(stored_, limit_, quarterTurn_);
+    if (wanted == decodedAt_ && !image_.isNull())
+        return image_;
+    decodedAt_ = wanted;
+    image_ = RecentlyDecoded().Find(DecodedKey{bytes_, wanted}, [this] {
+        std::string error;
+        const std::optional<Decoded> decoded =
+            decode(bytes_, QByteArray::fromStdString(format_), limit_, error);
+        return decoded ? decoded->image : QImage();
+    });
+    return image_;
 }
 
 void TPicture::LoadFromFile(const std::string& fileName)
@@ -269,6 +470,8 @@ void TPicture::Clear()
     image_ = QImage();
     bytes_.clear();
     format_.clear();
+    stored_ = decodedAt_ = QSize();
+    quarterTurn_ = false;
     changed();
 }
 
@@ -278,6 +481,10 @@ void TPicture::Assign(const TPicture& source)
         image_ = source.image_;
         bytes_ = source.bytes_;
         format_ = source.format_;
+        stored_ = source.stored_;
+        quarterTurn_ = source.quarterTurn_;
+        decodedAt_ = source.decodedAt_;
+        limit_ = source.limit_;
         Transparent = source.Transparent;
     }
     changed();

@@ -2,12 +2,15 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 
 #include <functional>
 #include <string>
 
 // Holds at most one raster graphic. It keeps the bytes it was loaded from, so
-// saving writes exactly what was loaded (no re-encoding, no quality loss).
+// saving writes exactly what was loaded (no re-encoding, no quality loss), and
+// decodes them at the size a drawing can use: a photo of many megapixels for a
+// few centimetres of card is scaled while it is decoded.
 class TPicture
 {
 public:
@@ -15,15 +18,24 @@ public:
     TPicture(const TPicture&) = delete;
     TPicture& operator=(const TPicture&) = delete;
 
-    bool Empty() const { return image_.isNull(); }
-    int Width() const { return image_.width(); }
-    int Height() const { return image_.height(); }
-    const QImage& Image() const { return image_; }
+    bool Empty() const { return bytes_.isEmpty(); }
+    // The graphic's own size in pixels, upright as its orientation tag says.
+    int Width() const;
+    int Height() const;
+    // The graphic decoded at most at the decode limit (aspect kept); a null image
+    // for an empty picture or when memory runs out.
+    const QImage& Image() const;
+
+    // The most pixels across and down a drawing of the picture can use; an empty
+    // size for no limit. A graphic larger than this is decoded smaller, in steps,
+    // so a box resized a little does not decode it again.
+    void SetDecodeLimit(const QSize& limit) { limit_ = limit; }
+    const QSize& DecodeLimit() const { return limit_; }
 
     // Loads from a file's bytes. extension is a hint such as ".png" or "jpg" (case
     // and dot do not matter); when it is empty or does not fit the data, the format
-    // is recognised from the content. Data no reader understands raises
-    // PlatformError and leaves the picture as it was.
+    // is recognised from the content. Data no reader understands, or a graphic too
+    // large for memory, raises PlatformError and leaves the picture as it was.
     void LoadFromBytes(const QByteArray& bytes, const std::string& extension = {});
     // Reads a file (UTF-8 name) the same way, the extension taken from the name.
     void LoadFromFile(const std::string& fileName);
@@ -45,7 +57,11 @@ public:
 private:
     void changed();
 
-    QImage image_;
     QByteArray bytes_;
     std::string format_;
+    QSize stored_;             // the graphic's size as the file stores it
+    bool quarterTurn_ = false; // drawn turned by a quarter, as its orientation tag says
+    QSize limit_;
+    mutable QImage image_;
+    mutable QSize decodedAt_; // image_'s size as stored, for the step it was decoded at
 };

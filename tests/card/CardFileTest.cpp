@@ -481,7 +481,10 @@ TEST_F(CardFileTest, LargePictureComesBackByteForByte)
     const auto& back = dynamic_cast<const TMyCardImage&>(*loaded->ItemAt(1));
     EXPECT_EQ(back.Picture.Format(), "bmp");
     EXPECT_TRUE(back.Picture.SaveToBytes() == bytes);
-    EXPECT_EQ(back.Picture.Image().size(), image.size());
+    EXPECT_EQ(QSize(back.Picture.Width(), back.Picture.Height()), image.size());
+    // Decoded for the item's size, no larger than the picture itself.
+    EXPECT_LE(back.Picture.Image().width(), image.width());
+    EXPECT_FALSE(back.Picture.Image().isNull());
     EXPECT_EQ(ReadContainer(Path("large.kcrd"))->Items(1).Values().GetValue("FileExt"), ".bmp");
 }
 

@@ -290,3 +290,33 @@ TEST(CardLabelDrawing, RightAlignedLineWiderThan32BitsStartsLeftOfTheItem)
     ASSERT_GT(width, int64_t{INT32_MAX});
     EXPECT_LT(texts[0].points[0].X, 0);
 }
+
+namespace {
+
+// A 40-point line is 14.1 mm high (1411 card units) before leading, and a capital
+// W about as wide: four of them take some 50 mm.
+TEST(CardLabel, TextFitsTellsWhetherTheCaptionFitsItsBox)
+{
+    const struct
+    {
+        const char* caption;
+        int size; // half-points
+        int32_t width, height;
+        bool fits;
+    } cases[] = {
+        {"WWWW", 80, 9100, 5500, true},        {"WWWW", 80, 1100, 5500, false}, // too narrow
+        {"WWWW", 80, 9100, 1000, false},       // too low for one line
+        {"W\nW\nW\nW", 80, 2000, 5500, false}, // four lines are taller than the card
+        {"W\nW", 80, 2000, 5500, true},        {"", 80, 10, 10, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        TMyCardLabel label;
+        label.SetCaption(c.caption);
+        label.Font.SetSize(c.size);
+        label.SetBounds(0, 0, c.width, c.height);
+        EXPECT_EQ(label.TextFits(), c.fits);
+    }
+}
+
+} // namespace

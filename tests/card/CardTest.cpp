@@ -228,9 +228,11 @@ TEST(Card, SheetRectanglesOnA300DpiPrinter)
     // rows 2 and 3 (from 0) touch
     EXPECT_EQ(dc.corners[4].second.Y, 2078);
     EXPECT_EQ(dc.corners[6].first.Y, 2078);
-    // the context keeps the last card's mapping
-    EXPECT_EQ(dc.state().viewportOrg, (TPoint{1240, 2728}));
-    EXPECT_EQ(dc.state().viewportOrg, dc.corners[9].first);
+    EXPECT_EQ(dc.corners[9].first, (TPoint{1240, 2728}));
+    // each card's mapping and clip are undone after it
+    EXPECT_EQ(dc.state().viewportOrg, (TPoint{0, 0}));
+    EXPECT_EQ(dc.state().mapMode, MM_TEXT);
+    EXPECT_FALSE(dc.state().clipped);
 
     // an offset moves every card
     dc.corners.clear();

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 
 using namespace emf;
@@ -106,6 +108,17 @@ TEST(EmfPlayer, ReplaysTheCallsThatWereRecorded)
         SCOPED_TRACE("call " + std::to_string(i) + " " + direct.calls[i].op);
         const auto& want = direct.calls[i];
         const auto& got = replayed.calls[i];
+        if (want.op == "roundRect") {
+            // Written as a path that every reader draws alike, spanning the same box.
+            EXPECT_EQ(got.op, "bezierPath");
+            TRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+            for (const TPoint& p : got.points)
+                box = TRect{std::min(box.Left, p.X), std::min(box.Top, p.Y),
+                            std::max(box.Right, p.X), std::max(box.Bottom, p.Y)};
+            EXPECT_EQ(box, (TRect{want.points[0].X, want.points[0].Y, want.points[1].X,
+                                  want.points[1].Y}));
+            continue;
+        }
         EXPECT_EQ(got.op, want.op);
         if (want.op == "image") {
             // Pictures are recorded in reference pixels, in the same place.

@@ -2,6 +2,7 @@
 
 #include "platform/Canvas.h"
 #include "support/LoggingDevice.h"
+#include "support/PageImages.h"
 
 #include <QImage>
 #include <QString>
@@ -473,6 +474,61 @@ TEST(EmfRecorder, BezierPathIsOneStrokedAndFilledPath)
     EXPECT_EQ(curve.rect(8), (TRect{0, 0, 20, 30}));
     EXPECT_EQ(static_cast<int16_t>(curve.u16(28 + 4 * 2)), 20);
     EXPECT_EQ(static_cast<int16_t>(curve.u16(28 + 4 * 2 + 2)), 10);
+}
+
+// A rounded rectangle is one closed Bézier figure, which every reader draws alike:
+// straight sides between the corners, each corner a quarter of the given ellipse.
+TEST(EmfRecorder, RoundRectIsAClosedBezierPath)
+{
+    const TEnhMetaFile mf = Record([](HDC dc) { dc->roundRect(Rect(0, 0, 1000, 600), 200, 100); });
+    EXPECT_TRUE(EmfIsSound(mf));
+    const auto types = EmfRecordTypes(mf);
+    EXPECT_EQ(std::count(types.begin(), types.end(), EMR_ROUNDRECT), 0);
+    const size_t begin = IndexOf(types, EMR_BEGINPATH);
+    ASSERT_LT(begin + 3, types.size());
+    EXPECT_EQ(types[begin + 1], EMR_POLYBEZIER16);
+    EXPECT_EQ(types[begin + 3], EMR_STROKEANDFILLPATH);
+    const EmfRecordInfo curve = EmfRecords(mf)[begin + 1];
+    ASSERT_EQ(curve.u32(24), 25u); // start, then four sides and four corners
+    const auto point = [&](int i) {
+        return TPoint{static_cast<int16_t>(curve.u16(28 + 4 * i)),
+                      static_cast<int16_t>(curve.u16(30 + 4 * i))};
+    };
+    // Corner radii 100 across and 50 down; the Bézier control points of a quarter
+    // ellipse lie 0.5523 of a radius from its ends.
+    EXPECT_EQ(point(0), (TPoint{100, 0}));
+    EXPECT_EQ(point(3), (TPoint{900, 0}));
+    EXPECT_EQ(point(4), (TPoint{955, 0}));
+    EXPECT_EQ(point(5), (TPoint{1000, 22}));
+    EXPECT_EQ(point(6), (TPoint{1000, 50}));
+    EXPECT_EQ(point(9), (TPoint{1000, 550}));
+    EXPECT_EQ(point(12), (TPoint{900, 600}));
+    EXPECT_EQ(point(18), (TPoint{0, 550}));
+    EXPECT_EQ(point(24), point(0));
+}
+
+// A clipping rectangle is recorded in logical units and honoured on playback until
+// the context is restored.
+TEST(EmfRecorder, ClipRectangleHoldsUntilRestored)
+{
+    const TEnhMetaFile mf = Record(
+        [](HDC dc) {
+            SaveDC(dc);
+            SetViewportOrgEx(dc, 20, 10);
+            EXPECT_EQ(IntersectClipRect(dc, 0, 0, 100, 50), SIMPLEREGION);
+            dc->fillRect(Rect(-20, -10, 300, 200), LogBrush{BS_SOLID, clBlack, 0});
+            RestoreDC(dc, -1);
+            dc->fillRect(Rect(200, 100, 250, 150), LogBrush{BS_SOLID, clBlack, 0});
+        },
+        DeviceCaps{30, 20, 300, 200, 254, 254}, TRect{0, 0, 3000, 2000});
+    EXPECT_TRUE(EmfIsSound(mf));
+    const auto clips = RecordsOf(mf, EMR_INTERSECTCLIPRECT);
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips[0].rect(8), (TRect{0, 0, 100, 50}));
+
+    const QImage page = PlayOnWhite(mf, QSize(300, 200), QRect(0, 0, 300, 200), 96);
+    EXPECT_EQ(InkBox(page.copy(0, 0, 190, 200)), QRect(20, 10, 100, 50));
+    EXPECT_EQ(InkBox(page.copy(190, 0, 110, 200)), QRect(10, 100, 50, 50));
 }
 
 TEST(EmfRecorder, PolygonPointsIn16BitsOnlyWhenTheyFit)

@@ -421,6 +421,39 @@ TEST(PainterDevice, HatchesAreEightPixelTilesWithBackgroundGaps)
     }
 }
 
+// The screen's hatch is 8 pixels at 96 dpi: lines 2.12 mm apart, 0.26 mm wide. A
+// printer and a playback at any scale keep that look instead of counting their own
+// pixels: at 600 dpi lines 50 pixels apart and 6 wide, at 1200 dpi 100 and 13.
+TEST(PainterDevice, HatchesKeepTheirPitchInMillimetresOnEveryDevice)
+{
+    const struct
+    {
+        int dpi;
+        double outerScale;
+        int pitch, width;
+    } cases[] = {{600, 1, 50, 6}, {1200, 1, 100, 13}, {1200, 0.5, 50, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dpi << " dpi, scale " << c.outerScale);
+        QImage image(220, 220, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        PainterDevice dc(painter, DeviceCaps{210, 297, 0, 0, c.dpi, c.dpi});
+        dc.setOuterTransform(c.outerScale, c.outerScale, 0, 0);
+        dc.setBkMode(TRANSPARENT);
+        dc.fillRect(Rect(0, 0, 440, 440), LogBrush{BS_HATCHED, clBlack, HS_HORIZONTAL});
+        painter.end();
+        std::vector<int> lineRows;
+        for (int y = 0; y < 220; ++y)
+            if (QColor(image.pixel(10, y)) == QColor(Qt::black))
+                lineRows.push_back(y);
+        std::vector<int> expected;
+        for (int y = 0; y < 220; ++y)
+            if (y % c.pitch >= c.pitch - c.width)
+                expected.push_back(y);
+        EXPECT_EQ(lineRows, expected);
+    }
+}
+
 TEST(PainterDevice, PolygonFillRuleFollowsTheContext)
 {
     // A five-pointed star drawn in one stroke: its centre is inside twice.

@@ -148,17 +148,17 @@ TEST(Picture, WrongExtensionFallsBackToTheContent)
     }
 }
 
-// A PNG whose header claims 60000 x 60000 pixels: the reader's allocation limit
-// must refuse it before any memory is taken.
-QByteArray hugePng()
+// A small PNG whose header claims width x height pixels (60000 x 60000 by default):
+// it must be refused before any memory is taken or any row is gone through.
+QByteArray hugePng(uint32_t width = 60000, uint32_t height = 60000)
 {
     QByteArray bytes = encode(sampleImage(), "png");
     const auto put32 = [&](int at, uint32_t value) {
         for (int i = 0; i < 4; ++i)
             bytes[at + i] = char(value >> (24 - 8 * i));
     };
-    put32(16, 60000); // IHDR width
-    put32(20, 60000); // IHDR height
+    put32(16, width);  // IHDR width
+    put32(20, height); // IHDR height
     uint32_t crc = 0xFFFFFFFF;
     for (int i = 12; i < 29; ++i) { // chunk type and data
         crc ^= uint8_t(bytes[i]);
@@ -215,6 +215,71 @@ TEST(Picture, UnreadableDataRaisesAndLeavesThePictureAsItWas)
         EXPECT_EQ(w.picture.SaveToBytes(), png);
         EXPECT_EQ(w.picture.Width(), 16);
     }
+}
+
+// A small file declaring a huge picture is named for what it is, without decoding:
+// too large beyond what any card could use, cut short where its few bytes cannot
+// hold the rows it declares (deflate packs at most 1032 bytes into one).
+TEST(Picture, SmallFileDeclaringAHugePictureSaysWhy)
+{
+    const struct
+    {
+        uint32_t width, height;
+        const char* says;
+    } cases[] = {
+        {60000, 60000, "画像が大きすぎます (60000 × 60000 ピクセル)"},
+        {16000, 16000, "png のデータが途中で切れています"},
+        {16, 200000, "png のデータが途中で切れています"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        TPicture picture;
+        try {
+            picture.LoadFromBytes(hugePng(c.width, c.height), "png");
+            ADD_FAILURE() << "loaded";
+        } catch (const PlatformError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+        }
+        EXPECT_TRUE(picture.Empty());
+    }
+}
+
+// An 8000 x 6000 photo takes 192 MB decoded whole, beyond Qt's usual 128 MB: it
+// loads, and for a drawing that uses fewer pixels it is decoded that small, the
+// file's bytes kept as they are.
+TEST(Picture, LargePhotoIsDecodedAtTheSizeItIsDrawn)
+{
+    QImage photo(8000, 6000, QImage::Format_RGB888);
+    photo.fill(Qt::red);
+    for (int y = 0; y < 3000; ++y)
+        memset(photo.scanLine(y), 0, 4000 * 3); // black top-left quarter
+    const QByteArray jpeg = encode(photo, "jpeg");
+    photo = QImage();
+
+    TPicture whole;
+    whole.LoadFromBytes(jpeg, "jpg");
+    EXPECT_EQ(whole.Image().size(), QSize(8000, 6000));
+
+    TPicture picture;
+    picture.SetDecodeLimit(QSize(1000, 1000));
+    picture.LoadFromBytes(jpeg, "jpg");
+    EXPECT_EQ(picture.Width(), 8000);
+    EXPECT_EQ(picture.Height(), 6000);
+    EXPECT_EQ(picture.SaveToBytes(), jpeg);
+    const QSize small = picture.Image().size();
+    // At least what the limit holds, at most one step (1.42) beyond it, aspect kept.
+    EXPECT_GE(small.width(), 1000);
+    EXPECT_LE(small.width(), 1415);
+    EXPECT_NEAR(small.width() * 3.0 / 4, small.height(), 1);
+    EXPECT_LT(qGray(picture.Image().pixel(small.width() / 4, small.height() / 4)), 40);
+    EXPECT_GT(qRed(picture.Image().pixel(small.width() * 3 / 4, small.height() / 4)), 200);
+
+    // A larger drawing decodes it again from the bytes, larger.
+    picture.SetDecodeLimit(QSize(3000, 3000));
+    EXPECT_GE(picture.Image().width(), 3000);
+    EXPECT_LE(picture.Image().width(), 4243);
+    picture.SetDecodeLimit(QSize());
+    EXPECT_EQ(picture.Image().size(), QSize(8000, 6000));
 }
 
 TEST(Picture, LoadsAFileByItsUtf8Name)

@@ -2,8 +2,10 @@
 #include "card/SampleCard.h"
 #include "data/MyDataUtils.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <sys/resource.h>
 
 #include "RunTool.h"
+#include "support/PageImages.h"
 
 namespace {
 
@@ -127,6 +130,93 @@ TEST_F(ExportCardFile, ControlCharactersInLargeTextTakeNoHugeImages)
     rusage children{};
     ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
     EXPECT_LT(children.ru_maxrss / 1024, 1000) << "peak megabytes of the export";
+}
+
+// Text larger than its card is cut at the card's edge on the printed sheet: none of
+// it lands outside the ten places nor on the neighbouring card. The page is read back
+// by poppler, not by the program's own player.
+TEST_F(ExportCardFile, LabelTextLargerThanTheCardStaysOnItsCard)
+{
+    TMyCard card;
+    TMyCardLabel* label = AddNewLabel(card);
+    label->SetCaption("WWWW\nWWWW\nWWWW");
+    label->Font.SetSize(80); // 40 points
+    label->SetAlignment(taLeftJustify);
+    label->SetLayout(tlTop);
+    label->SetBounds(8000, 3000, 1100, 2500); // at the card's right edge, near its bottom
+    const QString design = Path("large.kcrd");
+    ASSERT_TRUE(SaveCardToFile(card, design.toStdString()));
+    const Outcome pdf = ExportCard({design, Path("sheet.pdf")});
+    ASSERT_EQ(pdf.exitCode, 0) << pdf.errors.toStdString();
+
+    constexpr int kDpi = 300;
+    QString error;
+    const QImage page = RenderPdfPage(Path("sheet.pdf"), kDpi, &error);
+    ASSERT_FALSE(page.isNull()) << error.toStdString();
+    const auto pixels = [](double mm) { return mm * kDpi / 25.4; };
+    // Antialiased edges may tint the pixel beside a place.
+    constexpr double kSlack = 1.5;
+    int outside = 0, onTheLeftOfACard = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            if (qGray(page.pixel(x, y)) >= 128)
+                continue;
+            bool inPlace = false;
+            for (int place = 0; place < 10; ++place) {
+                const double left = pixels(14 + 91 * (place % 2));
+                const double top = pixels(11 + 55 * (place / 2));
+                if (x + kSlack < left || x - kSlack >= left + pixels(91) || y + kSlack < top ||
+                    y - kSlack >= top + pixels(55))
+                    continue;
+                inPlace = true;
+                // The label starts 80 mm into its card: ink before 75 mm came from
+                // the card to the left.
+                if (x > left + kSlack && x < left + pixels(75))
+                    ++onTheLeftOfACard;
+            }
+            if (!inPlace)
+                ++outside;
+        }
+    }
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(onTheLeftOfACard, 0);
+    // The text is there, up to the edge.
+    const QRect ink = InkBox(page);
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_NEAR(ink.right(), pixels(14 + 91 * 2), 3);
+}
+
+// A 48-megapixel phone photo (192 MB decoded whole, beyond Qt's usual 128 MB limit)
+// fills a picture item and comes out on every card of the sheet.
+TEST_F(ExportCardFile, LargePhotoExports)
+{
+    QImage photo(8000, 6000, QImage::Format_RGB888);
+    photo.fill(QColor(0, 0, 255));
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(photo.save(&buffer, "jpeg"));
+    }
+    photo = QImage();
+    TMyCard card;
+    TMyCardImage* image = AddNewImage(card);
+    image->SetBounds(500, 500, 8000, 4500); // 80 x 45 mm, about the photo's shape
+    image->Picture.LoadFromBytes(jpeg, "jpg");
+    const QString design = Path("photo.kcrd");
+    ASSERT_TRUE(SaveCardToFile(card, design.toStdString()));
+
+    const Outcome pdf = ExportCard({design, Path("sheet.pdf")});
+    ASSERT_EQ(pdf.exitCode, 0) << pdf.errors.toStdString();
+    QString error;
+    const QImage page = RenderPdfPage(Path("sheet.pdf"), 50, &error);
+    ASSERT_FALSE(page.isNull()) << error.toStdString();
+    const auto pixels = [](double mm) { return int(mm * 50 / 25.4); };
+    for (int place = 0; place < 10; ++place) {
+        // The middle of the item on each card: blue, grey level about 29.
+        const QPoint middle(pixels(14 + 91 * (place % 2) + 45), pixels(11 + 55 * (place / 2) + 27));
+        EXPECT_LT(qGray(page.pixel(middle)), 60) << "place " << place + 1;
+    }
 }
 
 TEST_F(ExportCardFile, UsageNamesBothFormsOfTheCardCommand)

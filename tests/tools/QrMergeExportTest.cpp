@@ -218,6 +218,30 @@ TEST_F(QrMergeExport, AColumnTheTableLacksIsNamedBeforeAnythingIsWritten)
     EXPECT_FALSE(QFile::exists(Path("out.pdf")));
 }
 
+// A NUL byte in a cell is named as such, not taken for a text too long for its code.
+TEST_F(QrMergeExport, ACellWithANulByteIsReportedAsThat)
+{
+    const QByteArray members = Contents(ExamplePath("members.csv"));
+    const qsizetype secondLine = members.indexOf('\n') + 1;
+    const qsizetype firstComma = members.indexOf(',', secondLine);
+    ASSERT_GT(firstComma, secondLine);
+    QByteArray table = members.left(members.indexOf('\n', secondLine) + 1);
+    table.insert(firstComma + 1, '\0'); // the second cell of the first row starts with it
+    {
+        QFile csv(Path("nul.csv"));
+        ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+        csv.write(table);
+    }
+    const ToolRun run =
+        RunTool({"card", "--merge", Path("nul.csv"),
+                 QString::fromStdString(ExamplePath("member-card.kcrd")), Path("out.pdf")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.errors.contains("row 1: the field {")) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("NUL byte")) << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains("does not fit")) << run.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(Path("out.pdf")));
+}
+
 TEST_F(QrMergeExport, EmfAndPngOutputsWriteOneFileASheet)
 {
     for (const char* extension : {"emf", "png"}) {
