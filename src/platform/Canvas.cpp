@@ -327,3 +327,21 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text,
                        line, dx);
     }
 }
+
+void TCanvas::TextRuns(const TRect& rect, const std::vector<TTextRun>& runs)
+{
+    HDC dc = requireDc();
+    realiseFont();
+    dc->setBkMode(TRANSPARENT);
+    dc->setTextAlign(TA_LEFT | TA_TOP);
+    bool turned = false;
+    for (const TTextRun& run : runs) {
+        if (run.Turned != turned) {
+            turned = run.Turned;
+            LogFont font = ToLogFont(Font);
+            font.escapement = turned ? kTurnedEscapement : 0;
+            dc->selectFont(font);
+        }
+        dc->extTextOut(run.X, run.Y, 0, &rect, run.Text, run.Dx);
+    }
+}
