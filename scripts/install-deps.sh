@@ -14,6 +14,8 @@ packages=(
   python3 emf2svg poppler-utils xdotool clang libclang-rt-14-dev
   librsvg2-bin groff-base desktop-file-utils libxml2-utils shared-mime-info dpkg-dev
   libqrencode-dev zbar-tools
+  # other EMF readers, to see exported text the way office and drawing programs do
+  libreoffice-draw inkscape
 )
 
 missing=()

@@ -250,6 +250,7 @@ void TForm1::Action_EditLabelExecute()
     dialog.SetItemFont(label->Font);
     dialog.SetItemAlignment(label->Alignment());
     dialog.SetItemLayout(label->Layout());
+    dialog.SetItemTypesetting(label->Typesetting());
     const ItemChangeBinding binding(dialog,
                                     [this](QObject* sender) { PropertyDialogChanged(sender); });
 
@@ -265,6 +266,7 @@ void TForm1::Action_EditLabelExecute()
             label->SetFont(dialog.GetItemFont());
             label->SetAlignment(TAlignment(dialog.GetItemAlignment()));
             label->SetLayout(TTextLayout(dialog.GetItemLayout()));
+            label->SetTypesetting(dialog.GetItemTypesetting());
             label->Changed();
             Editor->LabelChanged(label, kept);
         }
@@ -314,6 +316,7 @@ void TForm1::PropertyDialogChanged(QObject* sender)
         label->SetFont(dialog.GetItemFont());
         label->SetAlignment(TAlignment(dialog.GetItemAlignment()));
         label->SetLayout(TTextLayout(dialog.GetItemLayout()));
+        label->SetTypesetting(dialog.GetItemTypesetting());
     } else if (shape && sender == ShapePropertyForm && ShapePropertyForm->isVisible()) {
         TShapePropertyForm& dialog = *ShapePropertyForm;
         shape->SetPen(dialog.GetItemPen());
