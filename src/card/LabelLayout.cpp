@@ -10,12 +10,7 @@
 
 namespace {
 
-// Halves away from zero; far outside 32 bits saturates.
-int Rounded(double value)
-{
-    return static_cast<int>(std::lround(std::clamp(value, double(INT32_MIN), double(INT32_MAX))));
-}
-
+// CR LF, CR and LF each end a line.
 std::vector<std::u16string> SplitLines(const std::u16string& text)
 {
     std::vector<std::u16string> lines(1);
@@ -30,6 +25,12 @@ std::vector<std::u16string> SplitLines(const std::u16string& text)
         lines.back().push_back(c);
     }
     return lines;
+}
+
+// Halves away from zero; far outside 32 bits saturates.
+int Rounded(double value)
+{
+    return static_cast<int>(std::lround(std::clamp(value, double(INT32_MIN), double(INT32_MAX))));
 }
 
 // The characters of a line: where each starts and how many UTF-16 units it takes.
@@ -118,18 +119,26 @@ void AddToExtent(TRect& extent, bool first, const TRect& cells)
                       std::max(extent.Right, cells.Right), std::max(extent.Bottom, cells.Bottom)};
 }
 
+// The label's box from its visual top-left corner: negative sizes place from
+// there, as text in a rectangle does.
+struct Box
+{
+    int left, top, width, height;
+};
+
+Box VisualBox(const TMyCardLabel& label)
+{
+    return {std::min(0, label.Width()), std::min(0, label.Height()), std::abs(label.Width()),
+            std::abs(label.Height())};
+}
+
 // Lines from left to right, one above the other; the block by Layout, each line by
 // Alignment or spread over the width.
 TLabelLayout LayOutHorizontal(const TMyCardLabel& label, const Measure& m,
                               const std::vector<std::u16string>& lines)
 {
     const TLabelTypesetting& t = label.Typesetting();
-    // Negative sizes place from the rectangle's visual corner, as text in a
-    // rectangle does.
-    const int width = std::abs(label.Width());
-    const int height = std::abs(label.Height());
-    const int left = std::min(0, label.Width());
-    const int top = std::min(0, label.Height());
+    const auto [left, top, width, height] = VisualBox(label);
     // At 100 % the pitch and the block are the line height and n line heights
     // exactly, as plain text in a rectangle has them.
     const double pitch = m.lineHeight() * (t.LineSpacing / 100.0);
@@ -157,7 +166,19 @@ TLabelLayout LayOutHorizontal(const TMyCardLabel& label, const Measure& m,
         if (line.empty())
             continue;
         AddToExtent(layout.Extent, layout.Runs.empty(), cells);
-        layout.Runs.push_back({cells.Left, cells.Top, line, std::move(dx), false});
+        if (!t.Justify && t.LetterSpacing == 0) {
+            layout.Runs.push_back({cells.Left, cells.Top, line, std::move(dx), false});
+            continue;
+        }
+        // Spread or spaced characters stand each at its own place: some readers set
+        // a run with the font's own advances and would close the gaps.
+        int position = cells.Left;
+        for (const Character& c : characters) {
+            const std::vector<int> advances(dx.begin() + c.start, dx.begin() + c.start + c.units);
+            layout.Runs.push_back(
+                {position, cells.Top, line.substr(c.start, c.units), advances, false});
+            position += Sum(advances);
+        }
     }
     return layout;
 }
@@ -199,10 +220,7 @@ TLabelLayout LayOutVertical(const TMyCardLabel& label, const Measure& m,
                             const std::vector<std::u16string>& lines)
 {
     const TLabelTypesetting& t = label.Typesetting();
-    const int width = std::abs(label.Width());
-    const int height = std::abs(label.Height());
-    const int left = std::min(0, label.Width());
-    const int top = std::min(0, label.Height());
+    const auto [left, top, width, height] = VisualBox(label);
     const double columnWidth = m.em * m.aspect;
     const double pitch = m.lineHeight() * m.aspect * (t.LineSpacing / 100.0);
     const double block = pitch * double(lines.size() - 1) + columnWidth;

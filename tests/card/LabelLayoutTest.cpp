@@ -105,6 +105,24 @@ TEST(LabelLayout, LineSpacingSetsThePitchOfTheLinesInPercentOfTheLineHeight)
     EXPECT_NEAR(wide[1].Y, natural[1].Y, 1.0);
 }
 
+// Where each character of the first line starts, and the line's end.
+std::vector<int> CharacterPlaces(const std::vector<TTextRun>& runs, int y)
+{
+    std::vector<int> places;
+    int end = 0;
+    for (const TTextRun& run : runs) {
+        if (run.Y != y)
+            continue;
+        end = run.X;
+        for (size_t i = 0; i < run.Text.size(); ++i) {
+            places.push_back(end);
+            end += run.Dx[i];
+        }
+    }
+    places.push_back(end);
+    return places;
+}
+
 TEST(LabelLayout, LetterSpacingAddsThousandthsOfAnEmBetweenCharacters)
 {
     struct Case
@@ -116,15 +134,20 @@ TEST(LabelLayout, LetterSpacingAddsThousandthsOfAnEmBetweenCharacters)
     TMyCard card;
     TMyCardLabel& label = AddLabel(card, "山田太", {0, 0, 4000, 500});
     label.SetAlignment(taLeftJustify);
-    const std::vector<int> natural = LayOutLabel(label).Runs.at(0).Dx;
+    const std::vector<TTextRun> plain = LayOutLabel(label).Runs;
+    ASSERT_EQ(plain.size(), 1u); // one run for a plain line
+    const std::vector<int> natural = CharacterPlaces(plain, plain[0].Y);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.spacing);
         label.SetTypesetting({false, false, 100, c.spacing});
-        const std::vector<int> dx = LayOutLabel(label).Runs.at(0).Dx;
-        ASSERT_EQ(dx.size(), 3u);
-        EXPECT_NEAR(dx[0] - natural[0], c.added, 1);
-        EXPECT_NEAR(dx[1] - natural[1], c.added, 1);
-        EXPECT_EQ(dx[2], natural[2]);
+        const std::vector<TTextRun> runs = LayOutLabel(label).Runs;
+        ASSERT_EQ(runs.size(), 3u); // each character placed on its own
+        const std::vector<int> places = CharacterPlaces(runs, plain[0].Y);
+        ASSERT_EQ(places.size(), 4u);
+        EXPECT_EQ(places[0], 0);
+        EXPECT_NEAR(places[1] - natural[1], c.added, 1);
+        EXPECT_NEAR(places[2] - natural[2], 2 * c.added, 1);
+        EXPECT_EQ(places[3] - places[2], natural[3] - natural[2]); // nothing after the last
     }
 }
 
@@ -135,15 +158,16 @@ TEST(LabelLayout, JustifiedLineFillsTheWidthAndALoneCharacterIsCentred)
         AddLabel(card, "山田太郎\n印\n佐々木美奈子", {0, 0, 4000, 1500}, {false, true, 100, 300});
     label.SetAlignment(taRightJustify); // spreading overrides the alignment
     const std::vector<TTextRun> runs = LayOutLabel(label).Runs;
-    ASSERT_EQ(runs.size(), 3u);
-    EXPECT_EQ(runs[0].X, 0);
-    EXPECT_EQ(Sum(runs[0].Dx), 4000);
-    EXPECT_EQ(runs[2].X, 0);
-    EXPECT_EQ(Sum(runs[2].Dx), 4000);
-    // Equal gaps: the ideographs are all one em wide.
-    EXPECT_NEAR(runs[0].Dx[0], runs[0].Dx[1], 1);
-    EXPECT_NEAR(runs[0].Dx[1], runs[0].Dx[2], 1);
-    EXPECT_NEAR(runs[1].X * 2 + Sum(runs[1].Dx), 4000, 1);
+    ASSERT_EQ(runs.size(), 4u + 1u + 6u);
+    for (const int y : {runs[0].Y, runs[5].Y}) {
+        const std::vector<int> places = CharacterPlaces(runs, y);
+        EXPECT_EQ(places.front(), 0);
+        EXPECT_EQ(places.back(), 4000);
+        // Equal steps: the ideographs are all one em wide.
+        for (size_t i = 2; i + 1 < places.size(); ++i)
+            EXPECT_NEAR(places[i] - places[i - 1], places[1] - places[0], 1);
+    }
+    EXPECT_NEAR(runs[4].X * 2 + Sum(runs[4].Dx), 4000, 1);
 }
 
 TEST(LabelLayout, VerticalLinesRunDownInColumnsFromRightToLeft)
