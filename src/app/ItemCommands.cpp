@@ -242,6 +242,7 @@ void TForm1::Action_EditLabelExecute()
     dialog.SetItemFont(label->Font);
     dialog.SetItemAlignment(label->Alignment());
     dialog.SetItemLayout(label->Layout());
+    dialog.SetItemTypesetting(label->Typesetting());
     const ItemChangeBinding binding(dialog,
                                     [this](QObject* sender) { PropertyDialogChanged(sender); });
 
@@ -257,6 +258,7 @@ void TForm1::Action_EditLabelExecute()
             label->SetFont(dialog.GetItemFont());
             label->SetAlignment(TAlignment(dialog.GetItemAlignment()));
             label->SetLayout(TTextLayout(dialog.GetItemLayout()));
+            label->SetTypesetting(dialog.GetItemTypesetting());
             label->Changed();
             Editor->LabelChanged(label, kept);
         }
@@ -306,6 +308,7 @@ void TForm1::PropertyDialogChanged(QObject* sender)
         label->SetFont(dialog.GetItemFont());
         label->SetAlignment(TAlignment(dialog.GetItemAlignment()));
         label->SetLayout(TTextLayout(dialog.GetItemLayout()));
+        label->SetTypesetting(dialog.GetItemTypesetting());
     } else if (shape && sender == ShapePropertyForm && ShapePropertyForm->isVisible()) {
         TShapePropertyForm& dialog = *ShapePropertyForm;
         shape->SetPen(dialog.GetItemPen());

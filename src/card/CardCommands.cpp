@@ -79,7 +79,7 @@ void ItemBoundsCommand::redo()
 
 LabelState LabelState::Of(const TMyCardLabel& label)
 {
-    return {label.Caption(), label.Font, label.Alignment(), label.Layout()};
+    return {label.Caption(), label.Font, label.Alignment(), label.Layout(), label.Typesetting()};
 }
 
 void LabelState::ApplyTo(TMyCardLabel& label) const
@@ -88,6 +88,7 @@ void LabelState::ApplyTo(TMyCardLabel& label) const
     label.SetFont(font);
     label.SetAlignment(alignment);
     label.SetLayout(layout);
+    label.SetTypesetting(typesetting);
 }
 
 ShapeState ShapeState::Of(const TMyCardShape& shape)

@@ -80,6 +80,7 @@ struct LabelState
     TFont font;
     TAlignment alignment = taLeftJustify;
     TTextLayout layout = tlTop;
+    TLabelTypesetting typesetting;
 
     static LabelState Of(const TMyCardLabel& label);
     void ApplyTo(TMyCardLabel& label) const;

@@ -100,49 +100,6 @@ const char* FileExtOf(const std::string& format)
 
 // ---- Writing ----------------------------------------------------------------------
 
-void WriteItemHeader(TValueList& values, const TMyCardItem& item)
-{
-    values.SetValue("ItemName", item.ItemName);
-    values.SetValue("ClassName", item.ClassName());
-    SetInt(values, "Left", item.Left());
-    SetInt(values, "Top", item.Top());
-    SetInt(values, "Width", item.Width());
-    SetInt(values, "Height", item.Height());
-}
-
-void WriteLabel(TMyDataItem& entry, const TMyCardLabel& label)
-{
-    TValueList& values = entry.Values();
-    values.SetValue("Caption", label.Caption());
-    SetInt(values, "Alignment", label.Alignment());
-    SetInt(values, "Layout", label.Layout());
-    values.SetValue("FontName", label.Font.Name);
-    values.SetValue("FontSize", FormatFontSize(label.Font.Size()));
-    SetInt(values, "FontStyle", label.Font.Style);
-    SetInt(values, "FontColor", label.Font.Color);
-}
-
-void WriteImage(TMyDataItem& entry, const TMyCardImage& image)
-{
-    if (image.Picture.Empty())
-        return;
-    if (const char* ext = FileExtOf(image.Picture.Format()))
-        entry.Values().SetValue("FileExt", ext);
-    const QByteArray& bytes = image.Picture.SaveToBytes();
-    entry.Data().write(bytes.constData(), bytes.size());
-}
-
-void WriteShape(TMyDataItem& entry, const TMyCardShape& shape)
-{
-    TValueList& values = entry.Values();
-    SetInt(values, "Shape", shape.Shape());
-    SetInt(values, "PenColor", shape.Pen.Color);
-    SetInt(values, "PenStyle", shape.Pen.Style);
-    SetInt(values, "PenWidth", shape.Pen.Width);
-    SetInt(values, "BrushColor", shape.Brush.Color);
-    SetInt(values, "BrushStyle", shape.Brush.Style);
-}
-
 // A pair holds one line: the QR text's backslashes and line breaks are written
 // as \\, \r and \n.
 std::string EscapeLines(std::string_view text)
@@ -175,6 +132,76 @@ std::string UnescapeLines(std::string_view text)
         }
     }
     return out;
+}
+
+std::string FirstLine(const std::string& text)
+{
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+void WriteItemHeader(TValueList& values, const TMyCardItem& item)
+{
+    values.SetValue("ItemName", item.ItemName);
+    values.SetValue("ClassName", item.ClassName());
+    SetInt(values, "Left", item.Left());
+    SetInt(values, "Top", item.Top());
+    SetInt(values, "Width", item.Width());
+    SetInt(values, "Height", item.Height());
+}
+
+// Written only where they differ from the default, so a label that uses none of
+// them is written as before. A caption of several lines keeps its first line in
+// Caption, which readers that do not know Text show.
+void WriteTypesetting(TValueList& values, const TMyCardLabel& label)
+{
+    if (const std::string& caption = label.Caption();
+        caption.find_first_of("\r\n") != std::string::npos) {
+        values.SetValue("Caption", FirstLine(caption));
+        values.SetValue("Text", EscapeLines(caption));
+    }
+    const TLabelTypesetting& typesetting = label.Typesetting();
+    if (typesetting.Vertical)
+        SetInt(values, "Vertical", 1);
+    if (typesetting.Justify)
+        SetInt(values, "Justify", 1);
+    if (typesetting.LineSpacing != kDefaultLineSpacing)
+        SetInt(values, "LineSpacing", typesetting.LineSpacing);
+    if (typesetting.LetterSpacing != kDefaultLetterSpacing)
+        SetInt(values, "LetterSpacing", typesetting.LetterSpacing);
+}
+
+void WriteLabel(TMyDataItem& entry, const TMyCardLabel& label)
+{
+    TValueList& values = entry.Values();
+    values.SetValue("Caption", label.Caption());
+    SetInt(values, "Alignment", label.Alignment());
+    SetInt(values, "Layout", label.Layout());
+    values.SetValue("FontName", label.Font.Name);
+    values.SetValue("FontSize", FormatFontSize(label.Font.Size()));
+    SetInt(values, "FontStyle", label.Font.Style);
+    SetInt(values, "FontColor", label.Font.Color);
+    WriteTypesetting(values, label);
+}
+
+void WriteImage(TMyDataItem& entry, const TMyCardImage& image)
+{
+    if (image.Picture.Empty())
+        return;
+    if (const char* ext = FileExtOf(image.Picture.Format()))
+        entry.Values().SetValue("FileExt", ext);
+    const QByteArray& bytes = image.Picture.SaveToBytes();
+    entry.Data().write(bytes.constData(), bytes.size());
+}
+
+void WriteShape(TMyDataItem& entry, const TMyCardShape& shape)
+{
+    TValueList& values = entry.Values();
+    SetInt(values, "Shape", shape.Shape());
+    SetInt(values, "PenColor", shape.Pen.Color);
+    SetInt(values, "PenStyle", shape.Pen.Style);
+    SetInt(values, "PenWidth", shape.Pen.Width);
+    SetInt(values, "BrushColor", shape.Brush.Color);
+    SetInt(values, "BrushStyle", shape.Brush.Style);
 }
 
 // A class of its own, so readers that do not know QR codes skip the entry.
@@ -240,6 +267,11 @@ void ReadLabel(TMyCardLabel& label, const TValueList& values)
                            .value_or(label.Font.Size()));
     label.Font.Style = IntValue(values, "FontStyle", label.Font.Style);
     label.Font.Color = IntValue(values, "FontColor", label.Font.Color);
+    if (const std::string text = values.GetValue("Text"); !text.empty())
+        label.SetCaption(UnescapeLines(text));
+    label.SetTypesetting({IntValue(values, "Vertical", 0) != 0, IntValue(values, "Justify", 0) != 0,
+                          IntValue(values, "LineSpacing", kDefaultLineSpacing),
+                          IntValue(values, "LetterSpacing", kDefaultLetterSpacing)});
 }
 
 // An entry without data is a picture item that held no picture.

@@ -1,5 +1,7 @@
 #include "card/CardUnit.h"
 
+#include "card/LabelLayout.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -56,6 +58,14 @@ void TMyCardLabel::SetCaption(const std::string& value)
     Assign(caption_, value);
 }
 
+void TMyCardLabel::SetTypesetting(const TLabelTypesetting& value)
+{
+    TLabelTypesetting clamped = value;
+    clamped.LineSpacing = std::clamp(value.LineSpacing, kMinLineSpacing, kMaxLineSpacing);
+    clamped.LetterSpacing = std::clamp(value.LetterSpacing, kMinLetterSpacing, kMaxLetterSpacing);
+    Assign(typesetting_, clamped);
+}
+
 void TMyCardLabel::SetFont(const TFont& value)
 {
     Font.Assign(value);
@@ -72,14 +82,12 @@ int32_t TMyCardLabel::FontHeightForSize(int size)
 void TMyCardLabel::Draw(TCanvas& canvas)
 {
     TMyCardItem::Draw(canvas);
-    const TRect r{0, 0, Width(), Height()};
-    // Line breaks start new lines; everything else (wrapping, clipping, prefixes,
-    // background) stays off so the text looks the same on every device.
-    TTextStyle style;
-    style.Alignment = alignment_;
-    style.Layout = layout_;
+    // Laid out for the device's aspect, since glyphs keep their own; nothing is
+    // clipped, so text may run past the label's edges.
     canvas.Font.Assign(DrawingFont());
-    canvas.TextRect(r, 0, 0, caption_, style);
+    const HDC dc = canvas.Handle();
+    const double aspect = dc ? std::abs(dc->scaleY() / dc->scaleX()) : 1.0;
+    canvas.TextRuns(TRect{0, 0, Width(), Height()}, LayOutLabel(*this, aspect).Runs);
 }
 
 // --- TMyCardImage ---

@@ -1,5 +1,5 @@
 #include "card/CardUnit.h"
-#include "platform/EmfRecorder.h"
+#include "card/LabelLayout.h"
 
 TFont TMyCardLabel::DrawingFont() const
 {
@@ -11,13 +11,7 @@ TFont TMyCardLabel::DrawingFont() const
 
 bool TMyCardLabel::TextFits() const
 {
-    if (caption_.empty())
-        return true; // nothing is drawn
-    // Text is measured in logical units whatever the device; a recording that is
-    // never kept serves as the measuring context.
-    const std::unique_ptr<EmfRecorder> dc = CreateEnhMetaFile(nullptr, {}, TRect{});
-    TCanvas canvas(dc.get());
-    canvas.Font.Assign(DrawingFont());
-    const TPoint extent = canvas.TextExtent(caption_);
-    return extent.X <= Width() && extent.Y <= Height();
+    // Measured as Draw lays the caption out, spacing and vertical writing included.
+    const TRect extent = LayOutLabel(*this).Extent;
+    return extent.Width() <= Width() && extent.Height() <= Height();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "card/CardValueRanges.h"
 #include "card/SheetLayout.h"
 #include "platform/Canvas.h"
 #include "platform/Metafile.h"
@@ -114,6 +115,19 @@ private:
     int32_t height_ = 0;
 };
 
+// How a label sets its lines. Vertical: lines run top to bottom and follow each
+// other right to left. Justify: each line is spread over the label's width (its
+// height when vertical). Line spacing in percent of the font's natural line
+// height, letter spacing in thousandths of an em.
+struct TLabelTypesetting
+{
+    bool Vertical = false;
+    bool Justify = false;
+    int32_t LineSpacing = kDefaultLineSpacing;
+    int32_t LetterSpacing = kDefaultLetterSpacing;
+    friend bool operator==(const TLabelTypesetting&, const TLabelTypesetting&) = default;
+};
+
 class TMyCardLabel : public TMyCardItem
 {
 public:
@@ -130,6 +144,10 @@ public:
     void SetCaption(const std::string& value);
     // Copies every property of value into Font and always notifies.
     void SetFont(const TFont& value);
+
+    const TLabelTypesetting& Typesetting() const { return typesetting_; }
+    // Clamps the spacings to their ranges; notifies only when something differs.
+    void SetTypesetting(const TLabelTypesetting& value);
 
     // Font.Size() is in half-points (12 is a 6-point font). Direct writes do not
     // notify.
@@ -150,6 +168,7 @@ private:
     TAlignment alignment_ = taCenter;
     TTextLayout layout_ = tlCenter;
     std::string caption_;
+    TLabelTypesetting typesetting_;
 };
 
 class TMyCardImage : public TMyCardItem

@@ -17,6 +17,9 @@ constexpr CardValueInterval kColour[] = {
 constexpr CardValueInterval kShape[] = {{0, 13}, {100, 110}};
 constexpr CardValueInterval kStyle[] = {{0, 7}};
 constexpr CardValueInterval kPenWidth[] = {{0, 1000}};
+constexpr CardValueInterval kSwitch[] = {{0, 1}};
+constexpr CardValueInterval kLineSpacing[] = {{kMinLineSpacing, kMaxLineSpacing}};
+constexpr CardValueInterval kLetterSpacing[] = {{kMinLetterSpacing, kMaxLetterSpacing}};
 
 struct KeyRange
 {
@@ -25,11 +28,25 @@ struct KeyRange
 };
 
 constexpr KeyRange kRanges[] = {
-    {"Left", kCoordinate},   {"Top", kCoordinate},      {"Width", kCoordinate},
-    {"Height", kCoordinate}, {"Alignment", kThreeWay},  {"Layout", kThreeWay},
-    {"FontSize", kFontSize}, {"FontStyle", kFontStyle}, {"FontColor", kColour},
-    {"Shape", kShape},       {"PenColor", kColour},     {"PenStyle", kStyle},
-    {"PenWidth", kPenWidth}, {"BrushColor", kColour},   {"BrushStyle", kStyle},
+    {"Left", kCoordinate},
+    {"Top", kCoordinate},
+    {"Width", kCoordinate},
+    {"Height", kCoordinate},
+    {"Alignment", kThreeWay},
+    {"Layout", kThreeWay},
+    {"FontSize", kFontSize},
+    {"FontStyle", kFontStyle},
+    {"FontColor", kColour},
+    {"Shape", kShape},
+    {"PenColor", kColour},
+    {"PenStyle", kStyle},
+    {"PenWidth", kPenWidth},
+    {"BrushColor", kColour},
+    {"BrushStyle", kStyle},
+    {"Vertical", kSwitch},
+    {"Justify", kSwitch},
+    {"LineSpacing", kLineSpacing},
+    {"LetterSpacing", kLetterSpacing},
 };
 
 bool SameKey(std::string_view a, std::string_view b)

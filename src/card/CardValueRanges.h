@@ -24,6 +24,9 @@
 //   PenStyle                 0 .. 7
 //   PenWidth                 0 .. 1000 steps of 16 card units (up to 160 mm)
 //   BrushStyle               0 .. 7
+//   Vertical, Justify        0 .. 1 (off, on)
+//   LineSpacing              80 .. 300 percent of the font's natural line height
+//   LetterSpacing            -200 .. 1000 thousandths of an em
 //
 // Keys are matched ignoring letter case, as the file's keys are.
 
@@ -39,6 +42,14 @@ std::span<const CardValueInterval> CardValueRange(std::string_view key);
 // True when value lies in one of the key's intervals; always true for keys without
 // a range.
 bool IsValidCardValue(std::string_view key, int64_t value);
+
+// The label's spacing: its defaults and the ranges above.
+constexpr int32_t kDefaultLineSpacing = 100;
+constexpr int32_t kMinLineSpacing = 80;
+constexpr int32_t kMaxLineSpacing = 300;
+constexpr int32_t kDefaultLetterSpacing = 0;
+constexpr int32_t kMinLetterSpacing = -200;
+constexpr int32_t kMaxLetterSpacing = 1000;
 
 // Largest coordinate or size of an item in card units.
 constexpr int32_t kMaxCardCoordinate = 1'000'000;

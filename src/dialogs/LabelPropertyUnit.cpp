@@ -5,13 +5,16 @@
 #include "platform/Fonts.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSignalBlocker>
+#include <QSpinBox>
 
 #include <tuple>
 
@@ -67,9 +70,21 @@ std::string TrimSpaceAndControls(const std::string& text)
     return text.substr(first, last - first);
 }
 
-TLabeledEdit::TLabeledEdit(QWidget* parent) : QLineEdit(parent), EditLabel(new QLabel(parent))
+TLabeledEdit::TLabeledEdit(QWidget* parent) : QPlainTextEdit(parent), EditLabel(new QLabel(parent))
 {
     EditLabel->setBuddy(this);
+    setTabChangesFocus(true);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+}
+
+void TLabeledEdit::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & Qt::ControlModifier)) {
+        emit submitted();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 void TLabeledEdit::SetBounds(int left, int top, int width, int height)
@@ -94,35 +109,37 @@ std::vector<TLabelPropertyForm::SizeEntry> TLabelPropertyForm::FontSizeEntries()
 }
 
 TLabelPropertyForm::TLabelPropertyForm(QWidget* parent)
-    : TPropertyFormBase(parent, QString::fromUtf8("ラベルのプロパティ"), 426, 226),
+    : TPropertyFormBase(parent, QString::fromUtf8("ラベルのプロパティ"), 426, 304),
       AskYesNo(AskWithMessageBox)
 {
     LabeledEdit_Text = new TLabeledEdit(this);
     LabeledEdit_Text->EditLabel->setText(QString::fromUtf8("表示テキスト:"));
-    LabeledEdit_Text->SetBounds(8, 26, 410, 24);
+    LabeledEdit_Text->SetBounds(8, 26, 410, 66);
+    LabeledEdit_Text->setToolTip(QString::fromUtf8("Enter で改行、Ctrl+Enter で OK"));
 
-    Bevel_Font = AddBevel(QRect(8, 60, 298, 126));
-    Label_AlignmentLayout1 = AddLabel("フォント:", 16, 70);
+    constexpr int kDown = 42; // below the text box of three lines
+    Bevel_Font = AddBevel(QRect(8, 60 + kDown, 298, 126));
+    Label_AlignmentLayout1 = AddLabel("フォント:", 16, 70 + kDown);
     ComboBox_FontName = new QComboBox(this);
     ComboBox_FontName->setEditable(false);
-    ComboBox_FontName->setGeometry(76, 66, 222, 24);
-    Label_FontColor1 = AddLabel("サイズ: ", 16, 104);
+    ComboBox_FontName->setGeometry(76, 66 + kDown, 222, 24);
+    Label_FontColor1 = AddLabel("サイズ: ", 16, 104 + kDown);
     ComboBox_FontSize = new QComboBox(this);
     ComboBox_FontSize->setEditable(false);
-    ComboBox_FontSize->setGeometry(76, 100, 70, 24);
-    Label_FontColor = AddLabel("色: ", 16, 140);
-    ColorButton_FontColor =
-        AddColorButton(QRect(76, 136, 70, 24), [this] { ColorButton_FontColorColorChanged(); });
+    ComboBox_FontSize->setGeometry(76, 100 + kDown, 70, 24);
+    Label_FontColor = AddLabel("色: ", 16, 140 + kDown);
+    ColorButton_FontColor = AddColorButton(QRect(76, 136 + kDown, 70, 24),
+                                           [this] { ColorButton_FontColorColorChanged(); });
     CheckListBox_FontStyle = new QListWidget(this);
-    CheckListBox_FontStyle->setGeometry(156, 98, 142, 80);
+    CheckListBox_FontStyle->setGeometry(156, 98 + kDown, 142, 80);
     for (const StyleBox& box : kStyleBoxes) {
         auto* item = new QListWidgetItem(QString::fromUtf8(box.caption), CheckListBox_FontStyle);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Unchecked);
     }
 
-    Bevel_AlignmentLayout = AddBevel(QRect(314, 60, 104, 126));
-    Label_AlignmentLayout = AddLabel("位置揃え:", 320, 66);
+    Bevel_AlignmentLayout = AddBevel(QRect(314, 60 + kDown, 104, 126));
+    Label_AlignmentLayout = AddLabel("位置揃え:", 320, 66 + kDown);
     Label_AlignmentLayout->setToolTip(QString::fromUtf8("位置"));
     Label_AlignmentLayout->setFixedWidth(96);
     gridGroup_ = new QButtonGroup(this);
@@ -140,23 +157,42 @@ TLabelPropertyForm::TLabelPropertyForm(QWidget* parent)
         button->setAutoRaise(false);
         button->setIcon(AlignmentGridPicture(def.tag));
         button->setIconSize(QSize(kAlignmentGridPictureSize, kAlignmentGridPictureSize));
-        button->setGeometry(320 + 32 * def.column, 86 + 32 * def.row, 28, 28);
+        button->setGeometry(320 + 32 * def.column, 86 + kDown + 32 * def.row, 28, 28);
         gridGroup_->addButton(button);
         connect(button, &QToolButton::clicked, this, [this, button] { SpeedButtonClick(button); });
         *fields[i] = button;
     }
 
+    // Typesetting: how the lines run and how far apart lines and letters stand.
+    constexpr int kRow = 236;
+    CheckBox_Vertical = AddCheckBox("縦書き(&V)", QRect(12, kRow, 84, 24));
+    CheckBox_Justify = AddCheckBox("均等割り付け(&J)", QRect(96, kRow, 120, 24));
+    AddLabel("行間(%):", 220, kRow + 4);
+    SpinBox_LineSpacing =
+        AddSpinBox(QRect(272, kRow, 52, 24), kMinLineSpacing, kMaxLineSpacing, 10);
+    AddLabel("字間:", 330, kRow + 4);
+    SpinBox_LetterSpacing =
+        AddSpinBox(QRect(362, kRow, 56, 24), kMinLetterSpacing, kMaxLetterSpacing, 50);
+    SetItemTypesetting({});
+    SpinBox_LetterSpacing->setToolTip(QString::fromUtf8("字間（1/1000 字）"));
+    SpinBox_LineSpacing->setToolTip(QString::fromUtf8("行間（文字の高さに対する %）"));
+
     std::tie(Button_Ok, Button_Cancel) =
-        AddCloseButtons(QRect(254, 194, 80, 25), QRect(338, 194, 80, 25));
+        AddCloseButtons(QRect(254, 272, 80, 25), QRect(338, 272, 80, 25));
+    connect(LabeledEdit_Text, &TLabeledEdit::submitted, Button_Ok, &QPushButton::click);
 
     setTabOrder(LabeledEdit_Text, ComboBox_FontName);
     setTabOrder(ComboBox_FontName, ComboBox_FontSize);
     setTabOrder(ComboBox_FontSize, ColorButton_FontColor);
     setTabOrder(ColorButton_FontColor, CheckListBox_FontStyle);
+    setTabOrder(CheckListBox_FontStyle, CheckBox_Vertical);
+    setTabOrder(CheckBox_Vertical, CheckBox_Justify);
+    setTabOrder(CheckBox_Justify, SpinBox_LineSpacing);
+    setTabOrder(SpinBox_LineSpacing, SpinBox_LetterSpacing);
 
     FormCreate();
 
-    connect(LabeledEdit_Text, &QLineEdit::textChanged, this,
+    connect(LabeledEdit_Text, &QPlainTextEdit::textChanged, this,
             &TLabelPropertyForm::LabeledEdit_TextChange);
     connect(ComboBox_FontName, &QComboBox::activated, this,
             &TLabelPropertyForm::ComboBox_FontNameChange);
@@ -290,6 +326,38 @@ void TLabelPropertyForm::SetItemLayout(int value)
 int TLabelPropertyForm::GetItemLayout() const
 {
     return (GridValue() / 3) % 3;
+}
+
+QCheckBox* TLabelPropertyForm::AddCheckBox(const char* caption, const QRect& bounds)
+{
+    auto* box = new QCheckBox(QString::fromUtf8(caption), this);
+    box->setGeometry(bounds);
+    connect(box, &QCheckBox::toggled, this, [this] { RaiseItemChange(); });
+    return box;
+}
+
+QSpinBox* TLabelPropertyForm::AddSpinBox(const QRect& bounds, int low, int high, int step)
+{
+    auto* box = new QSpinBox(this);
+    box->setGeometry(bounds);
+    box->setRange(low, high);
+    box->setSingleStep(step);
+    connect(box, &QSpinBox::valueChanged, this, [this] { RaiseItemChange(); });
+    return box;
+}
+
+void TLabelPropertyForm::SetItemTypesetting(const TLabelTypesetting& typesetting)
+{
+    CheckBox_Vertical->setChecked(typesetting.Vertical);
+    CheckBox_Justify->setChecked(typesetting.Justify);
+    SpinBox_LineSpacing->setValue(typesetting.LineSpacing);
+    SpinBox_LetterSpacing->setValue(typesetting.LetterSpacing);
+}
+
+TLabelTypesetting TLabelPropertyForm::GetItemTypesetting() const
+{
+    return {CheckBox_Vertical->isChecked(), CheckBox_Justify->isChecked(),
+            SpinBox_LineSpacing->value(), SpinBox_LetterSpacing->value()};
 }
 
 void TLabelPropertyForm::SpeedButtonClick(TSpeedButton* sender)

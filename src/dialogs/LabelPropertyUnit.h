@@ -1,16 +1,19 @@
 #pragma once
 
+#include "card/CardUnit.h"
 #include "dialogs/PropertyFormBase.h"
 #include "platform/Canvas.h"
 
-#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QToolButton>
 
 #include <functional>
 #include <string>
 
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
+class QSpinBox;
 class QFrame;
 class QLabel;
 class QListWidget;
@@ -34,8 +37,9 @@ public:
     QString Hint() const { return toolTip(); }
 };
 
-// A one-line edit with its caption above it.
-class TLabeledEdit : public QLineEdit
+// A text box of several lines with its caption above it: Enter starts a new line,
+// Ctrl+Enter asks for the dialog's OK, Tab moves on to the next control.
+class TLabeledEdit : public QPlainTextEdit
 {
     Q_OBJECT
 
@@ -44,6 +48,25 @@ public:
     // Places the edit and its caption, which sits just above it.
     void SetBounds(int left, int top, int width, int height);
     QLabel* EditLabel;
+
+    // The same text again changes nothing, as in a one-line edit. The box keeps
+    // its line breaks as LF.
+    void setText(QString text)
+    {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        if (text == toPlainText())
+            return;
+        setPlainText(text);
+        moveCursor(QTextCursor::End);
+    }
+    QString text() const { return toPlainText(); }
+    QString selectedText() const { return textCursor().selectedText(); }
+
+signals:
+    void submitted();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The dialog that edits one label item: text, font and where the text sits in the
@@ -67,6 +90,8 @@ public:
     int GetItemAlignment() const;
     void SetItemLayout(int value);
     int GetItemLayout() const;
+    void SetItemTypesetting(const TLabelTypesetting& typesetting);
+    TLabelTypesetting GetItemTypesetting() const;
 
     // Asks whether to go on editing before a label with an empty text is closed
     // by OK: true keeps the dialog open. Replaced by tests and by the main window.
@@ -105,6 +130,10 @@ public:
     TSpeedButton* SpeedButton16;
     TSpeedButton* SpeedButton17;
     TSpeedButton* SpeedButton18;
+    QCheckBox* CheckBox_Vertical;
+    QCheckBox* CheckBox_Justify;
+    QSpinBox* SpinBox_LineSpacing;
+    QSpinBox* SpinBox_LetterSpacing;
     QPushButton* Button_Ok;
     QPushButton* Button_Cancel;
 
@@ -126,6 +155,10 @@ private:
     void SpeedButtonClick(TSpeedButton* sender);
     // False keeps the dialog open.
     bool FormCloseQuery(int result);
+
+    // A check box or spin box whose every change raises OnItemChange.
+    QCheckBox* AddCheckBox(const char* caption, const QRect& bounds);
+    QSpinBox* AddSpinBox(const QRect& bounds, int low, int high, int step);
 
     std::vector<TSpeedButton*> GridButtons() const;
     int GridValue() const;

@@ -219,19 +219,6 @@ int RoundedCoordinate(double value)
 
 } // namespace
 
-TPoint TCanvas::TextExtent(const std::string& text, bool singleLine)
-{
-    HDC dc = requireDc();
-    realiseFont();
-    int64_t width = 0;
-    const std::vector<std::u16string> lines =
-        splitLines(QString::fromStdString(text).toStdU16String(), singleLine);
-    for (const std::u16string& line : lines)
-        width = std::max(width, sum(dc->charAdvances(line)));
-    const double height = std::ceil(dc->textMetrics().height() * lines.size());
-    return TPoint{RoundedCoordinate(double(width)), RoundedCoordinate(height)};
-}
-
 void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text,
                        const TTextStyle& style)
 {
@@ -338,5 +325,23 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text,
         const unsigned lineOptions = i == 0 ? options : (options & ~ETO_OPAQUE);
         dc->extTextOut(RoundedCoordinate(left), RoundedCoordinate(lineTop), lineOptions, &rect,
                        line, dx);
+    }
+}
+
+void TCanvas::TextRuns(const TRect& rect, const std::vector<TTextRun>& runs)
+{
+    HDC dc = requireDc();
+    realiseFont();
+    dc->setBkMode(TRANSPARENT);
+    dc->setTextAlign(TA_LEFT | TA_TOP);
+    bool turned = false;
+    for (const TTextRun& run : runs) {
+        if (run.Turned != turned) {
+            turned = run.Turned;
+            LogFont font = ToLogFont(Font);
+            font.escapement = turned ? kTurnedEscapement : 0;
+            dc->selectFont(font);
+        }
+        dc->extTextOut(run.X, run.Y, 0, &rect, run.Text, run.Dx);
     }
 }

@@ -118,6 +118,20 @@ struct TTextStyle
     bool EndEllipsis = false;
 };
 
+// Text placed by its caller: (X, Y) is the top left of its first cell, Dx the
+// advance of every UTF-16 unit in logical units. A turned run goes top to bottom
+// with its glyphs turned a quarter clockwise; (X, Y) is then the cell's top right
+// as the page shows it.
+struct TTextRun
+{
+    int X = 0;
+    int Y = 0;
+    std::u16string Text;
+    std::vector<int> Dx;
+    bool Turned = false;
+    friend bool operator==(const TTextRun&, const TTextRun&) = default;
+};
+
 // The object the drawing code draws with: it realises Pen, Brush and Font on the
 // attached device context each time it draws.
 class TCanvas
@@ -152,9 +166,9 @@ public:
     // starts; centred and right/bottom placement use the rectangle.
     void TextRect(const TRect& rect, int x, int y, const std::string& text,
                   const TTextStyle& style);
-    // The width of the widest line and the height of all lines of text in logical
-    // units, as TextRect lays them out without word breaks.
-    TPoint TextExtent(const std::string& text, bool singleLine = false);
+    // Runs laid out by the caller, transparent, each with the rectangle they were
+    // laid out in (not clipped to it).
+    void TextRuns(const TRect& rect, const std::vector<TTextRun>& runs);
 
 private:
     HDC requireDc() const;

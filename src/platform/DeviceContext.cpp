@@ -210,21 +210,8 @@ std::vector<int> DeviceContext::charAdvances(const std::u16string& text) const
 {
     // Glyphs keep their own aspect on the device (the height follows the y scale),
     // so a logical x advance is the device advance divided by the x scale.
-    const FontShape shape = MeasureFontShape(state_.font);
-    const double em = EmHeight(state_.font, shape);
-    const double aspect = std::abs(scaleY() / scaleX());
-    const std::vector<double> perEm = AdvancesPerEm(state_.font, text);
-    std::vector<int> dx;
-    dx.reserve(perEm.size());
-    double total = 0;
-    long placed = 0;
-    for (double advance : perEm) {
-        total += advance * em * aspect;
-        const long next = std::lround(total);
-        dx.push_back(static_cast<int>(next - placed));
-        placed = next;
-    }
-    return dx;
+    const double em = EmHeight(state_.font, MeasureFontShape(state_.font));
+    return LogicalAdvances(state_.font, em, std::abs(scaleY() / scaleX()), text);
 }
 
 bool SetWindowExtEx(HDC dc, int cx, int cy, TPoint* previous)

@@ -424,6 +424,7 @@ private:
         constexpr uint64_t lf = 12;
         LogFont f;
         f.height = rec.i32(lf);
+        f.escapement = rec.i32(lf + 8) % 3600;
         f.weight = rec.i32(lf + 16) == 0 ? FW_NORMAL : rec.i32(lf + 16);
         f.italic = rec.u8(lf + 20) != 0;
         f.underline = rec.u8(lf + 21) != 0;

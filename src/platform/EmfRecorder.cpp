@@ -116,8 +116,8 @@ ObjectDesc fontSpec(const LogFont& font)
     ByteWriter w;
     w.i32(font.height != 0 ? font.height : kDefaultFontHeight);
     w.i32(0); // width: from the aspect
-    w.i32(0); // escapement
-    w.i32(0); // orientation
+    w.i32(font.escapement);
+    w.i32(font.escapement); // orientation: the glyphs turn with the text
     w.i32(font.weight);
     w.u8(font.italic ? 1 : 0);
     w.u8(font.underline ? 1 : 0);
@@ -839,9 +839,20 @@ void EmfRecorder::extTextOut(int x, int y, unsigned options, const TRect* rect,
         top -= metrics.height() * sy;
     Box box;
     if (!text.empty()) {
-        box.add(std::llround(std::floor(left)), std::llround(std::floor(top)));
-        box.add(std::llround(std::ceil(left + deviceWidth)),
-                std::llround(std::ceil(top + metrics.height() * sy)));
+        // The text's own box turned about the reference point by its escapement
+        // (counterclockwise as the device shows it, whose y runs down).
+        const double radians = state_.font.escapement / 10.0 * M_PI / 180.0;
+        const double c = std::cos(radians), s = std::sin(radians);
+        for (const auto& [u, v] : {std::pair{left, top},
+                                   {left + deviceWidth, top},
+                                   {left, top + metrics.height() * sy},
+                                   {left + deviceWidth, top + metrics.height() * sy}}) {
+            const double du = u - origin.X, dv = v - origin.Y;
+            const double px = origin.X + du * c + dv * s;
+            const double py = origin.Y - du * s + dv * c;
+            box.add(std::llround(std::floor(px)), std::llround(std::floor(py)));
+            box.add(std::llround(std::ceil(px)), std::llround(std::ceil(py)));
+        }
     }
     if (rect) {
         const Box rectBox = boxExclusive(*this, *rect);

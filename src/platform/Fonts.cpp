@@ -193,3 +193,20 @@ std::vector<double> AdvancesPerEm(const LogFont& font, const std::u16string& tex
     }
     return advances;
 }
+
+std::vector<int> LogicalAdvances(const LogFont& font, double em, double aspect,
+                                 const std::u16string& text)
+{
+    const std::vector<double> perEm = AdvancesPerEm(font, text);
+    std::vector<int> dx;
+    dx.reserve(perEm.size());
+    double total = 0;
+    long placed = 0;
+    for (double advance : perEm) {
+        total += advance * em * aspect;
+        const long next = std::lround(total);
+        dx.push_back(static_cast<int>(next - placed));
+        placed = next;
+    }
+    return dx;
+}

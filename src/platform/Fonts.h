@@ -36,6 +36,13 @@ double EmHeight(const LogFont& font, const FontShape& shape);
 // numbers do not depend on any device's resolution.
 std::vector<double> AdvancesPerEm(const LogFont& font, const std::u16string& text);
 
+// Advance of every UTF-16 unit of text in logical x units for a font whose em is em
+// logical y units, on a device whose y scale is aspect times its x scale; rounded
+// so that the sum of the first n advances is the rounded width of the first n
+// characters.
+std::vector<int> LogicalAdvances(const LogFont& font, double em, double aspect,
+                                 const std::u16string& text);
+
 // A QFont for the LogFont at the given pixel em size (fractional sizes are kept
 // by the caller through a painter scale); hinting off, as AdvancesPerEm measures.
 QFont QFontFor(const LogFont& font, int pixelEm);

@@ -115,9 +115,15 @@ struct LogFont
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
+    // Direction of the text and of its glyphs alike, tenths of a degree
+    // counterclockwise as the device shows it: 2700 runs top to bottom.
+    int escapement = 0;
     std::string faceName; // UTF-8, as the item gives it
     friend bool operator==(const LogFont&, const LogFont&) = default;
 };
+
+// The escapement of text set top to bottom, its glyphs turned a quarter clockwise.
+constexpr int kTurnedEscapement = 2700;
 
 // The face a font without a name is drawn in; it has the Japanese characters the
 // calendar needs.

@@ -199,10 +199,11 @@ void PaintGlyph(QPainter& painter, const QFont& font, const QString& fontKey, co
 // origin in painter pixels; leaves that transform on the painter.
 void PaintScaledGlyph(QPainter& painter, const QFont& font, const QString& fontKey,
                       const QString& glyph, FontSynthesis synthesis, double scale,
-                      const QColor& color, QPointF origin)
+                      const QColor& color, QPointF origin, double angle = 0)
 {
     QTransform transform;
     transform.translate(origin.x(), origin.y());
+    transform.rotate(angle);
     transform.scale(scale, scale);
     painter.setTransform(transform);
     PaintGlyph(painter, font, fontKey, glyph, synthesis, color);
@@ -601,6 +602,10 @@ void PainterDevice::extTextOut(int x, int y, unsigned options, const TRect* rect
         return;
 
     const std::vector<int> advances = dx.size() >= text.size() ? dx : charAdvances(text);
+    if (font.escapement % 3600 != 0) {
+        drawTurnedText(x, y, text, advances, shape, em);
+        return;
+    }
     // Advances of any size, from a metafile, sum without overflow.
     const int64_t total =
         std::accumulate(advances.begin(), advances.begin() + text.size(), int64_t{0});
@@ -667,6 +672,47 @@ void PainterDevice::extTextOut(int x, int y, unsigned options, const TRect* rect
         rule(baseline + metrics.underlinePos() * scale);
     if (font.strikeOut)
         rule(baseline - metrics.strikeOutPos() * scale);
+}
+
+// Text in another direction, as vertical writing turns Latin words and dashes: the
+// glyphs stand along the line from the reference point (which is the cell's top
+// left in the text's own frame). Only transparent text without rules is set so.
+void PainterDevice::drawTurnedText(int x, int y, const std::u16string& text,
+                                   const std::vector<int>& advances, const FontShape& shape,
+                                   double em)
+{
+    PainterScope scope(painter_);
+    const LogFont& font = state_.font;
+    const double angle = -font.escapement / 10.0; // Qt turns clockwise on a y-down device
+    const double radians = angle * M_PI / 180.0;
+    const QPointF along(std::cos(radians), std::sin(radians));
+    const QPointF down(-along.y(), along.x());
+    const QPointF reference = Impl::toPixels(*this, {x, y});
+    const double unit = std::abs(scaleX() * outerScaleX_); // pixels per logical advance
+    if (state_.textAlign & (TA_RIGHT | TA_CENTER | TA_BOTTOM | TA_BASELINE))
+        return; // the label sets turned text from the top left only
+
+    QFont qfont = DrawingFontFor(font, kMeasureEm);
+    qfont.setUnderline(false);
+    qfont.setStrikeOut(false);
+    const FontSynthesis synthesis = SynthesisFor(font);
+    const QColor color = toQColor(state_.textColor);
+    painter_.setFont(qfont);
+    painter_.setPen(color);
+    const QString fontKey = qfont.key();
+    double position = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool pair = QChar::isHighSurrogate(text[i]) && i + 1 < text.size() &&
+                          QChar::isLowSurrogate(text[i + 1]);
+        const QString glyph = QString::fromUtf16(text.data() + i, pair ? 2 : 1);
+        const QPointF origin = reference + along * (position * unit) + down * (shape.ascent * em);
+        PaintScaledGlyph(painter_, qfont, fontKey, glyph, synthesis, em / kMeasureEm, color, origin,
+                         angle);
+        position += advances[i];
+        if (pair)
+            position += advances[++i];
+    }
+    painter_.resetTransform();
 }
 
 void PainterDevice::fillRect(const TRect& r, const LogBrush& brush)

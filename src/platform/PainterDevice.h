@@ -2,6 +2,7 @@
 
 #include "platform/DeviceContext.h"
 
+struct FontShape;
 class QPainter;
 class QPaintDevice;
 
@@ -38,6 +39,9 @@ public:
     void stretchImage(const TRect& dest, const QImage& image) override;
 
 private:
+    void drawTurnedText(int x, int y, const std::u16string& text, const std::vector<int>& advances,
+                        const FontShape& shape, double em);
+
     struct Impl;
     QPainter& painter_;
     double outerScaleX_ = 1, outerScaleY_ = 1, outerOffsetX_ = 0, outerOffsetY_ = 0;

@@ -93,6 +93,7 @@ void Make(TMyCard& card, const Edit& e, QUndoStack* history)
         after.font.SetSize(10 + e.b);
         after.alignment = TAlignment(e.c % 3);
         after.layout = TTextLayout(e.d % 3);
+        after.typesetting = {e.a % 2 == 0, e.b % 2 == 1, 80 + e.c % 200, e.d % 300 - 100};
         after.ApplyTo(*label);
         record(new LabelStateCommand(card, label, before, "label"));
         break;

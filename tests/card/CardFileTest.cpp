@@ -489,3 +489,69 @@ TEST_F(CardFileTest, LargePictureComesBackByteForByte)
 }
 
 } // namespace
+
+// ---- Typesetting keys ------------------------------------------------------------------
+
+TEST_F(CardFileTest, CaptionOfSeveralLinesKeepsEveryLineAndItsFirstLineForOlderReaders)
+{
+    TMyCard card;
+    TMyCardLabel* label = AddNewLabel(card);
+    label->SetCaption("東京都千代田区\r\n丸の内1-1\nC:\\path\\n");
+    const std::unique_ptr<TMyCard> loaded = SaveAndOpen(card);
+
+    const auto lines = ReadContainer(Path("card.kcrd"))->Items(0).Values().Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Caption=東京都千代田区"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "Text=東京都千代田区\\r\\n丸の内1-1\\nC:\\\\path\\\\n"),
+              lines.end());
+    ASSERT_EQ(loaded->Count(), 1);
+    EXPECT_EQ(AsLabel(*loaded->ItemAt(0)).Caption(), "東京都千代田区\r\n丸の内1-1\nC:\\path\\n");
+}
+
+TEST_F(CardFileTest, TypesettingKeysAreWrittenAfterTheFontOnlyWhenNotDefault)
+{
+    TMyCard card;
+    TMyCardLabel* label = AddNewLabel(card);
+    label->SetCaption("山田\n太郎");
+    label->SetTypesetting({true, true, 150, -50});
+    const std::unique_ptr<TMyCard> loaded = SaveAndOpen(card, "first.kcrd");
+
+    const auto lines = ReadContainer(Path("first.kcrd"))->Items(0).Values().Lines();
+    const std::vector<std::string> tail(lines.end() - 6, lines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"FontColor=" + std::to_string(clDefault),
+                                              "Text=山田\\n太郎", "Vertical=1", "Justify=1",
+                                              "LineSpacing=150", "LetterSpacing=-50"}));
+    EXPECT_EQ(DescribeCard(*loaded), DescribeCard(card));
+    ASSERT_TRUE(SaveCardToFile(*loaded, Path("second.kcrd")));
+    EXPECT_EQ(FileBytes(Path("first.kcrd")), FileBytes(Path("second.kcrd")));
+}
+
+TEST_F(CardFileTest, TypesettingKeysReadWithTheirDefaultsAndRanges)
+{
+    const std::vector<std::string> head{"ClassName=TMyCardLabel", "Caption=first"};
+    struct Case
+    {
+        std::vector<std::string> lines;
+        std::string caption;
+        TLabelTypesetting typesetting;
+    };
+    const Case cases[] = {
+        {{}, "first", {}},
+        {{"Text=a\\nb", "vertical=1", "JUSTIFY=1"}, "a\nb", {true, true, 100, 0}},
+        {{"Text=", "Vertical=2", "Justify=-1"}, "first", {}},
+        {{"LineSpacing=80", "LetterSpacing=1000"}, "first", {false, false, 80, 1000}},
+        {{"LineSpacing=300", "LetterSpacing=-200"}, "first", {false, false, 300, -200}},
+        {{"LineSpacing=79", "LetterSpacing=1001"}, "first", {}},
+        {{"LineSpacing=301", "LetterSpacing=-201"}, "first", {}},
+        {{"LineSpacing=1.5e2", "LetterSpacing=ten"}, "first", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.empty() ? "none" : c.lines.front());
+        std::vector<std::string> lines = head;
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        const std::unique_ptr<TMyCard> loaded = OpenEntries({Entry(lines)});
+        ASSERT_EQ(loaded->Count(), 1);
+        EXPECT_EQ(AsLabel(*loaded->ItemAt(0)).Caption(), c.caption);
+        EXPECT_EQ(AsLabel(*loaded->ItemAt(0)).Typesetting(), c.typesetting);
+    }
+}

@@ -3,6 +3,7 @@
 #include "dialogs/LabelPropertyUnit.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QFile>
 #include <QFontDatabase>
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -68,7 +70,7 @@ protected:
 TEST_F(LabelDialog, FormHasItsCaptionSizeAndTexts)
 {
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("ラベルのプロパティ"));
-    EXPECT_EQ(form.size(), QSize(426, 226));
+    EXPECT_EQ(form.size(), QSize(426, 304)); // room for three lines and the typesetting row
     EXPECT_EQ(form.LabeledEdit_Text->EditLabel->text(), QString::fromUtf8("表示テキスト:"));
     EXPECT_EQ(form.Label_AlignmentLayout->text(), QString::fromUtf8("位置揃え:"));
     EXPECT_EQ(form.Label_AlignmentLayout->toolTip(), QString::fromUtf8("位置"));
@@ -356,6 +358,18 @@ TEST_F(LabelDialog, EveryUserChangeRaisesOnItemChangeOnceAfterTheUpdate)
          }},
         {"same grid button again", [&] { QTest::mouseClick(form.SpeedButton18, Qt::LeftButton); },
          [&](const TFont&, int grid) { EXPECT_EQ(grid, 7); }},
+        {"new line", [&] { QTest::keyClick(form.LabeledEdit_Text, Qt::Key_Return); },
+         [&](const TFont&, int) { EXPECT_EQ(form.GetItemText(), "Namex"); }},
+        {"second line", [&] { QTest::keyClicks(form.LabeledEdit_Text, "y"); },
+         [&](const TFont&, int) { EXPECT_EQ(form.GetItemText(), "Namex\ny"); }},
+        {"vertical", [&] { QTest::mouseClick(form.CheckBox_Vertical, Qt::LeftButton); },
+         [&](const TFont&, int) { EXPECT_TRUE(form.GetItemTypesetting().Vertical); }},
+        {"justify", [&] { QTest::mouseClick(form.CheckBox_Justify, Qt::LeftButton); },
+         [&](const TFont&, int) { EXPECT_TRUE(form.GetItemTypesetting().Justify); }},
+        {"line spacing", [&] { QTest::keyClick(form.SpinBox_LineSpacing, Qt::Key_Up); },
+         [&](const TFont&, int) { EXPECT_EQ(form.GetItemTypesetting().LineSpacing, 110); }},
+        {"letter spacing", [&] { QTest::keyClick(form.SpinBox_LetterSpacing, Qt::Key_Down); },
+         [&](const TFont&, int) { EXPECT_EQ(form.GetItemTypesetting().LetterSpacing, -50); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -486,3 +500,29 @@ TEST(AlignmentGridPictures, InkSitsWhereTheTagPutsTheText)
 }
 
 } // namespace
+
+TEST_F(LabelDialog, TypesettingShowsWhatItWasGivenWithinItsRanges)
+{
+    form.SetItemTypesetting({true, false, 300, -200});
+    EXPECT_EQ(form.GetItemTypesetting(), (TLabelTypesetting{true, false, 300, -200}));
+    QTest::keyClick(form.SpinBox_LineSpacing, Qt::Key_Up);
+    QTest::keyClick(form.SpinBox_LetterSpacing, Qt::Key_Down);
+    EXPECT_EQ(form.GetItemTypesetting(), (TLabelTypesetting{true, false, 300, -200}));
+    form.SetItemTypesetting({});
+    EXPECT_EQ(form.GetItemTypesetting(), TLabelTypesetting{});
+}
+
+TEST_F(LabelDialog, EnterStartsANewLineAndCtrlEnterConfirms)
+{
+    form.SetItemText("株式会社");
+    QTimer::singleShot(0, &form, [this] {
+        QTest::keyClick(form.LabeledEdit_Text, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(form.LabeledEdit_Text, Qt::Key_Return);
+        QTest::sendKeyEvent(QTest::KeyAction::Click, form.LabeledEdit_Text, Qt::Key_unknown,
+                            QString::fromUtf8("サンプル"), Qt::NoModifier);
+        EXPECT_TRUE(form.isVisible());
+        QTest::keyClick(form.LabeledEdit_Text, Qt::Key_Return, Qt::ControlModifier);
+    });
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    EXPECT_EQ(form.GetItemText(), "株式会社\nサンプル");
+}

@@ -26,6 +26,9 @@ inline std::string DescribeItem(const TMyCardItem& item)
         out << " caption '" << label->Caption() << "' align " << label->Alignment() << " layout "
             << label->Layout() << " font '" << label->Font.Name << "' size " << label->Font.Size()
             << " style " << label->Font.Style << " color " << label->Font.Color;
+        if (const TLabelTypesetting& t = label->Typesetting(); !(t == TLabelTypesetting{}))
+            out << " vertical " << t.Vertical << " justify " << t.Justify << " line "
+                << t.LineSpacing << " letter " << t.LetterSpacing;
     } else if (const auto* image = dynamic_cast<const TMyCardImage*>(&item)) {
         const TPicture& picture = image->Picture;
         out << " picture " << picture.Format() << ' ' << picture.Width() << 'x' << picture.Height()

@@ -73,6 +73,28 @@ void BuildMemberCard(TMyCard& card)
               {6500, 500, 2200, 2200});
 }
 
+// A traditional card: company and a three-line address across, the title and the
+// name in vertical writing down the right-hand part, the name spread evenly.
+void BuildTategakiCard(TMyCard& card)
+{
+    AddLabel(card, "Company", "株式会社サンプル商事", {500, 500, 5400, 500}, 22);
+    TMyCardLabel* address = AddLabel(
+        card, "Address", "〒100-0005 東京都千代田区丸の内1-1-1\nサンプルビル 3階\nTEL 03-1234-5678",
+        {500, 3900, 5600, 1200}, 14);
+    address->SetLayout(tlBottom);
+    address->SetTypesetting({false, false, 130, 0});
+    TMyCardLabel* title =
+        AddLabel(card, "Title", "営業部　マネージャー", {7700, 600, 700, 4300}, 18);
+    title->SetTypesetting({true, false, 100, 100});
+    title->SetLayout(tlCenter);
+    TMyCardLabel* name = AddLabel(card, "Name", "山田　太郎", {6500, 600, 1100, 4300}, 44, fsBold);
+    name->SetTypesetting({true, true, 100, 0});
+    name->SetLayout(tlCenter);
+    TFont mincho = name->Font;
+    mincho.Name = "ＭＳ Ｐ明朝";
+    name->SetFont(mincho);
+}
+
 QByteArray Contents(const std::string& fileName)
 {
     QFile file(QString::fromStdString(fileName));
@@ -112,10 +134,12 @@ TEST_P(ExampleDesigns, FileHoldsTheDesignAndOpensAgainIdentical)
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleDesigns,
                          testing::Values(Example{"qr-card.kcrd", BuildQrCard},
-                                         Example{"member-card.kcrd", BuildMemberCard}),
+                                         Example{"member-card.kcrd", BuildMemberCard},
+                                         Example{"tategaki-card.kcrd", BuildTategakiCard}),
                          [](const auto& info) {
-                             return std::string(info.param.build == BuildQrCard ? "QrCard"
-                                                                                : "MemberCard");
+                             return std::string(info.param.build == BuildQrCard       ? "QrCard"
+                                                : info.param.build == BuildMemberCard ? "MemberCard"
+                                                                                      : "Tategaki");
                          });
 
 } // namespace
