@@ -681,7 +681,7 @@ void PainterDevice::drawTurnedText(int x, int y, const std::u16string& text,
                                    const std::vector<int>& advances, const FontShape& shape,
                                    double em)
 {
-    PainterScope scope(painter_);
+    PainterScope scope(*this);
     const LogFont& font = state_.font;
     const double angle = -font.escapement / 10.0; // Qt turns clockwise on a y-down device
     const double radians = angle * M_PI / 180.0;
