@@ -1,6 +1,7 @@
 #include "card/LabelLayout.h"
 
 #include "platform/Fonts.h"
+#include "platform/TextLines.h"
 
 #include <QString>
 
@@ -9,23 +10,6 @@
 #include <numeric>
 
 namespace {
-
-// CR LF, CR and LF each end a line.
-std::vector<std::u16string> SplitLines(const std::u16string& text)
-{
-    std::vector<std::u16string> lines(1);
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            lines.emplace_back();
-            continue;
-        }
-        lines.back().push_back(c);
-    }
-    return lines;
-}
 
 // Halves away from zero; far outside 32 bits saturates.
 int Rounded(double value)
@@ -293,7 +277,7 @@ TLabelLayout LayOutLabel(const TMyCardLabel& label, double aspect)
     m.descent = shape.descent * m.em;
     m.aspect = aspect;
     const std::vector<std::u16string> lines =
-        SplitLines(QString::fromStdString(label.Caption()).toStdU16String());
+        SplitTextLines(QString::fromStdString(label.Caption()).toStdU16String());
     return label.Typesetting().Vertical ? LayOutVertical(label, m, lines)
                                         : LayOutHorizontal(label, m, lines);
 }

@@ -1,6 +1,7 @@
 #include "platform/Canvas.h"
 
 #include "platform/Picture.h"
+#include "platform/TextLines.h"
 
 #include <QString>
 
@@ -165,21 +166,16 @@ void TCanvas::StretchDraw(const TRect& dest, const TPicture& picture)
 
 namespace {
 
+// A single-line text runs its lines together, as DT_SINGLELINE does.
 std::vector<std::u16string> splitLines(const std::u16string& text, bool singleLine)
 {
-    std::vector<std::u16string> lines(1);
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            if (!singleLine)
-                lines.emplace_back();
-            continue;
-        }
-        lines.back().push_back(c);
-    }
-    return lines;
+    std::vector<std::u16string> lines = SplitTextLines(text);
+    if (!singleLine)
+        return lines;
+    std::u16string joined;
+    for (const std::u16string& line : lines)
+        joined += line;
+    return {joined};
 }
 
 std::u16string removePrefixes(const std::u16string& line)
