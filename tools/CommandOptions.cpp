@@ -14,6 +14,8 @@ namespace {
 constexpr int kFirstYear = 1900;
 constexpr int kLastYear = 2099;
 
+std::optional<QString> programDirectory;
+
 } // namespace
 
 const std::string& OptionValue(const std::vector<std::string>& args, size_t& index)
@@ -32,10 +34,15 @@ int ParseYearOption(const std::string& option, const std::string& text)
     return year;
 }
 
+void SetProgramDirectory(const std::string& directory)
+{
+    programDirectory = QString::fromStdString(directory);
+}
+
 void LoadHolidaysOption(const std::optional<std::string>& fileName)
 {
-    const std::string chosen =
-        fileName.value_or(FindHolidaysFile(QCoreApplication::applicationDirPath()).toStdString());
+    const QString directory = programDirectory.value_or(QCoreApplication::applicationDirPath());
+    const std::string chosen = fileName.value_or(FindHolidaysFile(directory).toStdString());
     if (fileName || QFileInfo::exists(QString::fromStdString(chosen)))
         ReadingHolidayFile(chosen, [&] { LoadHolidays(chosen); });
 }

@@ -19,6 +19,10 @@ const std::string& OptionValue(const std::vector<std::string>& args, size_t& ind
 // 2099; UsageError otherwise. A script asking for 2150 must not get this year.
 int ParseYearOption(const std::string& option, const std::string& text);
 
+// The folder of the program as the user started it, where a Holidays.txt beside the
+// program lies; the folder of this process's own file until set.
+void SetProgramDirectory(const std::string& directory);
+
 // Loads the holiday file named by --holidays, which must be readable, or else the
 // one the program would read at start, if any.
 void LoadHolidaysOption(const std::optional<std::string>& fileName);

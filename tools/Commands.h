@@ -20,8 +20,8 @@ enum class CommandNeeds
 };
 
 // The subcommands of cardcal-export. Each lives in a file of its own and is one entry
-// of the table in main.cpp; the help, the manual page and the usage lines are all
-// made from that table.
+// of the table in CommandTable.cpp; the help, the manual page and the usage lines are
+// all made from that table.
 struct ExportCommand
 {
     const char* name;
@@ -29,10 +29,6 @@ struct ExportCommand
     std::vector<const char*> forms;
     const char* summary; // what it writes, one line
     std::vector<CommandOption> options;
-    // Runs with the arguments after the name; 0 on success. Raises UsageError for
-    // arguments it does not understand and ToolFailure (ToolErrors.h) or
-    // PlatformError with an English text when a file cannot be read or written.
-    int (*run)(const std::vector<std::string>& args);
     CommandNeeds needs = CommandNeeds::Pages;
 };
 
@@ -56,6 +52,11 @@ inline const CommandOption kIcsOption = {
 inline const CommandOption kIcsKindOption = {
     "--ics-kind event|dayoff", "the events of --ics become events (予定, default) or days off "
                                "(休業日)"};
+
+// The commands themselves, run by cardcal-export-pages (PagesMain.cpp) with the
+// arguments after the name; 0 on success. Each raises UsageError for arguments it
+// does not understand and ToolFailure (ToolErrors.h) or PlatformError with an
+// English text when a file cannot be read or written.
 
 // card --sample OUT, card FILE.kcrd OUT: the A4 sheet of ten cards of the sample
 // card or of a card file, opened as the program opens it (ExportCard.cpp). An OUT

@@ -1,13 +1,13 @@
 #include "Help.h"
 
+#include "ToolFront.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-constexpr char kTool[] = "cardcal-export";
 
 constexpr char kDescription[] =
     "Writes the pages of cardcal without its window, for scripts: the A4 sheet of ten "

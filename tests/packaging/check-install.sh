@@ -11,6 +11,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 expected=(
   bin/cardcal
   bin/cardcal-export
+  libexec/cardcal/cardcal-export-pages
   share/applications/cardcal.desktop
   share/mime/packages/cardcal.xml
   share/icons/hicolor/scalable/apps/cardcal.svg
@@ -29,6 +30,9 @@ actual="$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)"
 wanted="$(printf '%s\n' "${expected[@]}" | sort)"
 [ "$actual" = "$wanted" ] || fail "installed files differ:"$'\n'"$(diff <(echo "$wanted") <(echo "$actual"))"
 [ -x "$prefix/bin/cardcal" ] && [ -x "$prefix/bin/cardcal-export" ] || fail "programs not executable"
+# The installed tool finds the page runner it hands its commands to.
+"$prefix/bin/cardcal-export" holidays --year 2027 | grep -q $'^2027-01-01\t' \
+  || fail "the installed cardcal-export does not run its commands"
 
 # Each PNG holds the size its folder names (the width and height words of its header).
 for size in 16 22 24 32 48 64 128 256; do

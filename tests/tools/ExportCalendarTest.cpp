@@ -33,10 +33,9 @@ RunResult RunCalendar(const QStringList& args, const QString& workingDir = {})
 // A copy of the tool in a folder of its own, so that a Holidays.txt can lie beside it.
 QString CopyOfTool(const QTemporaryDir& dir)
 {
-    const QString copy = dir.filePath("cardcal-export");
-    if (!QFile::copy(QStringLiteral(CARDCAL_EXPORT_TOOL), copy))
+    if (!CopyToolInto(dir.path()))
         return {};
-    return copy;
+    return dir.filePath("cardcal-export");
 }
 
 bool WriteFile(const QString& path, const QByteArray& bytes)

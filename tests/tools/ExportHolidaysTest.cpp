@@ -108,7 +108,7 @@ TEST_F(ExportHolidays, ReadsTheUsersFileFirstThenTheOneBesideTheProgram)
 {
     QTemporaryDir programDir;
     const QString tool = programDir.filePath("cardcal-export");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CARDCAL_EXPORT_TOOL), tool));
+    ASSERT_TRUE(CopyToolInto(programDir.path()));
     ASSERT_TRUE(WriteFile(programDir.filePath("Holidays.txt"), "beside=6月10日\n"));
     const QString users = dir.filePath("config/cardcal/Holidays.txt");
     const QStringList args{"--year", "2030"};

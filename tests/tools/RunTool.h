@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -31,4 +32,14 @@ inline ToolRun RunTool(const QStringList& args, const QString& program = CARDCAL
         return {};
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardError()),
             QString::fromUtf8(process.readAllStandardOutput())};
+}
+
+// Copies the tool into directory as cardcal-export, with the page runner it starts
+// beside it, as a build folder holds them; false when a copy fails.
+inline bool CopyToolInto(const QString& directory)
+{
+    const QString tool = QStringLiteral(CARDCAL_EXPORT_TOOL);
+    const QString pages = tool.left(tool.lastIndexOf('/') + 1) + "cardcal-export-pages";
+    return QFile::copy(tool, directory + "/cardcal-export") &&
+           QFile::copy(pages, directory + "/cardcal-export-pages");
 }

@@ -1,0 +1,75 @@
+#include "CommandTable.h"
+
+namespace {
+
+const ExportCommand kCommands[] = {
+    {"card",
+     {"--sample OUT", "FILE.kcrd OUT", "--merge TABLE.csv FILE.kcrd OUT"},
+     "writes the sheet of cards of the sample card or of a card file; an OUT ending in "
+     ".kcrd gets the card itself, saved as the program saves it",
+     {{"--sample", "the program's sample card instead of a card file"},
+      {"--merge TABLE.csv", "one card for each row of the table (UTF-8 or Shift-JIS, comma or "
+                            "tab), its columns filling the design's {fields}; a .pdf gets one "
+                            "page a sheet, .emf and .png one file a sheet (OUT-1, OUT-2, ...)"},
+      {"--stock FILE", "the sheet layout of a stock file written by the program (default: A4 "
+                       "with ten places, margins 14/11 mm)"},
+      {"--start N", "the first place to fill, 1 = top left, row by row (default 1)"},
+      {"--count K", "how many places to fill (default: to the end of the sheet)"},
+      {"--offset X,Y",
+       "move the page by X,Y millimetres, -10 to 10, as printing corrects a printer"},
+      {"--scale SX,SY", "stretch the page by SX,SY per cent, 95 to 105"},
+      {"--cut-marks", "draw cut marks outside the cards"},
+      {"--outlines", "draw the outline of every filled place"},
+      kDpiOption}},
+    {"calendar",
+     {"[--year Y] [--lang en|ja|classic] [--weeknum|--no-weeknum] [--fiscal|--no-fiscal] "
+      "[--first-month M] [--week-start sun|mon] [--holidays FILE] [--dates FILE] [--ics FILE] "
+      "[--ics-kind event|dayoff] OUT"},
+     "writes the calendar page of a year",
+     {{"--year Y", "the year, 1900 to 2099 (default: this fiscal year)"},
+      {"--lang en|ja|classic", "the names of months and weekdays (default ja)"},
+      {"--weeknum, --no-weeknum", "with or without week numbers (default with)"},
+      {"--fiscal, --no-fiscal", "April to March, or January to December (default April)"},
+      {"--first-month M", "the twelve months start with month M of the year, 1 to 12 (default: "
+                          "as --fiscal says)"},
+      {"--week-start sun|mon", "weeks start on Sunday or on Monday (default sun); weeks from "
+                               "Monday are numbered as ISO weeks"},
+      {"--holidays FILE", "the holiday file to read (default: Holidays.txt in ~/.config/cardcal/, "
+                          "else beside the program)"},
+      kDatesOption,
+      kIcsOption,
+      kIcsKindOption,
+      kDpiOption}},
+    {"holidays",
+     {"--year Y [--to Y2] [--holidays FILE]"},
+     "lists the holidays of the years, one \"YYYY-MM-DD<TAB>name\" line each, in date order",
+     {{"--year Y", "the first year, 1900 to 2099"},
+      {"--to Y2", "the last year (default: the first)"},
+      {"--holidays FILE", "the holiday file to read (default: Holidays.txt in ~/.config/cardcal/, "
+                          "else beside the program)"}},
+     CommandNeeds::Core},
+    {"dates",
+     {"--ics FILE --year Y [--first-month M] [--ics-kind event|dayoff] [--dates FILE]"},
+     "lists the own dates of twelve months as lines of a dates file, "
+     "\"YYYY-MM-DD[..YYYY-MM-DD]<TAB>休業日|予定<TAB>name\", in date order",
+     {{"--year Y", "the year the months start in, 1900 to 2099"},
+      {"--first-month M", "the first month, 1 to 12 (default 1)"},
+      kIcsOption,
+      kIcsKindOption,
+      kDatesOption}},
+};
+
+} // namespace
+
+std::span<const ExportCommand> ExportCommands()
+{
+    return kCommands;
+}
+
+const ExportCommand* FindCommand(const std::string& name)
+{
+    for (const ExportCommand& command : kCommands)
+        if (name == command.name)
+            return &command;
+    return nullptr;
+}
