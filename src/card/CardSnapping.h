@@ -23,7 +23,8 @@ struct SnapGuide
 struct SnapTargets
 {
     TRect Card = kCardRect;
-    // Distance of the margin lines from the card's edges; 0 for none.
+    // Distance of the margin lines from the card's edges, 0 for none: 3 mm, what
+    // print shops ask to keep free of text on a card that is cut.
     int32_t Margin = 300;
     // The other items' rectangles (not the ones being dragged).
     std::vector<TRect> Others;
@@ -46,8 +47,8 @@ struct SnapResult
 
 // Snaps a rectangle being moved, each direction on its own. Its low edge, centre
 // and high edge are pulled to the nearest line within the tolerance: the card's
-// centre lines, its margin lines, and the other rectangles' edges and centres
-// (the nearest wins, ties going to the line listed first). Without such a line
+// centre lines, its margin lines, its edges, and the other rectangles' edges and
+// centres (the nearest wins, ties going to the line listed first). Without such a line
 // the low edge goes to the nearest grid line, halves rounding up. A centre
 // between two units is taken at the lower one.
 SnapResult SnapMove(const TRect& proposed, const SnapTargets& targets);

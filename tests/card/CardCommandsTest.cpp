@@ -31,6 +31,12 @@ struct Edit
         LabelProperties,
         ShapeProperties,
         Picture,
+        // Steps on several items; RandomEdit gives them only when asked.
+        DeleteSeveral,
+        AddSeveral,
+        MoveSeveral,
+        FrontSeveral,
+        BackSeveral,
     } kind;
     int index = 0;
     int a = 0, b = 0, c = 0, d = 0;
@@ -38,6 +44,18 @@ struct Edit
 
 // Makes the edit on the card. With a history it also records the edit as a step,
 // the way the editor does: the change first, then the step that can take it back.
+// Up to three items of the card, told by the edit's numbers.
+std::vector<TMyCardItem*> Several(const TMyCard& card, const Edit& e)
+{
+    std::vector<TMyCardItem*> items;
+    for (const int i : {e.index, e.index + 1 + e.a, e.index + 2 + e.b}) {
+        TMyCardItem* item = card.ItemAt(i % card.Count());
+        if (std::find(items.begin(), items.end(), item) == items.end())
+            items.push_back(item);
+    }
+    return items;
+}
+
 void Make(TMyCard& card, const Edit& e, QUndoStack* history)
 {
     auto record = [history](CardCommand* step) {
@@ -118,6 +136,46 @@ void Make(TMyCard& card, const Edit& e, QUndoStack* history)
         record(new PictureCommand(card, image, before, "picture"));
         break;
     }
+    case Edit::DeleteSeveral: {
+        const std::vector<TMyCardItem*> items = Several(card, e);
+        if (history)
+            history->push(new ItemsPresenceCommand(card, items, false, "delete"));
+        else
+            for (TMyCardItem* doomed : items)
+                card.Remove(doomed);
+        break;
+    }
+    case Edit::AddSeveral: {
+        TMyCardShape* first = AddNewShape(card);
+        first->SetShape(e.a % 14);
+        TMyCardLabel* second = AddNewLabel(card);
+        second->SetCaption("pasted " + std::to_string(e.b));
+        if (history)
+            history->push(new ItemsPresenceCommand(card, {first, second}, true, "paste"));
+        break;
+    }
+    case Edit::MoveSeveral: {
+        const std::vector<TMyCardItem*> items = Several(card, e);
+        std::vector<TRect> before;
+        for (TMyCardItem* moved : items) {
+            before.push_back(moved->BoundsRect());
+            moved->SetBounds(moved->Left() + e.c % 500 - 250, moved->Top() + e.d % 500 - 250,
+                             moved->Width(), moved->Height());
+        }
+        if (history)
+            history->push(new ItemsBoundsCommand(card, items, before, "move"));
+        break;
+    }
+    case Edit::FrontSeveral:
+    case Edit::BackSeveral: {
+        const std::vector<TMyCardItem*> items = Several(card, e);
+        const std::vector<TMyCardItem*> before = CardOrder(card);
+        e.kind == Edit::FrontSeveral ? BringItemsToFront(card, items)
+                                     : SendItemsToBack(card, items);
+        if (history)
+            history->push(new ItemsOrderCommand(card, items, before, "order"));
+        break;
+    }
     }
 }
 
@@ -131,16 +189,17 @@ template <class Item> std::vector<int> IndicesOf(const TMyCard& card)
 }
 
 // A random edit that the card allows.
-Edit RandomEdit(const TMyCard& card, std::mt19937& random)
+Edit RandomEdit(const TMyCard& card, std::mt19937& random, int kinds = Edit::DeleteSeveral)
 {
     auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
     for (;;) {
-        Edit e{Edit::Kind(pick(10)), 0, pick(60), pick(60), pick(9000), pick(5000)};
+        Edit e{Edit::Kind(pick(kinds)), 0, pick(60), pick(60), pick(9000), pick(5000)};
         std::vector<int> candidates;
         switch (e.kind) {
         case Edit::AddLabel:
         case Edit::AddShape:
         case Edit::AddImage:
+        case Edit::AddSeveral:
             return e;
         case Edit::LabelProperties:
             candidates = IndicesOf<TMyCardLabel>(card);
@@ -178,12 +237,14 @@ protected:
         return FileBytes(path);
     }
 
+    void RandomEditsEndAsTheSurvivingEditsReplayed(int kinds);
+
     QTemporaryDir dir;
 };
 
 // Edits, undos and redos in random order end with the card that the edits still in
 // the history make on their own.
-TEST_F(CardCommandsTest, RandomEditsUndosAndRedosEndAsTheSurvivingEditsReplayed)
+void CardCommandsTest::RandomEditsEndAsTheSurvivingEditsReplayed(int kinds)
 {
     std::mt19937 random(20261215);
     for (int run = 0; run < 100; ++run) {
@@ -200,7 +261,7 @@ TEST_F(CardCommandsTest, RandomEditsUndosAndRedosEndAsTheSurvivingEditsReplayed)
             } else if (choice < 4 && history.canRedo()) {
                 history.redo();
             } else {
-                const Edit e = RandomEdit(card, random);
+                const Edit e = RandomEdit(card, random, kinds);
                 edits.resize(history.index());
                 edits.push_back(e);
                 Make(card, e, &history);
@@ -215,6 +276,16 @@ TEST_F(CardCommandsTest, RandomEditsUndosAndRedosEndAsTheSurvivingEditsReplayed)
         ASSERT_EQ(DescribeCard(card), DescribeCard(replayed));
         ASSERT_EQ(SavedBytes(card, "edited.kcrd"), SavedBytes(replayed, "replayed.kcrd"));
     }
+}
+
+TEST_F(CardCommandsTest, RandomEditsUndosAndRedosEndAsTheSurvivingEditsReplayed)
+{
+    RandomEditsEndAsTheSurvivingEditsReplayed(Edit::DeleteSeveral);
+}
+
+TEST_F(CardCommandsTest, RandomEditsOfSeveralItemsUndosAndRedosEndAsTheSurvivingEditsReplayed)
+{
+    RandomEditsEndAsTheSurvivingEditsReplayed(Edit::BackSeveral + 1);
 }
 
 TEST_F(CardCommandsTest, UndoingEverythingGivesTheFirstCardByteForByte)
