@@ -6,6 +6,7 @@
 #include "platform/Types.h"
 
 #include <QMimeData>
+#include <QStringList>
 
 #include <algorithm>
 #include <sstream>
