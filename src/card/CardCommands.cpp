@@ -1,5 +1,7 @@
 #include "card/CardCommands.h"
 
+#include <algorithm>
+
 CardCommand::CardCommand(TMyCard& card, TMyCardItem* item, const QString& text)
     : QUndoCommand(text), card_(card), item_(item)
 {
@@ -133,4 +135,171 @@ void PictureCommand::undo()
 void PictureCommand::redo()
 {
     static_cast<TMyCardImage*>(item_)->Picture.Assign(after_);
+}
+
+// ---- Several items at once -------------------------------------------------------
+
+ItemsCommand::ItemsCommand(TMyCard& card, std::vector<TMyCardItem*> items, const QString& text)
+    : QUndoCommand(text), card_(card), items_(std::move(items))
+{
+}
+
+ItemsPresenceCommand::ItemsPresenceCommand(TMyCard& card, std::vector<TMyCardItem*> items,
+                                           bool added, const QString& text)
+    : ItemsCommand(card, std::move(items), text), added_(added)
+{
+    for (TMyCardItem* item : items_)
+        if (const int index = card.IndexOf(item); index >= 0)
+            places_.push_back({item, index});
+    std::sort(places_.begin(), places_.end(),
+              [](const Place& a, const Place& b) { return a.index < b.index; });
+    places_.erase(std::unique(places_.begin(), places_.end(),
+                              [](const Place& a, const Place& b) { return a.item == b.item; }),
+                  places_.end());
+}
+
+// Rising indices: each item's index counts the ones below it that are back already.
+void ItemsPresenceCommand::put()
+{
+    for (size_t i = 0; i < places_.size(); ++i)
+        card_.Insert(places_[i].index, std::move(kept_[i]));
+    kept_.clear();
+}
+
+void ItemsPresenceCommand::take()
+{
+    kept_.clear();
+    for (const Place& place : places_)
+        kept_.push_back(card_.Take(place.item));
+}
+
+void ItemsPresenceCommand::undo()
+{
+    added_ ? take() : put();
+}
+
+// The first redo of added items finds them on the card already.
+void ItemsPresenceCommand::redo()
+{
+    if (added_) {
+        if (!kept_.empty())
+            put();
+    } else {
+        take();
+    }
+}
+
+namespace {
+
+constexpr int kItemsBoundsId = 0x4D4F5645; // any number no other step uses
+
+std::vector<TRect> BoundsOf(const std::vector<TMyCardItem*>& items)
+{
+    std::vector<TRect> rects;
+    for (const TMyCardItem* item : items)
+        rects.push_back(item->BoundsRect());
+    return rects;
+}
+
+void SetBoundsOf(const std::vector<TMyCardItem*>& items, const std::vector<TRect>& rects)
+{
+    for (size_t i = 0; i < items.size() && i < rects.size(); ++i)
+        items[i]->SetBoundsRect(rects[i]);
+}
+
+} // namespace
+
+ItemsBoundsCommand::ItemsBoundsCommand(TMyCard& card, std::vector<TMyCardItem*> items,
+                                       std::vector<TRect> before, const QString& text, int drag)
+    : ItemsCommand(card, std::move(items), text), before_(std::move(before)),
+      after_(BoundsOf(items_)), drag_(drag)
+{
+}
+
+void ItemsBoundsCommand::undo()
+{
+    SetBoundsOf(items_, before_);
+}
+
+void ItemsBoundsCommand::redo()
+{
+    SetBoundsOf(items_, after_);
+}
+
+int ItemsBoundsCommand::id() const
+{
+    return drag_ != 0 ? kItemsBoundsId : -1;
+}
+
+bool ItemsBoundsCommand::mergeWith(const QUndoCommand* other)
+{
+    const auto* next = dynamic_cast<const ItemsBoundsCommand*>(other);
+    if (!next || next->drag_ != drag_ || next->items_ != items_)
+        return false;
+    after_ = next->after_;
+    setObsolete(after_ == before_);
+    return true;
+}
+
+std::vector<TMyCardItem*> CardOrder(const TMyCard& card)
+{
+    std::vector<TMyCardItem*> order;
+    for (int i = 0; i < card.Count(); ++i)
+        order.push_back(card.ItemAt(i));
+    return order;
+}
+
+namespace {
+
+// Stable partition of the card's order: the chosen items to the top or bottom.
+bool Restack(TMyCard& card, std::span<TMyCardItem* const> items, bool toFront)
+{
+    const std::vector<TMyCardItem*> before = CardOrder(card);
+    std::vector<TMyCardItem*> order = before;
+    auto chosen = [&](TMyCardItem* item) {
+        return std::find(items.begin(), items.end(), item) != items.end();
+    };
+    if (toFront)
+        std::stable_partition(order.begin(), order.end(),
+                              [&](TMyCardItem* item) { return !chosen(item); });
+    else
+        std::stable_partition(order.begin(), order.end(), chosen);
+    for (int i = 0; i < static_cast<int>(order.size()); ++i)
+        card.MoveTo(order[i], i);
+    return order != before;
+}
+
+} // namespace
+
+bool BringItemsToFront(TMyCard& card, std::span<TMyCardItem* const> items)
+{
+    return Restack(card, items, true);
+}
+
+bool SendItemsToBack(TMyCard& card, std::span<TMyCardItem* const> items)
+{
+    return Restack(card, items, false);
+}
+
+ItemsOrderCommand::ItemsOrderCommand(TMyCard& card, std::vector<TMyCardItem*> items,
+                                     std::vector<TMyCardItem*> before, const QString& text)
+    : ItemsCommand(card, std::move(items), text), before_(std::move(before)),
+      after_(CardOrder(card))
+{
+}
+
+void ItemsOrderCommand::restore(const std::vector<TMyCardItem*>& order)
+{
+    for (int i = 0; i < static_cast<int>(order.size()); ++i)
+        card_.MoveTo(order[i], i);
+}
+
+void ItemsOrderCommand::undo()
+{
+    restore(before_);
+}
+
+void ItemsOrderCommand::redo()
+{
+    restore(after_);
 }

@@ -6,7 +6,9 @@
 #include <QUndoCommand>
 
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 // Undo steps that change a card. Each step is made after its change was done on
 // the card (an item added, a drag finished, a dialog closed with OK), so its first
@@ -144,4 +146,93 @@ public:
 private:
     TPicture before_;
     TPicture after_;
+};
+
+// ---- Several items at once -------------------------------------------------------
+
+// A step about several items, which the editor selects after undoing or redoing it
+// (those of them on the card). Items are listed in the order the caller chose.
+class ItemsCommand : public QUndoCommand
+{
+public:
+    ItemsCommand(TMyCard& card, std::vector<TMyCardItem*> items, const QString& text);
+    const std::vector<TMyCardItem*>& Items() const { return items_; }
+
+protected:
+    TMyCard& card_;
+    const std::vector<TMyCardItem*> items_;
+};
+
+// Several items put on the card (pasted, duplicated) or taken off it (deleted), in
+// one step. Each comes back at the index it had, so the stacking order and the
+// positions are restored exactly; items off the card are kept by the step.
+class ItemsPresenceCommand : public ItemsCommand
+{
+public:
+    // The items are on the card; added says whether the step put them there (undo
+    // takes them off) or is to take them off (redo does). Items not on the card
+    // are left out.
+    ItemsPresenceCommand(TMyCard& card, std::vector<TMyCardItem*> items, bool added,
+                         const QString& text);
+    void undo() override;
+    void redo() override;
+
+private:
+    void put();
+    void take();
+
+    struct Place
+    {
+        TMyCardItem* item;
+        int index;
+    };
+    std::vector<Place> places_; // by rising index
+    const bool added_;
+    std::vector<std::unique_ptr<TMyCardItem>> kept_; // in the order of places_
+};
+
+// Several items' rectangles changed (moved together, lined up, distributed, one
+// resized or typed); each item has its new rectangle. before holds the old
+// rectangles in the items' order. Steps with the same non-zero drag number and
+// the same items merge into one, so a drag that records as it goes is one step;
+// a merged step that ends where it began drops out of the history.
+class ItemsBoundsCommand : public ItemsCommand
+{
+public:
+    ItemsBoundsCommand(TMyCard& card, std::vector<TMyCardItem*> items, std::vector<TRect> before,
+                       const QString& text, int drag = 0);
+    void undo() override;
+    void redo() override;
+    int id() const override;
+    bool mergeWith(const QUndoCommand* other) override;
+
+private:
+    const std::vector<TRect> before_;
+    std::vector<TRect> after_;
+    const int drag_;
+};
+
+// The card's items bottom to top, as an order step keeps it.
+std::vector<TMyCardItem*> CardOrder(const TMyCard& card);
+// Move the items of the card to the top / bottom, keeping their order among
+// themselves and the others' order; items not on the card are ignored. True when
+// the order changed.
+bool BringItemsToFront(TMyCard& card, std::span<TMyCardItem* const> items);
+bool SendItemsToBack(TMyCard& card, std::span<TMyCardItem* const> items);
+
+// Several items moved in the stacking order; the step was done already. before is
+// CardOrder of the card before the change.
+class ItemsOrderCommand : public ItemsCommand
+{
+public:
+    ItemsOrderCommand(TMyCard& card, std::vector<TMyCardItem*> items,
+                      std::vector<TMyCardItem*> before, const QString& text);
+    void undo() override;
+    void redo() override;
+
+private:
+    void restore(const std::vector<TMyCardItem*>& order);
+
+    const std::vector<TMyCardItem*> before_;
+    const std::vector<TMyCardItem*> after_;
 };

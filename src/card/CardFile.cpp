@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 const char* const kApplicationTitle = "Orvennaで印刷ソフトを作りませんか？";
 
@@ -371,12 +372,26 @@ private:
 
 } // namespace
 
+void WriteCardItems(TMyData& data, std::span<const TMyCardItem* const> items)
+{
+    data.Values().SetValue("ApplicationTitle", kApplicationTitle);
+    for (const TMyCardItem* item : items)
+        WriteItem(data, *item);
+}
+
+void ReadCardItems(TMyCard& card, const TMyData& data, const CardItemFactory& factory)
+{
+    for (int i = 0; i < data.Count(); ++i)
+        ReadItem(card, data.Items(i), factory);
+}
+
 bool SaveCardToFile(const TMyCard& card, const std::string& fileName)
 {
-    TMyData data;
-    data.Values().SetValue("ApplicationTitle", kApplicationTitle);
+    std::vector<const TMyCardItem*> items;
     for (int i = 0; i < card.Count(); ++i)
-        WriteItem(data, *card.ItemAt(i));
+        items.push_back(card.ItemAt(i));
+    TMyData data;
+    WriteCardItems(data, items);
     return data.SaveToFile(fileName);
 }
 
@@ -387,8 +402,7 @@ bool LoadCardFromFile(TMyCard& card, const std::string& fileName, const CardItem
     if (!data.LoadFromFile(fileName))
         return false;
     StagedItems staged(card);
-    for (int i = 0; i < data.Count(); ++i)
-        ReadItem(card, data.Items(i), factory);
+    ReadCardItems(card, data, factory);
     staged.Commit();
     return true;
 }

@@ -3,7 +3,10 @@
 #include "card/CardUnit.h"
 #include "card/SampleCard.h"
 
+#include <span>
 #include <string>
+
+class TMyData;
 
 // The program's title: the main window's caption, and recorded in every card
 // file as the program that wrote it.
@@ -29,3 +32,11 @@ bool SaveCardToFile(const TMyCard& card, const std::string& fileName);
 // In both cases the card keeps its items exactly as they were. The selection is
 // cleared whatever the outcome.
 bool LoadCardFromFile(TMyCard& card, const std::string& fileName, const CardItemFactory& factory);
+
+// The entries behind both functions above, for other carriers of items (the
+// clipboard). WriteCardItems sets the container's application title and appends
+// one entry per item, in order; ReadCardItems makes an item of every entry
+// through the factory, in order, skipping unknown classes, with the same checks
+// and errors as loading a file.
+void WriteCardItems(TMyData& data, std::span<const TMyCardItem* const> items);
+void ReadCardItems(TMyCard& card, const TMyData& data, const CardItemFactory& factory);

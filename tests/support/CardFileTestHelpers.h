@@ -40,6 +40,9 @@ inline std::string DescribeItem(const TMyCardItem& item)
         out << " shape " << shape->Shape() << " pen " << shape->Pen.Color << '/' << shape->Pen.Style
             << '/' << shape->Pen.Width << '/' << shape->Pen.Mode << " brush " << shape->Brush.Color
             << '/' << shape->Brush.Style;
+    } else if (const auto* code = dynamic_cast<const TMyCardQrCode*>(&item)) {
+        out << " qr '" << code->Text() << "' level " << static_cast<int>(code->Level()) << " color "
+            << code->Color() << " quiet " << code->QuietZone();
     }
     return out.str();
 }
