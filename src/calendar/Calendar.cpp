@@ -358,9 +358,10 @@ void TMyCalendar::DrawEventMark(TCanvas& canvas, const TRect& dayCell) const
         break;
     }
     case TEventMark::Underline: {
-        // Just below the digits' baseline, as wide as two digits.
+        // Along the foot of the digits' line, clear of their baseline also where a
+        // reader substitutes a font of lower baseline; as wide as two digits.
         const int halfWidth = height * 3 / 10;
-        const int top = centreY + height / 5;
+        const int top = centreY + height / 4;
         box = Rect(centreX - halfWidth, top, centreX + halfWidth, top + height / 24);
         break;
     }
