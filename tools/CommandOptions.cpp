@@ -64,6 +64,26 @@ TWeekStart ParseWeekStartOption(const std::string& text)
     throw UsageError("--week-start needs sun or mon, not \"" + text + "\"");
 }
 
+TColor ParseColorOption(const std::string& option, const std::string& text)
+{
+    if (const std::optional<TColor> color = ColorOfRgbText(text))
+        return *color;
+    throw UsageError(option +
+                     " needs a colour as six hexadecimal digits RRGGBB (FF0000 is red), "
+                     "not \"" +
+                     text + "\"");
+}
+
+TEventMark ParseEventMarkOption(const std::string& text)
+{
+    if (const std::optional<TEventMark> mark = EventMarkOfKey(text))
+        return *mark;
+    std::string keys;
+    for (const TEventMarkName& name : kEventMarkNames)
+        keys += (keys.empty() ? "" : ", ") + std::string(name.Key);
+    throw UsageError("--event-mark needs one of " + keys + ", not \"" + text + "\"");
+}
+
 TDateKind ParseDateKindOption(const std::string& text)
 {
     if (text == "event")

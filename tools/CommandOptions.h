@@ -31,6 +31,10 @@ void LoadHolidaysOption(const std::optional<std::string>& fileName);
 int ParseFirstMonthOption(const std::string& text);
 // --week-start sun|mon.
 TWeekStart ParseWeekStartOption(const std::string& text);
+// --dayoff-color and --event-color: RRGGBB, six hexadecimal digits.
+TColor ParseColorOption(const std::string& option, const std::string& text);
+// --event-mark dot|circle|underline|triangle.
+TEventMark ParseEventMarkOption(const std::string& text);
 // --ics-kind event|dayoff: what the imported events become.
 TDateKind ParseDateKindOption(const std::string& text);
 

@@ -24,7 +24,8 @@ const ExportCommand kCommands[] = {
     {"calendar",
      {"[--year Y] [--lang en|ja|classic] [--weeknum|--no-weeknum] [--fiscal|--no-fiscal] "
       "[--first-month M] [--week-start sun|mon] [--holidays FILE] [--dates FILE] [--ics FILE] "
-      "[--ics-kind event|dayoff] OUT"},
+      "[--ics-kind event|dayoff] [--dayoff-color RRGGBB] [--event-color RRGGBB] "
+      "[--event-mark dot|circle|underline|triangle] OUT"},
      "writes the calendar page of a year",
      {{"--year Y", "the year, 1900 to 2099 (default: this fiscal year)"},
       {"--lang en|ja|classic", "the names of months and weekdays (default ja)"},
@@ -39,6 +40,12 @@ const ExportCommand kCommands[] = {
       kDatesOption,
       kIcsOption,
       kIcsKindOption,
+      {"--dayoff-color RRGGBB", "the colour of the days off, six hexadecimal digits (default "
+                                "FF0000, the holidays' red)"},
+      {"--event-color RRGGBB", "the colour of the events' marks (default 008000, green)"},
+      {"--event-mark MARK", "how a day with an event is marked: dot (a dot below the number, "
+                            "default), circle (around it), underline or triangle (a small one "
+                            "at its top right)"},
       kDpiOption}},
     {"holidays",
      {"--year Y [--to Y2] [--holidays FILE]"},

@@ -49,6 +49,12 @@ int RunCalendarExport(const std::vector<std::string>& arguments)
             settings.WeekStart = ParseWeekStartOption(OptionValue(args, index));
         else if (arg == "--first-month")
             settings.FirstMonth = ParseFirstMonthOption(OptionValue(args, index));
+        else if (arg == "--dayoff-color")
+            settings.DayOffColor = ParseColorOption(arg, OptionValue(args, index));
+        else if (arg == "--event-color")
+            settings.EventColor = ParseColorOption(arg, OptionValue(args, index));
+        else if (arg == "--event-mark")
+            settings.EventMark = ParseEventMarkOption(OptionValue(args, index));
         else if (arg.size() > 1 && arg[0] == '-')
             throw UsageError("unknown option " + arg);
         else if (out)

@@ -2,7 +2,6 @@
 
 #include "app/Prompts.h"
 #include "app/Settings.h"
-#include "dialogs/OwnDatesDialog.h"
 #include "platform/ConfigFolder.h"
 
 #include <QComboBox>
@@ -18,10 +17,36 @@ namespace {
 const QString kWeekStartKey = QStringLiteral("calendar/weekStart");
 const QString kFirstMonthKey = QStringLiteral("calendar/firstMonth");
 const QString kDatesFileKey = QStringLiteral("calendar/datesFile");
+const QString kDayOffColorKey = QStringLiteral("calendar/dayOffColor");
+const QString kEventColorKey = QStringLiteral("calendar/eventColor");
+const QString kEventMarkKey = QStringLiteral("calendar/eventMark");
+
+std::string storedText(const QString& key)
+{
+    return Settings::Value(key).toString().toStdString();
+}
+
+// The look last chosen; a remembered value that is no colour or no mark gives
+// its default.
+TOwnDatesLook rememberedLook()
+{
+    TOwnDatesLook look;
+    look.DayOffColor = ColorOfRgbText(storedText(kDayOffColorKey)).value_or(look.DayOffColor);
+    look.EventColor = ColorOfRgbText(storedText(kEventColorKey)).value_or(look.EventColor);
+    look.EventMark = EventMarkOfKey(storedText(kEventMarkKey)).value_or(look.EventMark);
+    return look;
+}
+
+void rememberLook(const TOwnDatesLook& look)
+{
+    Settings::SetValue(kDayOffColorKey, QString::fromStdString(RgbTextOf(look.DayOffColor)));
+    Settings::SetValue(kEventColorKey, QString::fromStdString(RgbTextOf(look.EventColor)));
+    Settings::SetValue(kEventMarkKey, QString::fromUtf8(EventMarkName(look.EventMark).Key));
+}
 
 } // namespace
 
-TCalendarOptions::TCalendarOptions(QWidget* parent) : QWidget(parent)
+TCalendarOptions::TCalendarOptions(QWidget* parent) : QWidget(parent), look_(rememberedLook())
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -63,6 +88,7 @@ TCalendarOptions::TCalendarOptions(QWidget* parent) : QWidget(parent)
         dialog.selectFile(current);
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
+    RunDatesDialog = [](TOwnDatesDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
 }
 
 void TCalendarOptions::Apply(TCalendarSettings& settings) const
@@ -70,6 +96,9 @@ void TCalendarOptions::Apply(TCalendarSettings& settings) const
     settings.WeekStart =
         ComboBox_WeekStart->currentIndex() == 1 ? TWeekStart::Monday : TWeekStart::Sunday;
     settings.FirstMonth = ComboBox_FirstMonth->currentIndex();
+    settings.DayOffColor = look_.DayOffColor;
+    settings.EventColor = look_.EventColor;
+    settings.EventMark = look_.EventMark;
 }
 
 QString TCalendarOptions::DatesFile() const
@@ -116,17 +145,23 @@ void TCalendarOptions::EditDates(const TCalendarSettings& settings, const QDate&
     const TMyCalendar calendar = MakeCalendar(settings, today);
     TOwnDatesDialog dialog(this);
     dialog.SetDates(dates_);
+    dialog.SetLook(look_);
     dialog.SetImportRange(calendar.FirstDay(), calendar.EndDay().addDays(-1));
-    if (dialog.exec() != QDialog::Accepted || dialog.Dates() == dates_)
+    if (!RunDatesDialog(dialog))
         return;
-    const QString fileName = DatesFile();
-    try {
-        QDir().mkpath(QFileInfo(fileName).path());
-        SaveOwnDates(fileName.toStdString(), dialog.Dates());
-    } catch (const OwnDatesError& error) {
-        Prompts::ShowError(QString::fromUtf8(error.what()));
-        return;
+    if (dialog.Look() != look_) {
+        look_ = dialog.Look();
+        rememberLook(look_);
     }
-    dates_ = dialog.Dates();
+    if (dialog.Dates() != dates_) {
+        const QString fileName = DatesFile();
+        try {
+            QDir().mkpath(QFileInfo(fileName).path());
+            SaveOwnDates(fileName.toStdString(), dialog.Dates());
+            dates_ = dialog.Dates();
+        } catch (const OwnDatesError& error) {
+            Prompts::ShowError(QString::fromUtf8(error.what()));
+        }
+    }
     emit Changed();
 }

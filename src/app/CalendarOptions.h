@@ -2,6 +2,7 @@
 
 #include "calendar/CalendarSettings.h"
 #include "calendar/OwnDates.h"
+#include "dialogs/OwnDatesDialog.h"
 
 #include <QString>
 #include <QWidget>
@@ -12,17 +13,19 @@ class QComboBox;
 class QPushButton;
 
 // The calendar settings beyond the four of the page's first controls: the first
-// day of the week, the first month, and the user's own dates with the file they
-// are kept in. All three are remembered between runs.
+// day of the week, the first month, the user's own dates with the file they are
+// kept in, and how those dates look (chosen in the dates dialog). All are
+// remembered between runs.
 class TCalendarOptions : public QWidget
 {
     Q_OBJECT
 public:
     explicit TCalendarOptions(QWidget* parent = nullptr);
 
-    // Week start and first month into settings.
+    // Week start, first month and the dates' look into settings.
     void Apply(TCalendarSettings& settings) const;
     const TOwnDates& Dates() const { return dates_; }
+    const TOwnDatesLook& Look() const { return look_; }
     QString DatesFile() const;
 
     // Reads the dates file, if there is one; one that cannot be read is reported
@@ -30,11 +33,15 @@ public:
     void LoadDates();
     // Chooses another dates file and reads it.
     void ChooseDatesFile();
-    // Opens the dates dialog for the months of settings and saves what it gives.
+    // Opens the dates dialog for the months of settings and keeps what it gives:
+    // the dates in the dates file, their look in the settings.
     void EditDates(const TCalendarSettings& settings, const QDate& today);
 
     // Asks for the dates file to use; empty when cancelled.
     std::function<QString(const QString& current)> AskDatesFile;
+    // Runs the dates dialog, which holds the present dates and look; true when
+    // accepted. By default modal.
+    std::function<bool(TOwnDatesDialog& dialog)> RunDatesDialog;
 
     QComboBox* ComboBox_WeekStart = nullptr;
     QComboBox* ComboBox_FirstMonth = nullptr;
@@ -46,6 +53,7 @@ signals:
 
 private:
     TOwnDates dates_;
+    TOwnDatesLook look_;
     // The file did not read: the dialog must not write over it.
     bool datesUnreadable_ = false;
 };

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
 
 namespace {
 
@@ -15,6 +18,32 @@ constexpr TColor kWeekNumberColor = clGray;
 
 // First row of the week rows; rows 0 to 2 are margin, title and gap.
 constexpr int kFirstWeekRow = 3;
+
+// A ring along the ellipse in box, as one filled outline: the outer edge one way
+// round, the inner edge back the other way. EMF readers differ in how wide they
+// draw a pen, not in how they fill.
+std::vector<TPoint> ringOutline(const TRect& box)
+{
+    // In 0.01 mm: about as strong as the strokes of the day numbers.
+    constexpr double kRingWidth = 25;
+    constexpr int kSteps = 72;
+    const double centreX = (box.Left + box.Right) / 2.0;
+    const double centreY = (box.Top + box.Bottom) / 2.0;
+    const double radiusX = std::abs(box.Right - box.Left) / 2.0;
+    const double radiusY = std::abs(box.Bottom - box.Top) / 2.0;
+    std::vector<TPoint> points;
+    const auto add = [&](int step, double grow) {
+        const double angle = 2 * std::numbers::pi * step / kSteps;
+        points.push_back(
+            {static_cast<int>(std::lround(centreX + (radiusX + grow) * std::cos(angle))),
+             static_cast<int>(std::lround(centreY + (radiusY + grow) * std::sin(angle)))});
+    };
+    for (int step = 0; step <= kSteps; ++step)
+        add(step, kRingWidth / 2);
+    for (int step = kSteps; step >= 0; --step)
+        add(step, -kRingWidth / 2);
+    return points;
+}
 
 // 1 = Sunday ... 7 = Saturday.
 int weekdayOf(const QDate& date)
@@ -46,6 +75,22 @@ struct TMyCalendar::DayMarks
     std::set<QDate> daysOff;
     std::set<QDate> events;
 };
+
+const TEventMarkName& EventMarkName(TEventMark mark)
+{
+    for (const TEventMarkName& name : kEventMarkNames)
+        if (name.Mark == mark)
+            return name;
+    return kEventMarkNames[0];
+}
+
+std::optional<TEventMark> EventMarkOfKey(std::string_view key)
+{
+    for (const TEventMarkName& name : kEventMarkNames)
+        if (key == name.Key)
+            return name.Mark;
+    return std::nullopt;
+}
 
 int FiscalYearOf(const QDate& date)
 {
@@ -292,18 +337,59 @@ void TMyCalendar::DrawSeparator(TCanvas& canvas, int baseColumn, int row, const 
     canvas.LineTo(xEnd, -dayCell.Top);
 }
 
-// A dot below the day number, in the event colour.
+// The event mark of a day: its box in the day's cell.
 void TMyCalendar::DrawEventMark(TCanvas& canvas, const TRect& dayCell) const
 {
-    const int size = dayCell.Height() / 8;
+    const int height = dayCell.Height();
     const int centreX = (dayCell.Left + dayCell.Right) / 2;
-    const int top = dayCell.Bottom - size - dayCell.Height() / 16;
-    DrawKindMark(canvas, TDateKind::Event,
-                 Rect(centreX - size / 2, top, centreX + size / 2, top + size));
+    const int centreY = (dayCell.Top + dayCell.Bottom) / 2;
+    TRect box;
+    switch (EventMark) {
+    case TEventMark::Dot: {
+        const int size = height / 8;
+        const int top = dayCell.Bottom - size - height / 16;
+        box = Rect(centreX - size / 2, top, centreX + size / 2, top + size);
+        break;
+    }
+    case TEventMark::Circle: {
+        // Clear of two digits and of the cells beside.
+        const int radius = height * 2 / 5;
+        box = Rect(centreX - radius, centreY - radius, centreX + radius, centreY + radius);
+        break;
+    }
+    case TEventMark::Underline: {
+        // Along the foot of the digits' line, clear of their baseline also where a
+        // reader substitutes a font of lower baseline; as wide as two digits.
+        const int halfWidth = height * 3 / 10;
+        const int top = centreY + height / 4;
+        box = Rect(centreX - halfWidth, top, centreX + halfWidth, top + height / 24);
+        break;
+    }
+    case TEventMark::Triangle: {
+        // Close to the digits' top right, above their box so it never touches them.
+        const int size = height / 6;
+        const int right = centreX + height * 2 / 5;
+        const int top = dayCell.Top + height / 20;
+        box = Rect(right - size, top, right, top + size);
+        break;
+    }
+    }
+    DrawMarkShape(canvas, TDateKind::Event, box);
 }
 
-// The mark of a kind in a page-space box: a dot for events, a square for days off.
-void TMyCalendar::DrawKindMark(TCanvas& canvas, TDateKind kind, const TRect& box) const
+void TMyCalendar::DrawKindMark(TCanvas& canvas, TDateKind kind, const TRect& square) const
+{
+    // An underline alone in a square would be the days off's square: a bar along
+    // its foot.
+    if (kind == TDateKind::Event && EventMark == TEventMark::Underline)
+        DrawMarkShape(
+            canvas, kind,
+            Rect(square.Left, square.Bottom - square.Height() / 4, square.Right, square.Bottom));
+    else
+        DrawMarkShape(canvas, kind, square);
+}
+
+void TMyCalendar::DrawMarkShape(TCanvas& canvas, TDateKind kind, const TRect& box) const
 {
     const TColor color = kind == TDateKind::DayOff ? DayOffColor : EventColor;
     canvas.Brush.Style = bsSolid;
@@ -311,9 +397,25 @@ void TMyCalendar::DrawKindMark(TCanvas& canvas, TDateKind kind, const TRect& box
     canvas.Pen.Style = psSolid;
     canvas.Pen.Color = color;
     const TRect flipped = Rect(box.Left, -box.Top, box.Right, -box.Bottom);
-    if (kind == TDateKind::Event)
-        canvas.Ellipse(flipped);
-    else
+    if (kind == TDateKind::DayOff) {
         canvas.Rectangle(flipped);
+    } else {
+        switch (EventMark) {
+        case TEventMark::Dot:
+            canvas.Ellipse(flipped);
+            break;
+        case TEventMark::Circle:
+            canvas.Polygon(ringOutline(flipped));
+            break;
+        case TEventMark::Underline:
+            canvas.Rectangle(flipped);
+            break;
+        case TEventMark::Triangle: // the right angle in the top right corner
+            canvas.Polygon({{flipped.Left, flipped.Top},
+                            {flipped.Right, flipped.Top},
+                            {flipped.Right, flipped.Bottom}});
+            break;
+        }
+    }
     canvas.Brush.Style = bsClear; // the rest of the page fills nothing
 }

@@ -8,8 +8,10 @@
 #include <QDate>
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 // The fiscal year a date lies in: its year, or the year before from January to March.
 int FiscalYearOf(const QDate& date);
@@ -26,6 +28,34 @@ enum class TWeekStart
 inline constexpr TColor kDefaultDayOffColor = clRed;
 // The colour of the mark on a day with an event.
 inline constexpr TColor kDefaultEventColor = 0x008000;
+
+// How a day with an event is marked, in the event colour: a dot below the day
+// number, a ring around it, a bar under it or a small triangle at its top right.
+// The legend shows the same mark.
+enum class TEventMark
+{
+    Dot,
+    Circle,
+    Underline,
+    Triangle,
+};
+
+struct TEventMarkName
+{
+    TEventMark Mark;
+    const char* Key;  // in the settings and on the export tool's command line
+    const char* Text; // in the window
+};
+// Every mark, in the order the window lists them.
+inline constexpr TEventMarkName kEventMarkNames[] = {
+    {TEventMark::Dot, "dot", "点"},
+    {TEventMark::Circle, "circle", "丸囲み"},
+    {TEventMark::Underline, "underline", "下線"},
+    {TEventMark::Triangle, "triangle", "三角"},
+};
+const TEventMarkName& EventMarkName(TEventMark mark);
+// The mark of a key; nothing for a key that names none.
+std::optional<TEventMark> EventMarkOfKey(std::string_view key);
 
 // Twelve months of days on an A4 portrait page, laid out in 0.01 mm with y
 // downwards: a 21 x 32 grid of cells, two half-year blocks side by side, each a
@@ -53,6 +83,7 @@ public:
     TOwnDates OwnDates;
     TColor DayOffColor = kDefaultDayOffColor;
     TColor EventColor = kDefaultEventColor;
+    TEventMark EventMark = TEventMark::Dot;
 
     // today stands for the local date; tests pass their own.
     explicit TMyCalendar(int year, const QDate& today = QDate::currentDate());
@@ -109,5 +140,9 @@ private:
     void DrawEventMark(TCanvas& canvas, const TRect& dayCell) const;
     // The list of DatesShown below the months (CalendarLegend.cpp).
     void DrawLegend(TCanvas& canvas, const TOwnDates& dates) const;
-    void DrawKindMark(TCanvas& canvas, TDateKind kind, const TRect& box) const;
+    // The legend's mark of a kind in a page-space square.
+    void DrawKindMark(TCanvas& canvas, TDateKind kind, const TRect& square) const;
+    // The mark of a kind filling a page-space box: EventMark in the event colour
+    // for events, a square in the day-off colour for days off.
+    void DrawMarkShape(TCanvas& canvas, TDateKind kind, const TRect& box) const;
 };

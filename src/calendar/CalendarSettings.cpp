@@ -6,11 +6,42 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdio>
+
 int YearOfText(const QString& text, int notANumber)
 {
     bool ok = false;
     const int value = text.toInt(&ok);
     return ok ? value : notANumber;
+}
+
+std::string RgbTextOf(TColor color)
+{
+    const auto rgb = static_cast<unsigned>(ColorToRGB(color)); // GDI order: 0x00BBGGRR
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X%02X%02X", rgb & 0xFFu, (rgb >> 8) & 0xFFu,
+                  (rgb >> 16) & 0xFFu);
+    return text;
+}
+
+std::optional<TColor> ColorOfRgbText(std::string_view text)
+{
+    if (!text.empty() && text.front() == '#')
+        text.remove_prefix(1);
+    if (text.size() != 6)
+        return std::nullopt;
+    TColor rgb = 0;
+    for (char c : text) {
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                 : -1;
+        if (digit < 0)
+            return std::nullopt;
+        rgb = rgb << 4 | digit;
+    }
+    // RRGGBB as read, BBGGRR as GDI keeps it.
+    return TColor((rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF));
 }
 
 TMyCalendar MakeCalendar(const TCalendarSettings& settings, const QDate& today,
@@ -24,6 +55,7 @@ TMyCalendar MakeCalendar(const TCalendarSettings& settings, const QDate& today,
     calendar.WeekStart = settings.WeekStart;
     calendar.DayOffColor = settings.DayOffColor;
     calendar.EventColor = settings.EventColor;
+    calendar.EventMark = settings.EventMark;
     calendar.OwnDates = dates;
     return calendar;
 }

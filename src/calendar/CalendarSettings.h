@@ -5,6 +5,10 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 // The settings every calendar drawing reads. The calendar page keeps them in its
 // controls; the export tool takes them from its command line.
 struct TCalendarSettings
@@ -21,11 +25,19 @@ struct TCalendarSettings
     TWeekStart WeekStart = TWeekStart::Sunday;
     TColor DayOffColor = kDefaultDayOffColor;
     TColor EventColor = kDefaultEventColor;
+    TEventMark EventMark = TEventMark::Dot;
     friend bool operator==(const TCalendarSettings&, const TCalendarSettings&) = default;
 };
 
 // The integer value of a year text, or notANumber when the text is not one.
 int YearOfText(const QString& text, int notANumber);
+
+// A colour as the settings and the export tool write it: six hexadecimal
+// digits RRGGBB, as "FF0000" for red.
+std::string RgbTextOf(TColor color);
+// The colour of such a text, with or without a leading '#' and in either case;
+// nothing for anything else.
+std::optional<TColor> ColorOfRgbText(std::string_view text);
 
 // The calendar drawn for these settings and own dates; today stands for the local
 // date.

@@ -1,6 +1,7 @@
 #include "dialogs/OwnDatesDialog.h"
 
 #include "calendar/IcsImport.h"
+#include "dialogs/ColorButton.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QUndoCommand>
 #include <QUndoStack>
@@ -147,6 +149,24 @@ private:
     std::vector<TOwnDate> selected_;
 };
 
+// One change of how the dates look.
+class TSetLookCommand : public QUndoCommand
+{
+public:
+    TSetLookCommand(TOwnDatesDialog& dialog, const QString& text, const TOwnDatesLook& before,
+                    const TOwnDatesLook& after)
+        : QUndoCommand(text), dialog_(dialog), before_(before), after_(after)
+    {
+    }
+    void undo() override { dialog_.ShowLook(before_); }
+    void redo() override { dialog_.ShowLook(after_); }
+
+private:
+    TOwnDatesDialog& dialog_;
+    TOwnDatesLook before_;
+    TOwnDatesLook after_;
+};
+
 TOwnDatesDialog::TOwnDatesDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("日付の設定"));
@@ -189,8 +209,35 @@ TOwnDatesDialog::TOwnDatesDialog(QWidget* parent) : QDialog(parent)
     auto* top = new QHBoxLayout;
     top->addWidget(Table_Dates, 1);
     top->addLayout(side);
+    const auto colorButton = [this](const char* name, const QString& text) {
+        auto* b = new TColorButton(this);
+        b->setObjectName(name);
+        b->setAccessibleName(text);
+        b->setFixedWidth(40);
+        return b;
+    };
+    ColorButton_DayOff = colorButton("ColorButton_DayOff", QStringLiteral("休業日の色"));
+    ColorButton_Event = colorButton("ColorButton_Event", QStringLiteral("予定の色"));
+    ComboBox_EventMark = new QComboBox(this);
+    ComboBox_EventMark->setObjectName("ComboBox_EventMark");
+    for (const TEventMarkName& name : kEventMarkNames)
+        ComboBox_EventMark->addItem(QString::fromUtf8(name.Text));
+    auto* lookRow = new QHBoxLayout;
+    const auto addLabelled = [&](const QString& text, QWidget* w) {
+        auto* label = new QLabel(text, this);
+        label->setBuddy(w);
+        lookRow->addWidget(label);
+        lookRow->addWidget(w);
+        lookRow->addSpacing(12);
+    };
+    addLabelled(QStringLiteral("休業日の色(&K):"), ColorButton_DayOff);
+    addLabelled(QStringLiteral("予定の色(&C):"), ColorButton_Event);
+    addLabelled(QStringLiteral("予定の印(&M):"), ComboBox_EventMark);
+    lookRow->addStretch();
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addLayout(lookRow);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
 
@@ -201,6 +248,21 @@ TOwnDatesDialog::TOwnDatesDialog(QWidget* parent) : QDialog(parent)
     connect(Table_Dates, &QTableWidget::cellDoubleClicked, this, &TOwnDatesDialog::EditDate);
     connect(Button_Remove, &QPushButton::clicked, this, &TOwnDatesDialog::RemoveDates);
     connect(Button_Import, &QPushButton::clicked, this, &TOwnDatesDialog::ImportIcs);
+    connect(ColorButton_DayOff, &TColorButton::ColorChanged, this, [this] {
+        TOwnDatesLook after = look_;
+        after.DayOffColor = ColorButton_DayOff->ButtonColor();
+        ChangeLook(after);
+    });
+    connect(ColorButton_Event, &TColorButton::ColorChanged, this, [this] {
+        TOwnDatesLook after = look_;
+        after.EventColor = ColorButton_Event->ButtonColor();
+        ChangeLook(after);
+    });
+    connect(ComboBox_EventMark, &QComboBox::activated, this, [this](int index) {
+        TOwnDatesLook after = look_;
+        after.EventMark = kEventMarkNames[index].Mark;
+        ChangeLook(after);
+    });
     connect(Button_Undo, &QPushButton::clicked, UndoStack, &QUndoStack::undo);
     connect(Button_Redo, &QPushButton::clicked, UndoStack, &QUndoStack::redo);
     connect(UndoStack, &QUndoStack::canUndoChanged, Button_Undo, &QWidget::setEnabled);
@@ -238,12 +300,38 @@ TOwnDatesDialog::TOwnDatesDialog(QWidget* parent) : QDialog(parent)
     const QDate today = QDate::currentDate();
     SetImportRange(QDate(today.year(), 1, 1), QDate(today.year(), 12, 31));
     ShowDates({});
+    ShowLook(look_);
 }
 
 void TOwnDatesDialog::SetDates(const TOwnDates& dates)
 {
     UndoStack->clear();
     ShowDates(sorted(dates));
+}
+
+void TOwnDatesDialog::SetLook(const TOwnDatesLook& look)
+{
+    UndoStack->clear();
+    ShowLook(look);
+}
+
+void TOwnDatesDialog::ShowLook(const TOwnDatesLook& look)
+{
+    look_ = look;
+    // Showing a look is no change of its own.
+    const QSignalBlocker blockDayOff(ColorButton_DayOff);
+    const QSignalBlocker blockEvent(ColorButton_Event);
+    ColorButton_DayOff->SetButtonColor(look.DayOffColor);
+    ColorButton_Event->SetButtonColor(look.EventColor);
+    ComboBox_EventMark->setCurrentIndex(
+        static_cast<int>(&EventMarkName(look.EventMark) - kEventMarkNames));
+}
+
+void TOwnDatesDialog::ChangeLook(const TOwnDatesLook& after)
+{
+    if (after == look_)
+        return;
+    UndoStack->push(new TSetLookCommand(*this, QStringLiteral("表示の変更"), look_, after));
 }
 
 void TOwnDatesDialog::SetImportRange(const QDate& first, const QDate& last)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calendar/Calendar.h"
 #include "calendar/OwnDates.h"
 
 #include <QDialog>
@@ -14,6 +15,17 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QUndoStack;
+class TColorButton;
+
+// How the own dates look on the page: the colour of the days off, and the colour
+// and mark of the events.
+struct TOwnDatesLook
+{
+    TColor DayOffColor = kDefaultDayOffColor;
+    TColor EventColor = kDefaultEventColor;
+    TEventMark EventMark = TEventMark::Dot;
+    friend bool operator==(const TOwnDatesLook&, const TOwnDatesLook&) = default;
+};
 
 // One date's period, kind and name, for adding or changing a date.
 class TOwnDateEditor : public QDialog
@@ -37,8 +49,9 @@ private:
 };
 
 // "日付の設定": the user's days off and events in date order; add, change and
-// remove them, or take in the events of an iCalendar file, each an undoable step.
-// Works on a copy; Dates() gives the result once the dialog is accepted.
+// remove them, or take in the events of an iCalendar file, and choose how they
+// look; each an undoable step. Works on a copy; Dates() and Look() give the
+// result once the dialog is accepted.
 class TOwnDatesDialog : public QDialog
 {
     Q_OBJECT
@@ -47,6 +60,8 @@ public:
 
     void SetDates(const TOwnDates& dates);
     const TOwnDates& Dates() const { return dates_; }
+    void SetLook(const TOwnDatesLook& look);
+    const TOwnDatesLook& Look() const { return look_; }
     // The months an imported iCalendar file's repetitions are expanded in.
     void SetImportRange(const QDate& first, const QDate& last);
 
@@ -67,6 +82,9 @@ public:
     QPushButton* Button_Undo = nullptr;
     QPushButton* Button_Redo = nullptr;
     QUndoStack* UndoStack = nullptr;
+    TColorButton* ColorButton_DayOff = nullptr;
+    TColorButton* ColorButton_Event = nullptr;
+    QComboBox* ComboBox_EventMark = nullptr;
 
     void AddDate();
     void EditDate();
@@ -75,12 +93,16 @@ public:
 
 private:
     friend class TSetDatesCommand;
+    friend class TSetLookCommand;
+    void ShowLook(const TOwnDatesLook& look);
+    void ChangeLook(const TOwnDatesLook& after);
     // Shows dates and keeps the rows of selected selected.
     void ShowDates(const TOwnDates& dates, const std::vector<TOwnDate>& selected = {});
     void Change(const QString& text, TOwnDates after, const std::vector<TOwnDate>& selected);
     std::vector<int> SelectedRows() const;
 
     TOwnDates dates_;
+    TOwnDatesLook look_;
     QDate importFirst_;
     QDate importLast_;
 };

@@ -5,6 +5,8 @@
 #include "app/CalendarPage.h"
 #include "app/Settings.h"
 #include "calendar/Holidays.h"
+#include "dialogs/ColorButton.h"
+#include "dialogs/OwnDatesDialog.h"
 #include "dialogs/PrintPreviewUnit.h"
 #include "platform/EmfFormat.h"
 #include "support/EmfCheck.h"
@@ -14,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -476,6 +479,58 @@ TEST_F(CalendarPage, WeekStartAndFirstMonthRepaintAndAreRemembered)
     Settings::Remove("calendar/firstMonth");
     TForm1 fresh(Environment());
     EXPECT_EQ(fresh.CalendarSettings(), (TCalendarSettings{2024, 1, true, true}));
+}
+
+// The colours and the mark are chosen in the dates dialog: taken when it is
+// accepted, repainted at once and remembered for the next window; a cancelled
+// dialog changes nothing. A remembered value that is no colour or no mark gives
+// the default.
+TEST_F(CalendarPage, DateColoursAndEventMarkComeFromTheDatesDialogAndAreRemembered)
+{
+    QTemporaryDir dir;
+    Settings::SetValue("calendar/datesFile", dir.filePath("dates.txt"));
+    TColorButton::SetColorPicker([](QWidget*, TColor current) {
+        return std::optional<TColor>(current == clRed ? TColor(0x800080) : clBlue);
+    });
+    const auto choose = [&](bool accept) {
+        form->CalendarOptions->RunDatesDialog = [accept](TOwnDatesDialog& dialog) {
+            QTest::mouseClick(dialog.ColorButton_DayOff, Qt::LeftButton);
+            QTest::mouseClick(dialog.ColorButton_Event, Qt::LeftButton);
+            QTest::keyClick(dialog.ComboBox_EventMark, Qt::Key_End);
+            return accept;
+        };
+        return spy->During([&] { form->CalendarOptions->Button_Dates->click(); });
+    };
+    const TCalendarSettings plain{2024, 1, true, true};
+    choose(false);
+    EXPECT_EQ(form->CalendarSettings(), plain);
+
+    TCalendarSettings expected = plain;
+    expected.DayOffColor = 0x800080;
+    expected.EventColor = clBlue;
+    expected.EventMark = TEventMark::Triangle;
+    const auto paints = choose(true);
+    ASSERT_FALSE(paints.empty());
+    EXPECT_EQ(paints.back().settings, expected);
+    EXPECT_EQ(Settings::Value("calendar/dayOffColor").toString(), "800080");
+    EXPECT_EQ(Settings::Value("calendar/eventColor").toString(), "0000FF");
+    EXPECT_EQ(Settings::Value("calendar/eventMark").toString(), "triangle");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("dates.txt"))) << "the dates did not change";
+    TColorButton::SetColorPicker({});
+    {
+        TForm1 next(Environment());
+        EXPECT_EQ(next.CalendarSettings(), expected);
+    }
+    Settings::SetValue("calendar/dayOffColor", "purple");
+    Settings::SetValue("calendar/eventColor", "12345");
+    Settings::SetValue("calendar/eventMark", "star");
+    {
+        TForm1 next(Environment());
+        EXPECT_EQ(next.CalendarSettings(), plain);
+    }
+    for (const char* key : {"calendar/dayOffColor", "calendar/eventColor", "calendar/eventMark",
+                            "calendar/datesFile"})
+        Settings::Remove(key);
 }
 
 TEST_F(CalendarPage, OwnDatesComeFromTheRememberedFile)

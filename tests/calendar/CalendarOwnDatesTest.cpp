@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 class CalendarOwnDates : public ::testing::Test
@@ -76,6 +78,196 @@ TEST_F(CalendarOwnDates, AnEventIsADotOnItsDayAndDaysOffTakeTheirColour)
             }
         }
     EXPECT_EQ(dotsInCell, 1);
+}
+
+// A filled or outlined shape as drawn, in page space (y downwards).
+struct DrawnShape
+{
+    std::string op;
+    TRect bounds;
+    LogPen pen;
+    LogBrush brush;
+    std::vector<TPoint> points; // page space
+};
+
+std::vector<DrawnShape> ShapesOf(const DrawnPage& page)
+{
+    std::vector<DrawnShape> shapes;
+    for (const LoggingDevice::Call& call : page.calls)
+        if (call.op == "rectangle" || call.op == "ellipse" || call.op == "polygon") {
+            std::vector<TPoint> points;
+            for (const TPoint& p : call.points)
+                points.push_back({p.X, -p.Y});
+            TRect bounds{points[0].X, points[0].Y, points[0].X, points[0].Y};
+            for (const TPoint& p : points) {
+                bounds.Left = std::min(bounds.Left, p.X);
+                bounds.Right = std::max(bounds.Right, p.X);
+                bounds.Top = std::min(bounds.Top, p.Y);
+                bounds.Bottom = std::max(bounds.Bottom, p.Y);
+            }
+            shapes.push_back({call.op, bounds, call.state.pen, call.state.brush, points});
+        }
+    return shapes;
+}
+
+bool Inside(const TRect& inner, const TRect& outer)
+{
+    return inner.Left >= outer.Left && inner.Right <= outer.Right && inner.Top >= outer.Top &&
+           inner.Bottom <= outer.Bottom;
+}
+
+// The page-space box of a logged day number: its advances wide, its font's cell
+// height high, centred where it was drawn.
+TRect NumberBox(const DrawnPage& page, const DrawnText& number)
+{
+    for (const LoggingDevice::Call& call : page.calls)
+        if (call.op == "text" && call.textUtf8() == number.text &&
+            CellAt({TextCentre(call).X, -TextCentre(call).Y}) ==
+                std::pair(number.column, number.row)) {
+            int width = 0;
+            for (int advance : call.dx)
+                width += advance;
+            const TPoint centre = TextCentre(call);
+            const int height = std::abs(call.state.font.height);
+            return Rect(centre.X - width / 2, -centre.Y - height / 2, centre.X + width / 2,
+                        -centre.Y + height / 2);
+        }
+    ADD_FAILURE() << "no number " << number.text;
+    return {};
+}
+
+// Every mark is one filled shape in the event colour that stays in its day's
+// cell, placed so that it reads with the number and does not cover it; the
+// legend's key and its entries show the same mark.
+TEST_F(CalendarOwnDates, EachEventMarkMarksTheDayAndTheLegend)
+{
+    struct Case
+    {
+        TEventMark mark;
+        const char* op;
+    };
+    const Case cases[] = {
+        {TEventMark::Dot, "ellipse"},
+        {TEventMark::Circle, "polygon"},
+        {TEventMark::Underline, "rectangle"},
+        {TEventMark::Triangle, "polygon"},
+    };
+    constexpr TColor kTeal = 0x808000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EventMarkName(c.mark).Key);
+        TMyCalendar calendar = Office2027();
+        calendar.OwnDates.push_back({D(2027, 6, 28), D(2027, 6, 28), TDateKind::Event, "株主総会"});
+        calendar.EventMark = c.mark;
+        calendar.EventColor = kTeal;
+        const DrawnPage page = DrawPage(calendar);
+        const std::vector<DrawnShape> shapes = ShapesOf(page);
+
+        for (const QDate& day : {D(2027, 6, 1), D(2027, 6, 28)}) {
+            const DrawnText& number = page.days.at(day);
+            const TRect cell = TMyCalendar::CellRect(number.column, number.row);
+            const TRect box = NumberBox(page, number);
+            std::vector<DrawnShape> inCell;
+            for (const DrawnShape& shape : shapes) {
+                const TPoint centre{(shape.bounds.Left + shape.bounds.Right) / 2,
+                                    (shape.bounds.Top + shape.bounds.Bottom) / 2};
+                if (CellAt(centre) == std::pair(number.column, number.row))
+                    inCell.push_back(shape);
+            }
+            ASSERT_EQ(inCell.size(), 1u) << day.toString().toStdString();
+            const DrawnShape& mark = inCell[0];
+            EXPECT_EQ(mark.op, c.op);
+            EXPECT_EQ(mark.pen.color, kTeal);
+            EXPECT_LE(mark.pen.width, 1);
+            EXPECT_EQ(mark.brush.style, BS_SOLID);
+            EXPECT_EQ(mark.brush.color, kTeal);
+            const TRect drawn = Rect(mark.bounds.Left - 1, mark.bounds.Top - 1,
+                                     mark.bounds.Right + 1, mark.bounds.Bottom + 1);
+            EXPECT_TRUE(Inside(drawn, cell)) << "the mark leaves its cell";
+            const int numberMiddle = (box.Left + box.Right) / 2;
+            const int markMiddle = (mark.bounds.Left + mark.bounds.Right) / 2;
+            switch (c.mark) {
+            case TEventMark::Dot: // below the number, under its middle
+                EXPECT_GE(mark.bounds.Top, box.Bottom);
+                EXPECT_NEAR(markMiddle, numberMiddle, 20);
+                break;
+            case TEventMark::Circle: {
+                // A ring centred on the digits, its hole wider than they are and
+                // its band a line that shows on paper.
+                const double centreX = (box.Left + box.Right) / 2.0;
+                const double centreY = (box.Top + box.Bottom) / 2.0;
+                double inner = 1e9;
+                double outer = 0;
+                for (const TPoint& p : mark.points) {
+                    const double r = std::hypot(p.X - centreX, p.Y - centreY);
+                    inner = std::min(inner, r);
+                    outer = std::max(outer, r);
+                }
+                EXPECT_GT(2 * inner, box.Width());
+                EXPECT_GT(2 * inner, box.Height() * 3 / 4);
+                EXPECT_GE(outer - inner, 20);
+                EXPECT_LE(outer - inner, 40);
+                EXPECT_NEAR(markMiddle, numberMiddle, 20);
+                EXPECT_NEAR((mark.bounds.Top + mark.bounds.Bottom) / 2, centreY, 20);
+                break;
+            }
+            case TEventMark::Underline: // under the digits, as wide as they are
+                EXPECT_GT(mark.bounds.Top, (box.Top + box.Bottom) / 2);
+                EXPECT_LE(mark.bounds.Left, box.Left);
+                EXPECT_GE(mark.bounds.Right, box.Right);
+                EXPECT_GT(mark.bounds.Height(), 20);
+                break;
+            case TEventMark::Triangle: // clear of the number, at its top right
+                EXPECT_EQ(mark.points.size(), 3u);
+                EXPECT_TRUE(mark.bounds.Left >= box.Right || mark.bounds.Bottom <= box.Top);
+                EXPECT_GT(mark.bounds.Left, (cell.Left + cell.Right) / 2);
+                EXPECT_LT(mark.bounds.Bottom, (cell.Top + cell.Bottom) / 2);
+                break;
+            }
+        }
+
+        // Below the months: the key and both events' entries carry the mark.
+        const int legendTop = TMyCalendar::CellRect(0, calendar.LastWeekRow() + 1).Top;
+        int legendMarks = 0;
+        for (const DrawnShape& shape : shapes)
+            if (shape.bounds.Top >= legendTop && shape.pen.color == kTeal) {
+                EXPECT_EQ(shape.op, c.op);
+                EXPECT_EQ(shape.brush.style, BS_SOLID);
+                if (c.mark == TEventMark::Underline) { // not the days off's square
+                    EXPECT_LT(shape.bounds.Height() * 2, shape.bounds.Width());
+                }
+                ++legendMarks;
+            }
+        EXPECT_EQ(legendMarks, 3);
+    }
+}
+
+// Colours as RRGGBB, worked out by hand: GDI keeps red in the low byte.
+TEST(CalendarColorText, ReadsAndWritesRrggbb)
+{
+    struct Case
+    {
+        const char* text;
+        std::optional<TColor> color;
+    };
+    const Case cases[] = {
+        {"FF0000", clRed},
+        {"0000ff", clBlue},
+        {"#008000", TColor(0x008000)},
+        {"123456", TColor(0x563412)},
+        {"", std::nullopt},
+        {"#", std::nullopt},
+        {"FF000", std::nullopt},
+        {"FF00000", std::nullopt},
+        {"GG0000", std::nullopt},
+        {"FF 000", std::nullopt},
+        {"+F0000", std::nullopt},
+        {"##FF0000", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ColorOfRgbText(c.text), c.color) << c.text;
+    EXPECT_EQ(RgbTextOf(clRed), "FF0000");
+    EXPECT_EQ(RgbTextOf(0x563412), "123456");
+    EXPECT_EQ(RgbTextOf(kDefaultEventColor), "008000");
 }
 
 TEST_F(CalendarOwnDates, NoDatesNoLegendAndNoMarks)

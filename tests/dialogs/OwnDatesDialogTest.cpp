@@ -1,5 +1,6 @@
 #include "dialogs/OwnDatesDialog.h"
 
+#include "dialogs/ColorButton.h"
 #include "support/Fixtures.h"
 
 #include <QComboBox>
@@ -142,6 +143,39 @@ TEST(OwnDateEditor, OffersNoOkForAPeriodThatIsNotOne)
     ASSERT_TRUE(date);
     EXPECT_EQ(date->Name, "社員 旅行");
     EXPECT_EQ(date->Kind, TDateKind::DayOff);
+}
+
+// The look is shown as given; each colour or mark the user picks is a step of the
+// dialog's undo, and undoing shows the look before it again.
+TEST_F(OwnDatesDialog, ColoursAndMarkAreUndoableSteps)
+{
+    const TOwnDatesLook given{0x008080, 0x800000, TEventMark::Circle};
+    dialog.SetLook(given);
+    EXPECT_EQ(dialog.Look(), given);
+    EXPECT_EQ(dialog.ColorButton_DayOff->ButtonColor(), 0x008080);
+    EXPECT_EQ(dialog.ColorButton_Event->ButtonColor(), 0x800000);
+    EXPECT_EQ(dialog.ComboBox_EventMark->currentText(), QStringLiteral("丸囲み"));
+    EXPECT_EQ(dialog.UndoStack->count(), 0);
+
+    TColorButton::SetColorPicker([](QWidget*, TColor) { return std::optional<TColor>(clBlue); });
+    QTest::mouseClick(dialog.ColorButton_DayOff, Qt::LeftButton);
+    TColorButton::SetColorPicker({});
+    QTest::keyClick(dialog.ComboBox_EventMark, Qt::Key_Home);
+    const TOwnDatesLook changed{clBlue, 0x800000, TEventMark::Dot};
+    EXPECT_EQ(dialog.Look(), changed);
+    EXPECT_EQ(dialog.UndoStack->count(), 2);
+
+    dialog.UndoStack->undo();
+    EXPECT_EQ(dialog.Look().EventMark, TEventMark::Circle);
+    EXPECT_EQ(dialog.ComboBox_EventMark->currentText(), QStringLiteral("丸囲み"));
+    dialog.UndoStack->undo();
+    EXPECT_EQ(dialog.Look(), given);
+    EXPECT_EQ(dialog.ColorButton_DayOff->ButtonColor(), 0x008080);
+    dialog.UndoStack->redo();
+    dialog.UndoStack->redo();
+    EXPECT_EQ(dialog.Look(), changed);
+    // The dates are not touched by it.
+    EXPECT_EQ(dialog.Dates(), (TOwnDates{kNewYear, kSummer}));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "RunTool.h"
 
 #include <map>
+#include <set>
 
 namespace {
 
@@ -104,6 +105,12 @@ TEST_F(ExportOwnDates, WrongValuesAreUsageErrors)
         {{"dates", "--year", "2027"}, "needs --ics FILE or --dates FILE"},
         {{"dates", "--ics", "a.ics"}, "needs --year"},
         {{"dates", "--ics"}, "--ics needs a value"},
+        {{"calendar", "--dayoff-color", "red", "a.emf"}, "RRGGBB (FF0000 is red), not \"red\""},
+        {{"calendar", "--event-color", "12345", "a.emf"}, "RRGGBB (FF0000 is red), not \"12345\""},
+        {{"calendar", "--event-color", "00800G", "a.emf"}, "not \"00800G\""},
+        {{"calendar", "--event-mark", "star", "a.emf"},
+         "dot, circle, underline, triangle, not \"star\""},
+        {{"calendar", "a.emf", "--dayoff-color"}, "--dayoff-color needs a value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -137,6 +144,21 @@ TEST_F(ExportOwnDates, CalendarWithDatesIsThePageRecording)
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(TEnhMetaFile::LoadFromFile(officeOut.toStdString()).bytes(),
               office.MakeMetafile({}).bytes());
+
+    // Colours read as RRGGBB: 800080 purple, 0000FF blue.
+    for (const TEventMarkName& mark : kEventMarkNames) {
+        SCOPED_TRACE(mark.Key);
+        settings.DayOffColor = 0x800080;
+        settings.EventColor = clBlue;
+        settings.EventMark = mark.Mark;
+        const TMyCalendar marked = MakeCalendar(settings, QDate::currentDate(), dates);
+        run = RunTool({"calendar", "--year", "2027", "--no-fiscal", "--no-weeknum", "--dates",
+                       Fixture("company.txt"), "--dayoff-color", "800080", "--event-color",
+                       "#0000ff", "--event-mark", mark.Key, officeOut});
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_EQ(TEnhMetaFile::LoadFromFile(officeOut.toStdString()).bytes(),
+                  marked.MakeMetafile({}).bytes());
+    }
 }
 
 // The texts of an EMF as another reader sees them, each with its colour.
@@ -191,6 +213,62 @@ TEST_F(ExportOwnDates, AnotherReaderSeesRedDaysOffAndTheLegend)
     EXPECT_TRUE(legendHas("夏季休業"));
     EXPECT_TRUE(legendHas("年末年始休業"));
     EXPECT_TRUE(legendHas("8/13〜8/16 夏季休業"));
+}
+
+// The page drawn with an exported calendar lists each of its dates (the lines of
+// the second reader) in the legend, as another EMF reader reads it.
+TEST_F(ExportOwnDates, AnotherReaderSeesTheImportedNamesInTheLegend)
+{
+    const QString converter = SvgConverter();
+    if (converter.isEmpty())
+        GTEST_SKIP() << "emf2svg-conv is not installed";
+    const QString out = dir.filePath("imported.emf");
+    const ToolRun run = RunTool(
+        {"calendar", "--year", "2027", "--no-fiscal", "--ics", Fixture("exported.ics"), out});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    std::set<QString> texts;
+    for (const auto& [text, colour] : ColouredTexts(converter, out))
+        texts.insert(text);
+    const auto monthDay = [](const QString& iso) {
+        const QDate date = QDate::fromString(iso, Qt::ISODate);
+        return QStringLiteral("%1/%2").arg(date.month()).arg(date.day());
+    };
+    const QStringList lines =
+        ReadText(Fixture("exported-2027.txt")).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 8);
+    for (const QString& line : lines) {
+        const QStringList fields = line.split('\t');
+        ASSERT_EQ(fields.size(), 3) << line.toStdString();
+        const QStringList period = fields[0].split(QStringLiteral(".."));
+        QString entry = monthDay(period[0]);
+        if (period.size() == 2)
+            entry += QStringLiteral("〜") + monthDay(period[1]);
+        entry += ' ' + fields[2];
+        EXPECT_TRUE(texts.contains(entry)) << entry.toStdString();
+    }
+}
+
+// The chosen colours and mark as another reader sees them: the days off 1 to 3
+// January and 13 to 16 August in purple and nothing else, and the event's ring
+// on 1 June in teal, filled as one outline, with those of the legend's key and
+// entry.
+TEST_F(ExportOwnDates, AnotherReaderSeesTheChosenColoursAndMark)
+{
+    const QString converter = SvgConverter();
+    if (converter.isEmpty())
+        GTEST_SKIP() << "emf2svg-conv is not installed";
+    const QString out = dir.filePath("office.emf");
+    const ToolRun run = RunTool({"calendar", "--year", "2027", "--no-fiscal", "--no-weeknum",
+                                 "--dates", Fixture("company.txt"), "--dayoff-color", "800080",
+                                 "--event-color", "008080", "--event-mark", "circle", out});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    std::multiset<QString> purple;
+    for (const auto& [text, colour] : ColouredTexts(converter, out))
+        if (colour == "#800080")
+            purple.insert(text);
+    EXPECT_EQ(purple, (std::multiset<QString>{"1", "2", "3", "13", "14", "15", "16"}));
+    const QString svg = ConvertToSvg(converter, out);
+    EXPECT_EQ(svg.count(QRegularExpression(R"re(<path [^>]*fill="#008080")re")), 3);
 }
 
 } // namespace
