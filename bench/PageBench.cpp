@@ -3,10 +3,10 @@
 
 #include "BenchSupport.h"
 
-#include "card/SampleCard.h"
 #include "app/Unit1.h"
 #include "calendar/Calendar.h"
 #include "card/CardUnit.h"
+#include "card/SampleCard.h"
 #include "platform/PainterDevice.h"
 
 #include <QPainter>
@@ -66,7 +66,7 @@ BENCHMARK(CalendarMetafile)->Unit(benchmark::kMillisecond);
 void SheetDirect(benchmark::State& state)
 {
     TMyCard card;
-    BuildSampleCard(PlainItemFactory(card));
+    BuildSampleCard(card);
     DrawOnPageImage(state, [&](HDC dc) { card.PaintSheet(dc, 0, 0); });
 }
 BENCHMARK(SheetDirect)->Unit(benchmark::kMillisecond);
@@ -74,7 +74,7 @@ BENCHMARK(SheetDirect)->Unit(benchmark::kMillisecond);
 void SheetMetafile(benchmark::State& state)
 {
     TMyCard card;
-    BuildSampleCard(PlainItemFactory(card));
+    BuildSampleCard(card);
     size_t bytes = 0;
     DrawOnPageImage(state, [&](HDC dc) {
         const TEnhMetaFile metafile = card.MakeMetafile({});

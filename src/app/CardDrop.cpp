@@ -43,11 +43,11 @@ void AddPictureAt(TForm1& form, const QString& fileName, QPoint view)
     TPicture picture;
     picture.LoadFromBytes(file.readAll(), '.' + QFileInfo(fileName).suffix().toStdString());
     const TRect at = form.ViewToCardRect({view.x(), view.y(), view.x(), view.y()});
-    TMyCardImage* image = form.NewImageItem();
+    TMyCardImage* image = AddNewImage(*form.Card);
     image->SetBounds(at.Left, at.Top, image->Width(), image->Height());
     image->Picture.Assign(picture);
     form.SelectNewItem(image);
-    form.Editor->ItemAdded(image, QStringLiteral("イメージの追加"));
+    form.Document->ItemAdded(image, QStringLiteral("イメージの追加"));
 }
 
 } // namespace

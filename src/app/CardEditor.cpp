@@ -1,16 +1,13 @@
-#include "app/CardEditor.h"
+#include "app/Unit1.h"
 
 #include "app/Unit1.h"
 
 #include "platform/PainterDevice.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTabWidget>
-#include <QThread>
 
 #include <vector>
 
@@ -163,8 +160,7 @@ void TForm1::Action_ViewZoomUpExecute()
     if (PageControl1->currentWidget() != TabSheet_Card)
         return;
     SetZoom(zoomStep_ + 1);
-    Card->SetSelected(nullptr);
-    HideFrame();
+    Document->Select(nullptr);
 }
 
 void TForm1::Action_ViewZoomDownExecute()
@@ -172,8 +168,7 @@ void TForm1::Action_ViewZoomDownExecute()
     if (PageControl1->currentWidget() != TabSheet_Card)
         return;
     SetZoom(zoomStep_ - 1);
-    Card->SetSelected(nullptr);
-    HideFrame();
+    Document->Select(nullptr);
 }
 
 void TForm1::PaintBox_CardMouseWheelUp(TShiftState, QPoint, bool& handled)
@@ -254,25 +249,20 @@ void TForm1::HideFrame()
     PaintBox_Resizer->hide();
 }
 
-void TForm1::CardItemClick(TMyCardItem* sender)
+void TForm1::CardItemClick(TMyCardItem* item)
 {
-    if (!sender)
-        return;
-    if (Card->GetSelected() != sender)
-        Card->SetSelected(sender);
-    ShowFrameAt(FrameRectOf(*sender));
+    if (item)
+        Document->Select(item);
 }
 
 void TForm1::Panel_CardMouseDown(TMouseButton, TShiftState, int, int)
 {
-    Card->SetSelected(nullptr);
-    HideFrame();
+    Document->Select(nullptr);
 }
 
 void TForm1::ScrollBox1MouseDown(TMouseButton, TShiftState, int, int)
 {
-    Card->SetSelected(nullptr);
-    HideFrame();
+    Document->Select(nullptr);
 }
 
 // ---- Card view mouse ----------------------------------------------------------------------
@@ -290,32 +280,12 @@ TMyCardItem* TopItemAt(const TMyCard& card, const TPoint& p)
 
 } // namespace
 
-void TForm1::PaintBox_CardMouseDown(TMouseButton button, TShiftState shift, int x, int y)
+// A press on an item waits for the click; a press beside every item deselects.
+void TForm1::PaintBox_CardMouseDown(TMouseButton, TShiftState, int x, int y)
 {
     const TPoint p = ViewToCardPoint(x, y, PaintBox_Card->width(), PaintBox_Card->height());
-    if (TMyCardItem* item = TopItemAt(*Card, p)) {
-        if (item->OnMouseDown)
-            item->OnMouseDown(item, button, shift, p.X, p.Y);
-        return;
-    }
-    if (Card->Count() > 0) {
-        Card->SetSelected(nullptr);
-        HideFrame();
-    }
-}
-
-void TForm1::PaintBox_CardMouseMove(TShiftState shift, int x, int y)
-{
-    const TPoint p = ViewToCardPoint(x, y, PaintBox_Card->width(), PaintBox_Card->height());
-    if (TMyCardItem* item = TopItemAt(*Card, p); item && item->OnMouseMove)
-        item->OnMouseMove(item, shift, p.X, p.Y);
-}
-
-void TForm1::PaintBox_CardMouseUp(TMouseButton button, TShiftState shift, int x, int y)
-{
-    const TPoint p = ViewToCardPoint(x, y, PaintBox_Card->width(), PaintBox_Card->height());
-    if (TMyCardItem* item = TopItemAt(*Card, p); item && item->OnMouseUp)
-        item->OnMouseUp(item, button, shift, p.X, p.Y);
+    if (!TopItemAt(*Card, p) && Card->Count() > 0)
+        Document->Select(nullptr);
 }
 
 // The click handlers take the pointer position of the release that made the click.
@@ -326,21 +296,15 @@ void TForm1::PaintBox_CardClick()
         ViewToCardPoint(pos.x(), pos.y(), PaintBox_Card->width(), PaintBox_Card->height());
     StatusBar1->SetSimpleText({});
     if (TMyCardItem* item = TopItemAt(*Card, p)) {
-        if (item->OnClick) {
-            item->OnClick(item);
-            StatusBar1->SetSimpleText(QString::fromLatin1(item->ClassName()));
-        }
+        CardItemClick(item);
+        StatusBar1->SetSimpleText(QString::fromLatin1(item->ClassName()));
     }
 }
 
+// A double click on the view itself opens nothing; the frame's opens the item.
 void TForm1::PaintBox_CardDblClick()
 {
-    const QPoint pos = PaintBox_Card->LastMousePos();
-    const TPoint p =
-        ViewToCardPoint(pos.x(), pos.y(), PaintBox_Card->width(), PaintBox_Card->height());
     StatusBar1->SetSimpleText({});
-    if (TMyCardItem* item = TopItemAt(*Card, p); item && item->OnDblClick)
-        item->OnDblClick(item);
 }
 
 // ---- The selection frame ----------------------------------------------------------------
@@ -360,7 +324,7 @@ void TForm1::PaintBox_ResizerPaint(QPainter& painter, const QRect&)
     canvas.Brush.Style = bsClear;
     // A label whose text does not fit its box gets a red frame, as its text is cut
     // at the card's edge or runs over what lies beside it.
-    const auto* label = dynamic_cast<const TMyCardLabel*>(Card->GetSelected());
+    const auto* label = dynamic_cast<const TMyCardLabel*>(Document->Selected());
     if (label && !label->TextFits()) {
         canvas.Pen.Color = clRed;
         canvas.Pen.Mode = pmCopy;
@@ -379,14 +343,14 @@ void TForm1::PaintBox_ResizerMouseDown(TMouseButton button, TShiftState, int x, 
     dragMode_ = PressMode(BandsAt(x, y, g.width(), g.height()));
     if (dragMode_ == dmMove)
         PaintBox_Resizer->setCursor(Qt::SizeAllCursor);
-    Editor->BeginDrag(dragMode_ == dmMove);
+    Document->BeginDrag(dragMode_ == dmMove);
 }
 
 void TForm1::PaintBox_ResizerMouseMove(TShiftState shift, int x, int y)
 {
     if (!(shift & ssLeft)) {
         // A release outside the window ends the drag here.
-        Editor->EndDrag();
+        Document->EndDrag();
         dragMode_ = dmNone;
         PaintBox_Resizer->setCursor(
             HoverCursor(BandsAt(x, y, PaintBox_Resizer->width(), PaintBox_Resizer->height())));
@@ -400,7 +364,7 @@ void TForm1::PaintBox_ResizerMouseMove(TShiftState shift, int x, int y)
     const TRect r =
         DraggedRect(mode, DragStartRect, screen.x() - DragStartPoint.X,
                     screen.y() - DragStartPoint.Y, PaintBox_Card->width(), PaintBox_Card->height());
-    TMyCardItem* selected = Card->GetSelected();
+    TMyCardItem* selected = Document->Selected();
     if (!selected)
         return;
 
@@ -424,7 +388,7 @@ void TForm1::PaintBox_ResizerMouseMove(TShiftState shift, int x, int y)
 
 void TForm1::PaintBox_ResizerMouseUp(TMouseButton, TShiftState, int, int)
 {
-    Editor->EndDrag();
+    Document->EndDrag();
     dragMode_ = dmNone;
     PaintBox_Resizer->setCursor(Qt::ArrowCursor);
 }
@@ -432,7 +396,7 @@ void TForm1::PaintBox_ResizerMouseUp(TMouseButton, TShiftState, int, int)
 // Shift+click walks down through the items under the pointer and wraps around.
 void TForm1::PaintBox_ResizerClick()
 {
-    TMyCardItem* selected = Card->GetSelected();
+    TMyCardItem* selected = Document->Selected();
     if (KeyboardShiftState() != ssShift || !PaintBox_Resizer->isVisible() || !selected)
         return;
     const QPoint pos = PaintBox_Card->mapFromGlobal(
@@ -445,32 +409,26 @@ void TForm1::PaintBox_ResizerClick()
             stack.push_back(item);
     const auto k = std::find(stack.begin(), stack.end(), selected);
     if (stack.size() < 2 || k == stack.end()) {
-        Card->SetSelected(nullptr);
-        HideFrame();
+        Document->Select(nullptr);
         return;
     }
-    TMyCardItem* next = std::next(k) == stack.end() ? stack.front() : *std::next(k);
-    Card->SetSelected(next);
-    ShowFrameAt(FrameRectOf(*next));
+    Document->Select(std::next(k) == stack.end() ? stack.front() : *std::next(k));
 }
 
-void TForm1::WaitAfterDoubleClick()
-{
-    QElapsedTimer timer;
-    timer.start();
-    do {
-        QThread::msleep(1);
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    } while (timer.elapsed() <= kDoubleClickWaitMs);
-}
-
+// The property dialog opens a moment after the double click, once the click's
+// release and whatever else is pending have been handled; it edits what is
+// selected then. Another double click meanwhile restarts the wait.
 void TForm1::PaintBox_ResizerDblClick()
 {
-    Editor->EndDrag();
+    Document->EndDrag();
     dragMode_ = dmNone;
     PaintBox_Resizer->setCursor(Qt::ArrowCursor);
-    WaitAfterDoubleClick();
-    TMyCardItem* selected = Card ? Card->GetSelected() : nullptr;
+    propertyDelay_.start(kDoubleClickWaitMs);
+}
+
+void TForm1::OpenSelectedProperties()
+{
+    TMyCardItem* selected = Document ? Document->Selected() : nullptr;
     if (dynamic_cast<TMyCardLabel*>(selected))
         Action_EditLabel->trigger();
     else if (dynamic_cast<TMyCardImage*>(selected))
@@ -488,7 +446,7 @@ bool TForm1::CardPageKeyPress(const QKeyEvent& key)
     const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
     switch (key.key()) {
     case Qt::Key_Delete:
-        if (modifiers != Qt::NoModifier || !Card->GetSelected())
+        if (modifiers != Qt::NoModifier || !Document->Selected())
             return false;
         Action_EditDeleteItem->trigger();
         return true;
@@ -496,222 +454,20 @@ bool TForm1::CardPageKeyPress(const QKeyEvent& key)
     case Qt::Key_Backtab:
         if (modifiers & ~Qt::ShiftModifier)
             return false;
-        Editor->SelectNext(key.key() == Qt::Key_Tab && modifiers == Qt::NoModifier);
+        Document->SelectNext(key.key() == Qt::Key_Tab && modifiers == Qt::NoModifier);
         return true;
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Up:
     case Qt::Key_Down: {
-        if ((modifiers != Qt::NoModifier && modifiers != Qt::AltModifier) || !Card->GetSelected())
+        if ((modifiers != Qt::NoModifier && modifiers != Qt::AltModifier) || !Document->Selected())
             return false;
         const int dx = key.key() == Qt::Key_Left ? -1 : key.key() == Qt::Key_Right ? 1 : 0;
         const int dy = key.key() == Qt::Key_Up ? -1 : key.key() == Qt::Key_Down ? 1 : 0;
-        Editor->Nudge(dx, dy, modifiers == Qt::NoModifier);
+        Document->Nudge(dx, dy, modifiers == Qt::NoModifier);
         return true;
     }
     default:
         return false;
     }
-}
-
-// ---- The editor: selection, steps and history ------------------------------------------
-
-CardEditor::CardEditor(TMyCard& card, QObject* parent) : QObject(parent), card_(card)
-{
-    connect(&history_, &QUndoStack::cleanChanged, this,
-            [this](bool clean) { emit modifiedChanged(!clean); });
-}
-
-// The history clears itself when it goes and would report the card as unchanged
-// to a window that is going too.
-CardEditor::~CardEditor()
-{
-    disconnect(&history_, nullptr, this, nullptr);
-}
-
-void CardEditor::Select(TMyCardItem* item)
-{
-    card_.SetSelected(item);
-    emit selectionChanged(Selected());
-}
-
-void CardEditor::SelectNext(bool forward)
-{
-    const int count = card_.Count();
-    if (count == 0)
-        return;
-    const int index = card_.IndexOf(Selected());
-    int next = 0;
-    if (index < 0)
-        next = forward ? 0 : count - 1;
-    else
-        next = (index + (forward ? 1 : count - 1)) % count;
-    Select(card_.ItemAt(next));
-}
-
-// A step's item repaints what it changes itself.
-void CardEditor::push(CardCommand* step)
-{
-    history_.push(step);
-}
-
-void CardEditor::ItemAdded(TMyCardItem* item, const QString& text)
-{
-    push(new ItemPresenceCommand(card_, item, true, text));
-}
-
-void CardEditor::DeleteItem(TMyCardItem* item, const QString& text)
-{
-    if (card_.IndexOf(item) < 0)
-        return;
-    push(new ItemPresenceCommand(card_, item, false, text));
-    emit cardChanged();
-    emit selectionChanged(Selected());
-}
-
-void CardEditor::BringToFront(TMyCardItem* item)
-{
-    const int from = card_.IndexOf(item);
-    card_.BringToFront(item);
-    if (card_.IndexOf(item) != from)
-        push(new ItemOrderCommand(card_, item, from, QStringLiteral("手前に移動")));
-}
-
-void CardEditor::SendToBack(TMyCardItem* item)
-{
-    const int from = card_.IndexOf(item);
-    card_.SendToBack(item);
-    if (card_.IndexOf(item) != from)
-        push(new ItemOrderCommand(card_, item, from, QStringLiteral("背後に移動")));
-}
-
-void CardEditor::BeginDrag(bool move)
-{
-    drag_.reset();
-    if (TMyCardItem* item = Selected())
-        drag_ = Drag{item, item->BoundsRect(), move};
-}
-
-void CardEditor::EndDrag()
-{
-    if (!drag_)
-        return;
-    const Drag drag = *drag_;
-    drag_.reset();
-    if (card_.IndexOf(drag.item) >= 0 && !(drag.item->BoundsRect() == drag.before))
-        push(new ItemBoundsCommand(card_, drag.item, drag.before,
-                                   drag.move ? QStringLiteral("項目の移動")
-                                             : QStringLiteral("項目のサイズ変更")));
-}
-
-namespace {
-
-constexpr int32_t kNudgeOffGrid = 10; // card units: 0.1 mm
-
-int32_t FloorToGrid(int32_t v)
-{
-    return (v >= 0 ? v : v - (kGrid - 1)) / kGrid * kGrid;
-}
-
-// The next grid line after v in direction d, or v moved off the grid.
-int32_t NudgedEdge(int32_t v, int d, bool onGrid)
-{
-    if (d == 0)
-        return v;
-    if (!onGrid)
-        return v + d * kNudgeOffGrid;
-    const int32_t below = FloorToGrid(v);
-    if (d > 0)
-        return below + kGrid;
-    return below == v ? v - kGrid : below;
-}
-
-// Keeps a move within [0, extent - size] unless the item already lay beyond.
-int32_t KeptOnCard(int32_t moved, int32_t old, int32_t size, int32_t extent)
-{
-    if (moved < old)
-        return std::max(moved, std::min(old, 0));
-    if (moved > old)
-        return std::min(moved, std::max(old, extent - size));
-    return moved;
-}
-
-} // namespace
-
-bool CardEditor::Nudge(int dx, int dy, bool onGrid)
-{
-    TMyCardItem* item = Selected();
-    if (!item)
-        return false;
-    const TRect before = item->BoundsRect();
-    const int32_t left =
-        KeptOnCard(NudgedEdge(before.Left, dx, onGrid), before.Left, item->Width(), kCardExtentX);
-    const int32_t top =
-        KeptOnCard(NudgedEdge(before.Top, dy, onGrid), before.Top, item->Height(), kCardExtentY);
-    if (left == before.Left && top == before.Top)
-        return false;
-    item->SetBounds(left, top, item->Width(), item->Height());
-    push(new ItemBoundsCommand(card_, item, before, QStringLiteral("項目の移動")));
-    emit selectionChanged(item);
-    return true;
-}
-
-void CardEditor::LabelChanged(TMyCardLabel* label, const LabelState& before)
-{
-    if (!(LabelState::Of(*label) == before))
-        push(new LabelStateCommand(card_, label, before, QStringLiteral("ラベルのプロパティ")));
-}
-
-void CardEditor::ShapeChanged(TMyCardShape* shape, const ShapeState& before)
-{
-    if (!(ShapeState::Of(*shape) == before))
-        push(new ShapeStateCommand(card_, shape, before, QStringLiteral("図形のプロパティ")));
-}
-
-void CardEditor::QrCodeChanged(TMyCardQrCode* code, const QrCodeState& before)
-{
-    if (!(QrCodeState::Of(*code) == before))
-        push(new QrCodeStateCommand(card_, code, before, QStringLiteral("QRコードのプロパティ")));
-}
-
-void CardEditor::PictureChanged(TMyCardImage* image, const TPicture& before, const QString& text)
-{
-    push(new PictureCommand(card_, image, before, text));
-}
-
-void CardEditor::Undo()
-{
-    EndDrag();
-    const QUndoCommand* step = history_.command(history_.index() - 1);
-    history_.undo();
-    showStep(step);
-}
-
-void CardEditor::Redo()
-{
-    EndDrag();
-    const QUndoCommand* step = history_.command(history_.index());
-    history_.redo();
-    showStep(step);
-}
-
-void CardEditor::showStep(const QUndoCommand* step)
-{
-    if (!step)
-        return;
-    const auto* cardStep = dynamic_cast<const CardCommand*>(step);
-    TMyCardItem* item = cardStep ? cardStep->Item() : nullptr;
-    Select(card_.IndexOf(item) >= 0 ? item : nullptr);
-    emit cardChanged();
-}
-
-void CardEditor::MarkSaved()
-{
-    history_.setClean();
-}
-
-void CardEditor::ClearHistory()
-{
-    drag_.reset();
-    history_.clear();
 }

@@ -84,6 +84,9 @@ TForm1::TForm1(TForm1Environment environment, QWidget* parent)
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     bindHandlers();
     bindItemCommands();
+    propertyDelay_.setSingleShot(true);
+    connect(&propertyDelay_, &QTimer::timeout, this,
+            ReportingErrors([this] { OpenSelectedProperties(); }));
     qApp->installEventFilter(this);
     setAcceptDrops(true);
     FormCreate();
@@ -383,7 +386,8 @@ void TForm1::createMenus()
 
 void TForm1::bindHandlers()
 {
-    connect(MenuItem_File, &QMenu::aboutToShow, this, &TForm1::MenuItem_FileClick);
+    connect(MenuItem_File, &QMenu::aboutToShow, this,
+            ReportingErrors([this] { MenuItem_FileClick(); }));
     connect(Action_FileOpen, &QAction::triggered, this,
             ReportingErrors([this] { Action_FileOpenExecute(); }));
     connect(Action_FileSave, &QAction::triggered, this,
@@ -412,12 +416,6 @@ void TForm1::bindHandlers()
     PaintBox_Card->OnPaint = [this](QPainter& p, const QRect& r) { PaintBox_CardPaint(p, r); };
     PaintBox_Card->OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) {
         PaintBox_CardMouseDown(b, s, x, y);
-    };
-    PaintBox_Card->OnMouseMove = [this](TShiftState s, int x, int y) {
-        PaintBox_CardMouseMove(s, x, y);
-    };
-    PaintBox_Card->OnMouseUp = [this](TMouseButton b, TShiftState s, int x, int y) {
-        PaintBox_CardMouseUp(b, s, x, y);
     };
     PaintBox_Card->OnClick = [this] { PaintBox_CardClick(); };
     PaintBox_Card->OnDblClick = [this] { PaintBox_CardDblClick(); };
@@ -472,10 +470,9 @@ void TForm1::bindHandlers()
             ReportingErrors([this] { CheckBox_WeekNumChange(); }));
     connect(CheckBox_JpnFiscalYear, &QCheckBox::toggled, this,
             ReportingErrors([this] { CheckBox_JpnFiscalYearChange(); }));
-    connect(CalendarOptions, &TCalendarOptions::Changed, this,
-            [this] { PaintBox_Calendar->update(); });
-    connect(CalendarOptions->Button_Dates, &QPushButton::clicked, this,
-            ReportingErrors([this] {
+    connect(CalendarOptions, &TCalendarOptions::Changed, PaintBox_Calendar,
+            qOverload<>(&QWidget::update));
+    connect(CalendarOptions->Button_Dates, &QPushButton::clicked, this, ReportingErrors([this] {
                 CalendarOptions->EditDates(CalendarSettings(), environment_.today());
             }));
 }
@@ -512,9 +509,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
                 action->trigger();
             return true;
         }
-        if (type == QEvent::KeyPress && PageControl1->currentWidget() == TabSheet_Card &&
-            CardPageKeyPress(*key))
-            return true;
+        if (type == QEvent::KeyPress && PageControl1->currentWidget() == TabSheet_Card) {
+            bool used = false;
+            RunReportingErrors([&] { used = CardPageKeyPress(*key); });
+            if (used)
+                return true;
+        }
     }
     if (ScrollBox1) {
         const bool area = watched == ScrollBox1->viewport() || watched == ScrollBox1->widget();
@@ -530,17 +530,22 @@ bool TForm1::scrollBoxEvent(QEvent* event, bool clientArea)
 {
     if (event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
-        TWheelHandlers handlers = PaintBox_Card->Wheel;
-        handlers.Dispatch(scrollBoxNotches_, ShiftStateOf(wheel->modifiers(), wheel->buttons()),
-                          wheel->angleDelta().y(), wheel->position().toPoint());
+        RunReportingErrors([&] {
+            PaintBox_Card->Wheel.Dispatch(scrollBoxNotches_,
+                                          ShiftStateOf(wheel->modifiers(), wheel->buttons()),
+                                          wheel->angleDelta().y(), wheel->position().toPoint());
+        });
         // The wheel never scrolls the card page.
         return true;
     }
     if (event->type() == QEvent::MouseButtonPress && clientArea) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint pos = mouse->position().toPoint();
-        ScrollBox1MouseDown(MouseButtonOf(mouse->button()),
-                            ShiftStateOf(mouse->modifiers(), mouse->buttons()), pos.x(), pos.y());
+        RunReportingErrors([&] {
+            ScrollBox1MouseDown(MouseButtonOf(mouse->button()),
+                                ShiftStateOf(mouse->modifiers(), mouse->buttons()), pos.x(),
+                                pos.y());
+        });
     }
     return false;
 }
@@ -551,20 +556,14 @@ void TForm1::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (!event->spontaneous())
-        FormShow();
-}
-
-CardItemFactory TForm1::ItemFactory()
-{
-    return {[this] { return NewLabelItem(); }, [this] { return NewImageItem(); },
-            [this] { return NewShapeItem(); }, [this] { return NewQrCodeItem(); }};
+        RunReportingErrors([this] { FormShow(); });
 }
 
 void TForm1::FormCreate()
 {
     Card = std::make_unique<TMyCard>();
-    Editor = std::make_unique<CardEditor>(*Card);
-    Files = new CardFileHandling(this, *Editor, ItemFactory(), OpenDialog_Data, SaveDialog_Data);
+    Document = std::make_unique<CardDocument>(*Card);
+    Files = new CardFileHandling(this, *Document, OpenDialog_Data, SaveDialog_Data);
     bindEditing();
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
 
@@ -574,7 +573,7 @@ void TForm1::FormCreate()
         ComboBox_Year->addItem(QString::number(year));
     ComboBox_Year->setCurrentIndex(5);
 
-    BuildSampleCard(ItemFactory());
+    BuildSampleCard(*Card);
 
     PageControl1->setCurrentIndex(0);
     PaintBox_Resizer->hide();
@@ -590,7 +589,7 @@ void TForm1::FormShow()
 void TForm1::FormDestroy()
 {
     // The steps go before the card: the items they keep are not on it.
-    Editor.reset();
+    Document.reset();
     Card.reset();
 }
 
@@ -610,10 +609,13 @@ void TForm1::Action_FileExitExecute()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (Files && !Files->MayDiscardChanges())
-        event->ignore();
-    else
+    // An error while asking or saving keeps the window open, so nothing is lost.
+    bool mayClose = false;
+    RunReportingErrors([&] { mayClose = !Files || Files->MayDiscardChanges(); });
+    if (mayClose)
         QMainWindow::closeEvent(event);
+    else
+        event->ignore();
 }
 
 void TForm1::OpenStartFile(const QString& fileName)
@@ -626,23 +628,28 @@ void TForm1::OpenStartFile(const QString& fileName)
 
 void TForm1::bindEditing()
 {
-    connect(Editor.get(), &CardEditor::selectionChanged, this, [this](TMyCardItem* item) {
-        if (item)
-            ShowFrameAt(FrameRectOf(*item));
-        else
-            HideFrame();
-    });
-    connect(Editor.get(), &CardEditor::cardChanged, PaintBox_Card, qOverload<>(&QWidget::update));
-    connect(Files, &CardFileHandling::cardReplaced, this, [this] {
-        HideFrame();
-        PaintBox_Card->update();
-    });
-    connect(Files, &CardFileHandling::titleChanged, this, &TForm1::updateTitle);
-    connect(Files, &CardFileHandling::recentFilesChanged, this, &TForm1::fillRecentFilesMenu);
+    connect(Document.get(), &CardDocument::selectionChanged, this, ReportingErrors([this] {
+                if (TMyCardItem* item = Document->Selected())
+                    ShowFrameAt(FrameRectOf(*item));
+                else
+                    HideFrame();
+            }));
+    connect(Document.get(), &CardDocument::itemChanged, this,
+            [this](TMyCardItem* item) { RunReportingErrors([&] { CardItemChange(item); }); });
+    connect(Document.get(), &CardDocument::cardChanged, PaintBox_Card,
+            qOverload<>(&QWidget::update));
+    connect(Files, &CardFileHandling::cardReplaced, this, ReportingErrors([this] {
+                HideFrame();
+                PaintBox_Card->update();
+            }));
+    connect(Files, &CardFileHandling::titleChanged, this,
+            ReportingErrors([this] { updateTitle(); }));
+    connect(Files, &CardFileHandling::recentFilesChanged, this,
+            ReportingErrors([this] { fillRecentFilesMenu(); }));
     fillRecentFilesMenu();
 
     // The two commands name the step they would take back or make again.
-    QUndoStack* history = &Editor->History();
+    QUndoStack* history = &Document->History();
     const auto follow = [this, history] {
         const QString undo = history->undoText();
         const QString redo = history->redoText();
@@ -654,17 +661,17 @@ void TForm1::bindEditing()
         Action_EditRedo->setEnabled(history->canRedo());
     };
     follow();
-    connect(history, &QUndoStack::indexChanged, this, follow);
-    connect(Action_EditUndo, &QAction::triggered, Editor.get(),
-            ReportingErrors([this] { Editor->Undo(); }));
-    connect(Action_EditRedo, &QAction::triggered, Editor.get(),
-            ReportingErrors([this] { Editor->Redo(); }));
+    connect(history, &QUndoStack::indexChanged, this, ReportingErrors(follow));
+    connect(Action_EditUndo, &QAction::triggered, Document.get(),
+            ReportingErrors([this] { Document->Undo(); }));
+    connect(Action_EditRedo, &QAction::triggered, Document.get(),
+            ReportingErrors([this] { Document->Redo(); }));
 }
 
 void TForm1::updateTitle()
 {
     setWindowTitle(Files->WindowTitle());
-    setWindowModified(Editor->IsModified());
+    setWindowModified(Document->IsModified());
 }
 
 void TForm1::fillRecentFilesMenu()
@@ -714,62 +721,13 @@ void TForm1::SetZoom(int step)
                                   .arg(locale.toString(s * 100, 'f', 1), QString::number(step)));
 }
 
-// ---- New items --------------------------------------------------------------------------
-
-namespace {
-
-template <class Item> Item* BindItemHandlers(TForm1& form, Item* item)
-{
-    item->OnChange = [&form](TMyCardItem* sender) { form.CardItemChange(sender); };
-    item->OnMouseDown = [&form](TMyCardItem* sender, TMouseButton b, TShiftState s, int x, int y) {
-        form.CardItemMouseDown(sender, b, s, x, y);
-    };
-    item->OnMouseMove = [&form](TMyCardItem* sender, TShiftState s, int x, int y) {
-        form.CardItemMouseMove(sender, s, x, y);
-    };
-    item->OnMouseUp = [&form](TMyCardItem* sender, TMouseButton b, TShiftState s, int x, int y) {
-        form.CardItemMouseUp(sender, b, s, x, y);
-    };
-    item->OnDblClick = [&form](TMyCardItem* sender) { form.CardItemDblClick(sender); };
-    item->OnClick = [&form](TMyCardItem* sender) { form.CardItemClick(sender); };
-    return item;
-}
-
-} // namespace
-
-TMyCardLabel* TForm1::NewLabelItem()
-{
-    return BindItemHandlers(*this, AddNewLabel(*Card));
-}
-
-TMyCardImage* TForm1::NewImageItem()
-{
-    return BindItemHandlers(*this, AddNewImage(*Card));
-}
-
-TMyCardShape* TForm1::NewShapeItem()
-{
-    return BindItemHandlers(*this, AddNewShape(*Card));
-}
-
-TMyCardQrCode* TForm1::NewQrCodeItem()
-{
-    return BindItemHandlers(*this, AddNewQrCode(*Card));
-}
+// ---- Changes of items ---------------------------------------------------------------
 
 void TForm1::CardItemChange(TMyCardItem* sender)
 {
-    if (dragRepaintArea_ && sender == Card->GetSelected()) {
+    if (dragRepaintArea_ && sender == Document->Selected()) {
         PaintBox_Card->update(*dragRepaintArea_ | ItemViewArea(*sender));
         return;
     }
     PaintBox_Card->update();
 }
-
-void TForm1::CardItemMouseDown(TMyCardItem*, TMouseButton, TShiftState, int, int) {}
-
-void TForm1::CardItemMouseMove(TMyCardItem*, TShiftState, int, int) {}
-
-void TForm1::CardItemMouseUp(TMyCardItem*, TMouseButton, TShiftState, int, int) {}
-
-void TForm1::CardItemDblClick(TMyCardItem*) {}

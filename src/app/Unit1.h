@@ -3,9 +3,9 @@
 #include "app/CalendarPage.h"
 
 class TCalendarOptions;
-#include "app/CardEditor.h"
 #include "app/PaintBox.h"
 #include "app/Prompts.h"
+#include "card/CardDocument.h"
 #include "card/CardFile.h"
 #include "card/CardUnit.h"
 #include "card/QrCodeItem.h"
@@ -13,6 +13,7 @@ class TCalendarOptions;
 #include <QDate>
 #include <QMainWindow>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -88,7 +89,7 @@ public:
     // ---- The card and the editor's drag state ----------------------------------
     std::unique_ptr<TMyCard> Card;
     // The editing of Card: selection, undo steps, modified state.
-    std::unique_ptr<CardEditor> Editor;
+    std::unique_ptr<CardDocument> Document;
     // Card as a document: its file, open and save, unsaved changes.
     CardFileHandling* Files = nullptr;
     TPoint DragStartPoint; // screen coordinates of the press on the frame
@@ -220,18 +221,8 @@ public:
     void SetZoom(int step);
     int ZoomStep() const { return zoomStep_; }
     TDragMode DragMode() const { return dragMode_; }
-    TMyCardLabel* NewLabelItem();
-    TMyCardImage* NewImageItem();
-    TMyCardShape* NewShapeItem();
-    TMyCardQrCode* NewQrCodeItem();
-    // Makes every kind of item the way the window's commands do.
-    CardItemFactory ItemFactory();
+    // An item of the card changed: its area of the view is repainted.
     void CardItemChange(TMyCardItem* sender);
-    void CardItemMouseDown(TMyCardItem* sender, TMouseButton button, TShiftState shift, int x,
-                           int y);
-    void CardItemMouseMove(TMyCardItem* sender, TShiftState shift, int x, int y);
-    void CardItemMouseUp(TMyCardItem* sender, TMouseButton button, TShiftState shift, int x, int y);
-    void CardItemDblClick(TMyCardItem* sender);
     // The screen's pixels per inch in each direction.
     int ScreenDpiX() const;
     int ScreenDpiY() const;
@@ -249,8 +240,6 @@ public:
     void PaintBox_CardMouseWheelUp(TShiftState shift, QPoint mousePos, bool& handled);
     void PaintBox_CardMouseWheelDown(TShiftState shift, QPoint mousePos, bool& handled);
     void PaintBox_CardMouseDown(TMouseButton button, TShiftState shift, int x, int y);
-    void PaintBox_CardMouseMove(TShiftState shift, int x, int y);
-    void PaintBox_CardMouseUp(TMouseButton button, TShiftState shift, int x, int y);
     void PaintBox_CardClick();
     void PaintBox_CardDblClick();
     void Panel_CardMouseDown(TMouseButton button, TShiftState shift, int x, int y);
@@ -261,7 +250,8 @@ public:
     void PaintBox_ResizerClick();
     void PaintBox_ResizerDblClick();
     void PaintBox_ResizerPaint(QPainter& painter, const QRect& updateRect);
-    void CardItemClick(TMyCardItem* sender);
+    // A click on an item selects it.
+    void CardItemClick(TMyCardItem* item);
     TRect ViewToCardRect(const TRect& r) const;
     TRect CardToViewRect(const TRect& r) const;
     // The frame's bounds over an item: truncated, one pixel larger right and below.
@@ -269,7 +259,8 @@ public:
     // Places the frame at r (Panel_Card coordinates), raises and shows it.
     void ShowFrameAt(const TRect& r);
     void HideFrame();
-    void WaitAfterDoubleClick();
+    // Runs the property command of the selected item's kind.
+    void OpenSelectedProperties();
     // The card page's own keys: Delete, arrows (Alt: off the grid), Tab and
     // Shift+Tab. True when the key was used.
     bool CardPageKeyPress(const QKeyEvent& key);
@@ -365,4 +356,6 @@ private:
     // repainting the same failure does not report it again.
     std::optional<TCalendarSettings> calendarPaintFailure_;
     std::unique_ptr<QPrinter> printer_;
+    // From a double click on the frame to its property command.
+    QTimer propertyDelay_;
 };

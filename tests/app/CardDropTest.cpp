@@ -57,7 +57,7 @@ TEST_F(CardDrop, PictureDroppedOnTheCardIsAddedWhereItFellAsOneStep)
     EXPECT_NEAR(image->Left(), 9100 / 4, 20);
     EXPECT_NEAR(image->Top(), 5500 / 2, 20);
     EXPECT_EQ(image->Picture.Width(), 8);
-    EXPECT_EQ(form->Card->GetSelected(), image);
+    EXPECT_EQ(form->Document->Selected(), image);
     EXPECT_EQ(form->Action_EditUndo->text(), QStringLiteral("元に戻す: イメージの追加(&U)"));
     form->Action_EditUndo->trigger();
     EXPECT_EQ(form->Card->Count(), count);

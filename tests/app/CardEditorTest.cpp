@@ -102,7 +102,7 @@ TEST_F(CardEditor, ZoomCommandsStepAndClampAndClearTheSelection)
     ASSERT_TRUE(FrameShown());
     form->Action_ViewZoomUp->trigger();
     EXPECT_EQ(form->ZoomStep(), 11);
-    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+    EXPECT_EQ(form->Document->Selected(), nullptr);
     EXPECT_FALSE(FrameShown());
 
     form->SetZoom(30);
@@ -110,7 +110,7 @@ TEST_F(CardEditor, ZoomCommandsStepAndClampAndClearTheSelection)
     form->Action_ViewZoomUp->trigger();
     EXPECT_EQ(form->ZoomStep(), 30);
     EXPECT_EQ(form->StatusBar1->SimpleText(), "Zoom: 800.0 %, (30)");
-    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+    EXPECT_EQ(form->Document->Selected(), nullptr);
     EXPECT_FALSE(FrameShown());
 
     form->SetZoom(-5);
@@ -149,7 +149,7 @@ TEST_F(CardEditor, WheelOverTheFrameZoomsAndHidesTheFrame)
     SendWheel(Frame(), -120);
     EXPECT_EQ(form->ZoomStep(), 9);
     EXPECT_FALSE(FrameShown());
-    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+    EXPECT_EQ(form->Document->Selected(), nullptr);
 }
 
 TEST_F(CardEditor, WheelOverTheScrollBoxZoomsInsteadOfScrolling)
@@ -185,7 +185,7 @@ TEST_F(CardEditor, PageSwitchingKeepsZoomSelectionAndStatus)
     form->Action_PageBackward->trigger();
     EXPECT_EQ(form->PageControl1->currentIndex(), 1);
     EXPECT_EQ(form->ZoomStep(), 10);
-    EXPECT_EQ(form->Card->GetSelected(), Item(kRoundedRect));
+    EXPECT_EQ(form->Document->Selected(), Item(kRoundedRect));
     EXPECT_TRUE(FrameShown());
     EXPECT_EQ(form->StatusBar1->SimpleText(), status);
 }
@@ -194,17 +194,17 @@ TEST_F(CardEditor, ClickSelectsTheTopMostItemAndShowsItsClass)
 {
     // (4200, 3400) lies in the rounded rectangle and in Label3 above it.
     ClickView(ViewPoint(4200, 3400));
-    EXPECT_EQ(form->Card->GetSelected(), Item(kLabel3));
+    EXPECT_EQ(form->Document->Selected(), Item(kLabel3));
     EXPECT_EQ(form->StatusBar1->SimpleText(), "TMyCardLabel");
     EXPECT_TRUE(FrameShown());
     EXPECT_EQ(FrameBounds(), form->FrameRectOf(*Item(kLabel3)));
 
     ClickView(ViewPoint(7000, 1000));
-    EXPECT_EQ(form->Card->GetSelected(), Item(kPicture));
+    EXPECT_EQ(form->Document->Selected(), Item(kPicture));
     EXPECT_EQ(form->StatusBar1->SimpleText(), "TMyCardImage");
 
     ClickView(ViewPoint(2000, 5000)); // empty card space
-    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+    EXPECT_EQ(form->Document->Selected(), nullptr);
     EXPECT_EQ(form->StatusBar1->SimpleText(), "");
     EXPECT_FALSE(FrameShown());
 }
@@ -225,13 +225,13 @@ TEST_F(CardEditor, PressesAroundTheCardClearTheSelection)
         ASSERT_TRUE(FrameShown());
         QTest::mousePress(place, Qt::RightButton, {}, QPoint(2, 2));
         QTest::mouseRelease(place, Qt::RightButton, {}, QPoint(2, 2));
-        EXPECT_EQ(form->Card->GetSelected(), nullptr);
+        EXPECT_EQ(form->Document->Selected(), nullptr);
         EXPECT_FALSE(FrameShown());
     }
     SelectRoundedRect();
     QTest::mousePress(form->Panel_Card, Qt::LeftButton, {}, QPoint(1, 1));
     QTest::mouseRelease(form->Panel_Card, Qt::LeftButton, {}, QPoint(1, 1));
-    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+    EXPECT_EQ(form->Document->Selected(), nullptr);
 }
 
 TEST_F(CardEditor, PressOnAScrollBarKeepsTheSelection)
@@ -242,7 +242,7 @@ TEST_F(CardEditor, PressOnAScrollBarKeepsTheSelection)
     QScrollBar* bar = form->ScrollBox1->verticalScrollBar();
     ASSERT_TRUE(bar->isVisible());
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 5));
-    EXPECT_EQ(form->Card->GetSelected(), Item(kRoundedRect));
+    EXPECT_EQ(form->Document->Selected(), Item(kRoundedRect));
     EXPECT_TRUE(FrameShown());
 }
 
@@ -361,35 +361,35 @@ TEST_F(CardEditor, ShiftClickCyclesThroughTheItemsUnderThePointer)
 {
     const QPoint view = ViewPoint(4200, 3400);
     ClickView(view);
-    ASSERT_EQ(form->Card->GetSelected(), Item(kLabel3));
+    ASSERT_EQ(form->Document->Selected(), Item(kLabel3));
 
     const auto shiftClickFrame = [&] {
         QTest::mouseClick(Frame(), Qt::LeftButton, Qt::ShiftModifier, OnFrame(view));
     };
     shiftClickFrame();
-    EXPECT_EQ(form->Card->GetSelected(), Item(kRoundedRect));
+    EXPECT_EQ(form->Document->Selected(), Item(kRoundedRect));
     EXPECT_EQ(FrameBounds(), (TRect{241, 234, 681, 409}));
     shiftClickFrame();
-    EXPECT_EQ(form->Card->GetSelected(), Item(kLabel3));
+    EXPECT_EQ(form->Document->Selected(), Item(kLabel3));
 
     // A click without Shift on the frame changes nothing.
     QTest::mouseClick(Frame(), Qt::LeftButton, {}, OnFrame(view));
-    EXPECT_EQ(form->Card->GetSelected(), Item(kLabel3));
+    EXPECT_EQ(form->Document->Selected(), Item(kLabel3));
 
     // Where only the selected item lies, Shift+click clears the selection.
     SelectRoundedRect();
     QTest::mouseClick(Frame(), Qt::LeftButton, Qt::ShiftModifier, OnFrame(ViewPoint(8500, 5200)));
-    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+    EXPECT_EQ(form->Document->Selected(), nullptr);
     EXPECT_FALSE(FrameShown());
 }
 
 TEST_F(CardEditor, HoverAndPressReadTheBandsInTheirOwnOrder)
 {
     // A frame 12 pixels wide: its left and right bands overlap.
-    TMyCardShape* narrow = form->NewShapeItem();
+    TMyCardShape* narrow = AddNewShape(*form->Card);
     narrow->SetBounds(1000, 1000, 150, 3000);
     ClickView(ViewPoint(1075, 2500));
-    ASSERT_EQ(form->Card->GetSelected(), narrow);
+    ASSERT_EQ(form->Document->Selected(), narrow);
     ASSERT_EQ(Frame()->width(), 12);
 
     const QPoint leftRightBottom(5, Frame()->height() - 3);
@@ -468,11 +468,14 @@ TEST_F(CardEditor, DoubleClickOpensThePropertyCommandAfterTheWait)
             });
         const QPoint view = ViewPoint(c.cardPoint.x(), c.cardPoint.y());
         ClickView(view); // the first click selects and shows the frame
-        ASSERT_EQ(form->Card->GetSelected(), Item(c.item));
+        ASSERT_EQ(form->Document->Selected(), Item(c.item));
         QTimer::singleShot(0, form.get(), [&] { timerRan = true; });
         const QPoint onFrame = OnFrame(view);
         QTest::mouseDClick(Frame(), Qt::LeftButton, {}, onFrame);
         QTest::mouseRelease(Frame(), Qt::LeftButton, {}, onFrame);
+        // The input handler returns at once; the command follows after the wait.
+        EXPECT_TRUE(ran.empty());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !ran.empty(); }, 5000));
         EXPECT_EQ(ran, std::vector<QString>{c.action});
     }
 }
@@ -507,7 +510,7 @@ TEST_F(CardEditor, DraggingRepaintsOnlyTheItemsOldAndNewAreas)
     form->SetZoom(30); // the largest view
     QApplication::processEvents();
     ClickView(ViewPoint(850, 450));
-    ASSERT_EQ(form->Card->GetSelected(), Item(kStar));
+    ASSERT_EQ(form->Document->Selected(), Item(kStar));
     QApplication::processEvents();
 
     const TRect before = form->CardToViewRect(Item(kStar)->BoundsRect());
@@ -532,16 +535,16 @@ TEST_F(CardEditor, DraggingRepaintsOnlyTheItemsOldAndNewAreas)
 // Pixel checks of the frame: its dashes invert what lies beneath.
 TEST_F(CardEditor, FrameOutlineInvertsTheCardBeneathIt)
 {
-    TMyCardShape* black = form->NewShapeItem();
+    TMyCardShape* black = AddNewShape(*form->Card);
     black->SetBounds(1000, 1000, 4000, 3000);
     black->SetBrush(TBrush{clBlack, bsSolid});
-    TMyCardShape* inner = form->NewShapeItem();
+    TMyCardShape* inner = AddNewShape(*form->Card);
     inner->SetBounds(2000, 2000, 1000, 1000);
     inner->SetPen(TPen{clBlack, psClear, 1});
 
     // Over the black fill the frame's dashes are white, with black gaps.
     ClickView(ViewPoint(2500, 2500));
-    ASSERT_EQ(form->Card->GetSelected(), inner);
+    ASSERT_EQ(form->Document->Selected(), inner);
     QApplication::processEvents();
     QImage view = form->Panel_Card->grab().toImage();
     const TRect f = FrameBounds();
@@ -576,11 +579,11 @@ TEST_F(CardEditor, WholeDragIsOneStep)
     DragFrame(QPoint(200, 80), QPoint(-60, -40), {}, 8);
     const TRect after = item->BoundsRect();
     ASSERT_NE(after, before);
-    EXPECT_EQ(form->Editor->History().count(), 1);
+    EXPECT_EQ(form->Document->History().count(), 1);
     EXPECT_EQ(form->Action_EditUndo->text(), QStringLiteral("元に戻す: 項目の移動(&U)"));
     form->Action_EditUndo->trigger();
     EXPECT_EQ(item->BoundsRect(), before);
-    EXPECT_EQ(form->Card->GetSelected(), item);
+    EXPECT_EQ(form->Document->Selected(), item);
     EXPECT_EQ(FrameBounds(), form->FrameRectOf(*item));
     form->Action_EditRedo->trigger();
     EXPECT_EQ(item->BoundsRect(), after);
@@ -591,7 +594,7 @@ TEST_F(CardEditor, WholeDragIsOneStep)
     DragFrame(corner, QPoint(30, 20));
     EXPECT_EQ(form->Action_EditUndo->text(), QStringLiteral("元に戻す: 項目のサイズ変更(&U)"));
     DragFrame(QPoint(100, 60), QPoint(0, 0));
-    EXPECT_EQ(form->Editor->History().count(), 2);
+    EXPECT_EQ(form->Document->History().count(), 2);
 }
 
 TEST_F(CardEditor, ArrowKeysMoveTheSelectedItemOnTheGridAltOffIt)
@@ -621,28 +624,28 @@ TEST_F(CardEditor, ArrowKeysMoveTheSelectedItemOnTheGridAltOffIt)
         EXPECT_EQ((TPoint{item->Left(), item->Top()}), c.expected);
         EXPECT_EQ(item->Width(), 5000);
         steps += at == c.expected ? 0 : 1;
-        EXPECT_EQ(form->Editor->History().count(), steps);
+        EXPECT_EQ(form->Document->History().count(), steps);
         EXPECT_EQ(FrameBounds(), form->FrameRectOf(*item));
     }
     // Shift+Up still zooms.
     const int zoom = form->ZoomStep();
     QTest::keyClick(form->PaintBox_Card, Qt::Key_Up, Qt::ShiftModifier);
     EXPECT_EQ(form->ZoomStep(), zoom + 1);
-    EXPECT_EQ(form->Editor->History().count(), steps);
+    EXPECT_EQ(form->Document->History().count(), steps);
 }
 
 TEST_F(CardEditor, TabAndShiftTabWalkThroughTheItems)
 {
     QTest::keyClick(form->PaintBox_Card, Qt::Key_Tab);
-    EXPECT_EQ(form->Card->GetSelected(), Item(0));
+    EXPECT_EQ(form->Document->Selected(), Item(0));
     EXPECT_TRUE(FrameShown());
     QTest::keyClick(form->PaintBox_Card, Qt::Key_Tab);
-    EXPECT_EQ(form->Card->GetSelected(), Item(1));
+    EXPECT_EQ(form->Document->Selected(), Item(1));
     QTest::keyClick(form->PaintBox_Card, Qt::Key_Backtab, Qt::ShiftModifier);
     QTest::keyClick(form->PaintBox_Card, Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(form->Card->GetSelected(), Item(kStar));
+    EXPECT_EQ(form->Document->Selected(), Item(kStar));
     QTest::keyClick(form->PaintBox_Card, Qt::Key_Tab);
-    EXPECT_EQ(form->Card->GetSelected(), Item(0));
+    EXPECT_EQ(form->Document->Selected(), Item(0));
     EXPECT_EQ(FrameBounds(), form->FrameRectOf(*Item(0)));
 }
 
@@ -672,7 +675,7 @@ TEST_F(CardEditor, CardKeysStayOffTheCalendarPage)
     const TRect before = Item(kRoundedRect)->BoundsRect();
     QTest::keyClick(form->ComboBox_Year, Qt::Key_Right);
     EXPECT_EQ(Item(kRoundedRect)->BoundsRect(), before);
-    EXPECT_EQ(form->Editor->History().count(), 0);
+    EXPECT_EQ(form->Document->History().count(), 0);
 }
 
 } // namespace

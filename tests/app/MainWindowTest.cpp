@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -39,7 +40,7 @@ TEST_F(FormTest, StartsOnTheCalendarPageWithTheSampleCardAtStepTen)
     EXPECT_EQ(form->Panel_Card->pos(), QPoint(2, 2));
     EXPECT_FALSE(form->PaintBox_Resizer->isVisibleTo(form.get()));
     EXPECT_EQ(form->DragMode(), TDragMode::dmNone);
-    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+    EXPECT_EQ(form->Document->Selected(), nullptr);
     EXPECT_EQ(form->Card->Count(), 10);
 }
 
@@ -398,7 +399,7 @@ TEST_F(FormTest, OpeningTheFileMenuFromTheMenuBarRunsItsClickHandler)
 
 TEST_F(FormTest, NewItemsHaveTheirDefaultsOnTopOfTheCardAndRepaintWhenChanged)
 {
-    TMyCardLabel* label = form->NewLabelItem();
+    TMyCardLabel* label = AddNewLabel(*form->Card);
     EXPECT_EQ(form->Card->ItemAt(10), label);
     EXPECT_EQ(label->BoundsRect(), (TRect{0, 0, 1200, 300}));
     EXPECT_EQ(label->ItemName, "Label Name");
@@ -406,22 +407,23 @@ TEST_F(FormTest, NewItemsHaveTheirDefaultsOnTopOfTheCardAndRepaintWhenChanged)
     EXPECT_EQ(label->Alignment(), taLeftJustify);
     EXPECT_EQ(label->Layout(), tlCenter);
 
-    TMyCardImage* image = form->NewImageItem();
+    TMyCardImage* image = AddNewImage(*form->Card);
     EXPECT_EQ(image->BoundsRect(), (TRect{0, 0, 1000, 1000}));
     EXPECT_EQ(image->ItemName, "Image Name");
     EXPECT_TRUE(image->Picture.Empty());
 
-    TMyCardShape* shape = form->NewShapeItem();
+    TMyCardShape* shape = AddNewShape(*form->Card);
     EXPECT_EQ(form->Card->ItemAt(12), shape);
     EXPECT_EQ(shape->BoundsRect(), (TRect{0, 0, 1000, 1000}));
     EXPECT_EQ(shape->ItemName, "Shape Name");
     EXPECT_EQ(shape->Shape(), 0);
-    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+    EXPECT_EQ(form->Document->Selected(), nullptr);
     EXPECT_FALSE(form->PaintBox_Resizer->isVisible());
 
-    // Every handler is bound.
-    EXPECT_TRUE(shape->OnChange && shape->OnClick && shape->OnDblClick && shape->OnMouseDown &&
-                shape->OnMouseMove && shape->OnMouseUp);
+    // A change of the new item reaches the window.
+    QSignalSpy changes(form->Document.get(), &CardDocument::itemChanged);
+    shape->SetShape(3);
+    EXPECT_EQ(changes.count(), 1);
 }
 
 TEST_F(FormTest, ExitEndsTheEventLoop)
