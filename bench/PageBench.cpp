@@ -95,8 +95,8 @@ struct ZoomedWindow
 
     ZoomedWindow()
     {
-        form.SetZoom(30);
-        image = NewImage(form.PaintBox_Card->width(), form.PaintBox_Card->height());
+        form.Page->SetZoom(30);
+        image = NewImage(form.Page->PaintBox_Card->width(), form.Page->PaintBox_Card->height());
     }
 };
 
@@ -105,7 +105,7 @@ void CardViewZoom30(benchmark::State& state)
     ZoomedWindow window;
     for (auto _ : state) {
         QPainter painter(&window.image);
-        window.form.PaintBox_CardPaint(painter, window.image.rect());
+        window.form.Page->PaintBox_CardPaint(painter, window.image.rect());
     }
     state.counters["width"] = window.image.width();
     state.counters["height"] = window.image.height();

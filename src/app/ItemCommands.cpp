@@ -116,13 +116,6 @@ void TForm1::bindItemCommands()
             ReportingErrors([this] { PopupMenu_CardPopup(); }));
 }
 
-void TForm1::SelectNewItem(TMyCardItem* item)
-{
-    Document->Select(item);
-    // The new item's frame is placed by its rounded bounds.
-    ShowFrameAt(CardToViewRect(item->BoundsRect()));
-}
-
 void TForm1::Action_EditAddLabelExecute()
 {
     const QString answer =
@@ -133,7 +126,7 @@ void TForm1::Action_EditAddLabelExecute()
     if (text.empty())
         return;
     TMyCardLabel* label = AddNewLabel(*Card);
-    SelectNewItem(label);
+    Page->SelectNewItem(label);
     label->SetCaption(text);
     Document->ItemAdded(label, QStringLiteral("ラベルの追加"));
 }
@@ -145,7 +138,7 @@ void TForm1::Action_EditAddImageExecute()
             return;
         PictureFile file(OpenPictureDialog1.FileName);
         TMyCardImage* image = AddNewImage(*Card);
-        SelectNewItem(image);
+        Page->SelectNewItem(image);
         // On failure the new, empty picture item stays on the card, selected, and
         // its step with it.
         Document->ItemAdded(image, QStringLiteral("イメージの追加"));
@@ -156,7 +149,7 @@ void TForm1::Action_EditAddImageExecute()
 void TForm1::Action_EditAddShapeExecute()
 {
     TMyCardShape* shape = AddNewShape(*Card);
-    SelectNewItem(shape);
+    Page->SelectNewItem(shape);
     shape->SetShape(4); // an ellipse
     Document->ItemAdded(shape, QStringLiteral("図形の追加"));
 }
@@ -191,7 +184,7 @@ void TForm1::Action_EditAddQrCodeExecute()
     if (QrCodePropertyForm->ShowModal() != mrOk)
         return;
     TMyCardQrCode* code = AddNewQrCode(*Card);
-    SelectNewItem(code);
+    Page->SelectNewItem(code);
     ApplyQrCodeForm(*code, *QrCodePropertyForm);
     Document->ItemAdded(code, QStringLiteral("QRコードの追加"));
 }
@@ -255,7 +248,7 @@ void TForm1::Action_EditLabelExecute()
         if (TrimSpaceAndControls(dialog.GetItemText()).empty()) {
             // Undoing the deletion gives back the label as it was before the dialog.
             kept.ApplyTo(*label);
-            HideFrame();
+            Page->HideFrame();
             Document->DeleteItem(label, QStringLiteral("項目の削除"));
             Prompts::ShowMessage(QStringLiteral("ラベルを削除しました"), this);
         } else {
@@ -329,7 +322,7 @@ void TForm1::Action_EditBringToFrontExecute()
     if (TMyCardItem* selected = Document->Selected()) {
         Document->BringToFront(selected);
         // The frame covers the item: repainting it repaints the item's area.
-        PaintBox_Resizer->update();
+        Page->RepaintFrame();
     }
 }
 
@@ -337,7 +330,7 @@ void TForm1::Action_EditSendToBackExecute()
 {
     if (TMyCardItem* selected = Document->Selected()) {
         Document->SendToBack(selected);
-        PaintBox_Resizer->update();
+        Page->RepaintFrame();
     }
 }
 

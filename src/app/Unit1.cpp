@@ -37,8 +37,6 @@ namespace {
 constexpr int kClientWidth = 792;
 constexpr int kClientHeight = 539;
 constexpr int kStatusBarHeight = 24;
-constexpr int kMinZoomStep = -5;
-constexpr int kMaxZoomStep = 30;
 constexpr int kStartZoomStep = 10;
 
 // A designed position; grown to the text's natural size where Qt's font needs
@@ -84,9 +82,6 @@ TForm1::TForm1(TForm1Environment environment, QWidget* parent)
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     bindHandlers();
     bindItemCommands();
-    propertyDelay_.setSingleShot(true);
-    connect(&propertyDelay_, &QTimer::timeout, this,
-            ReportingErrors([this] { OpenSelectedProperties(); }));
     qApp->installEventFilter(this);
     setAcceptDrops(true);
     FormCreate();
@@ -112,13 +107,11 @@ void TForm1::createControls()
     setCentralWidget(PageControl1);
     TabSheet_Calendar = new QWidget;
     TabSheet_Calendar->setObjectName("TabSheet_Calendar");
-    TabSheet_Card = new QWidget;
-    TabSheet_Card->setObjectName("TabSheet_Card");
+    createCardPage();
     PageControl1->addTab(TabSheet_Calendar, QStringLiteral("カレンダー"));
     PageControl1->addTab(TabSheet_Card, QStringLiteral("名刺"));
 
     createCalendarPage();
-    createCardPage();
 }
 
 void TForm1::createCalendarPage()
@@ -174,46 +167,15 @@ void TForm1::createCalendarPage()
 
 void TForm1::createCardPage()
 {
-    auto* layout = new QVBoxLayout(TabSheet_Card);
-    layout->setContentsMargins(0, 0, 0, 0);
-
-    ScrollBox1 = new QScrollArea(TabSheet_Card);
-    ScrollBox1->setObjectName("ScrollBox1");
-    ScrollBox1->setFrameShape(QFrame::NoFrame);
-    ScrollBox1->setBackgroundRole(QPalette::Button);
-    ScrollBox1->setWidgetResizable(true);
-    layout->addWidget(ScrollBox1);
-
-    // The scroll box's content: Panel1 at 8,8 with the same margin beyond it.
-    auto* content = new QWidget;
-    content->setObjectName("ScrollBox1Content");
-    content->setBackgroundRole(QPalette::Button);
-    content->setAutoFillBackground(true);
-    ScrollBox1->setWidget(content);
-
-    Panel1 = new TPanel(content);
-    Panel1->setObjectName("Panel1");
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel1->setLineWidth(2);
-    Panel1->move(8, 8);
-
-    Panel_Card = new TPanel(Panel1);
-    Panel_Card->setObjectName("Panel_Card");
-    Panel_Card->setFrameStyle(QFrame::NoFrame);
-    Panel_Card->setAutoFillBackground(true);
-    Panel_Card->setBackgroundRole(QPalette::Window);
-    QPalette white = Panel_Card->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    Panel_Card->setPalette(white);
-    Panel_Card->move(2, 2);
-    Panel_Card->SetClientSize(kTemplateWidth, kTemplateHeight);
-
-    PaintBox_Card = new TPaintBox(Panel_Card);
-    PaintBox_Card->setObjectName("PaintBox_Card");
-
-    PaintBox_Resizer = new TPaintBox(Panel_Card);
-    PaintBox_Resizer->setObjectName("PaintBox_Resizer");
-    PaintBox_Resizer->resize(105, 105);
+    // The page shows the card through its document from the start.
+    Card = std::make_unique<TMyCard>();
+    Document = std::make_unique<CardDocument>(*Card);
+    const CardPage::Commands commands{Action_EditLabel,   Action_EditPicture,    Action_EditShape,
+                                      Action_EditQrCode,  Action_EditDeleteItem, Action_ViewZoomUp,
+                                      Action_ViewZoomDown};
+    Page = new CardPage(*Document, commands, environment_.dpiX, environment_.dpiY);
+    Page->setObjectName("TabSheet_Card");
+    TabSheet_Card = Page;
 }
 
 // ---- Actions and menus -------------------------------------------------------------
@@ -380,7 +342,7 @@ void TForm1::createMenus()
     MenuItem_CalendarPrint =
         addMenuItem(PopupMenu_Calendar, "MenuItem_CalendarPrint", Action_FilePrint);
 
-    Panel_Card->PopupMenu = PopupMenu_Card;
+    Page->Panel_Card->PopupMenu = PopupMenu_Card;
     PaintBox_Calendar->PopupMenu = PopupMenu_Calendar;
 }
 
@@ -412,48 +374,6 @@ void TForm1::bindHandlers()
             ReportingErrors([this] { Action_PageForwardExecute(); }));
     connect(Action_PageBackward, &QAction::triggered, this,
             ReportingErrors([this] { Action_PageBackwardExecute(); }));
-
-    PaintBox_Card->OnPaint = [this](QPainter& p, const QRect& r) { PaintBox_CardPaint(p, r); };
-    PaintBox_Card->OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) {
-        PaintBox_CardMouseDown(b, s, x, y);
-    };
-    PaintBox_Card->OnClick = [this] { PaintBox_CardClick(); };
-    PaintBox_Card->OnDblClick = [this] { PaintBox_CardDblClick(); };
-
-    PaintBox_Resizer->OnPaint = [this](QPainter& p, const QRect& r) {
-        PaintBox_ResizerPaint(p, r);
-    };
-    PaintBox_Resizer->OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) {
-        PaintBox_ResizerMouseDown(b, s, x, y);
-    };
-    PaintBox_Resizer->OnMouseMove = [this](TShiftState s, int x, int y) {
-        PaintBox_ResizerMouseMove(s, x, y);
-    };
-    PaintBox_Resizer->OnMouseUp = [this](TMouseButton b, TShiftState s, int x, int y) {
-        PaintBox_ResizerMouseUp(b, s, x, y);
-    };
-    PaintBox_Resizer->OnClick = [this] { PaintBox_ResizerClick(); };
-    PaintBox_Resizer->OnDblClick = [this] { PaintBox_ResizerDblClick(); };
-
-    TWheelHandlers cardWheel;
-    cardWheel.OnMouseWheelUp = [this](TShiftState s, QPoint p, bool& handled) {
-        PaintBox_CardMouseWheelUp(s, p, handled);
-    };
-    cardWheel.OnMouseWheelDown = [this](TShiftState s, QPoint p, bool& handled) {
-        PaintBox_CardMouseWheelDown(s, p, handled);
-    };
-    PaintBox_Card->Wheel = cardWheel;
-    PaintBox_Resizer->Wheel = cardWheel;
-
-    Panel_Card->OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) {
-        Panel_CardMouseDown(b, s, x, y);
-    };
-    // The scroll box's presses and wheel come through its viewport, its content
-    // and its scroll bars (see scrollBoxEvent).
-    ScrollBox1->viewport()->installEventFilter(this);
-    ScrollBox1->widget()->installEventFilter(this);
-    ScrollBox1->horizontalScrollBar()->installEventFilter(this);
-    ScrollBox1->verticalScrollBar()->installEventFilter(this);
 
     PaintBox_Calendar->OnPaint = [this](QPainter& p, const QRect& r) {
         PaintBox_CalendarPaint(p, r);
@@ -511,43 +431,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         }
         if (type == QEvent::KeyPress && PageControl1->currentWidget() == TabSheet_Card) {
             bool used = false;
-            RunReportingErrors([&] { used = CardPageKeyPress(*key); });
+            RunReportingErrors([&] { used = Page->KeyPress(*key); });
             if (used)
                 return true;
         }
     }
-    if (ScrollBox1) {
-        const bool area = watched == ScrollBox1->viewport() || watched == ScrollBox1->widget();
-        if (area || watched == ScrollBox1->horizontalScrollBar() ||
-            watched == ScrollBox1->verticalScrollBar())
-            return scrollBoxEvent(event, area);
-    }
     return QMainWindow::eventFilter(watched, event);
-}
-
-// clientArea: the press fell on the box itself, not on one of its scroll bars.
-bool TForm1::scrollBoxEvent(QEvent* event, bool clientArea)
-{
-    if (event->type() == QEvent::Wheel) {
-        auto* wheel = static_cast<QWheelEvent*>(event);
-        RunReportingErrors([&] {
-            PaintBox_Card->Wheel.Dispatch(scrollBoxNotches_,
-                                          ShiftStateOf(wheel->modifiers(), wheel->buttons()),
-                                          wheel->angleDelta().y(), wheel->position().toPoint());
-        });
-        // The wheel never scrolls the card page.
-        return true;
-    }
-    if (event->type() == QEvent::MouseButtonPress && clientArea) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const QPoint pos = mouse->position().toPoint();
-        RunReportingErrors([&] {
-            ScrollBox1MouseDown(MouseButtonOf(mouse->button()),
-                                ShiftStateOf(mouse->modifiers(), mouse->buttons()), pos.x(),
-                                pos.y());
-        });
-    }
-    return false;
 }
 
 // ---- Window events -------------------------------------------------------------------
@@ -561,8 +450,6 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::FormCreate()
 {
-    Card = std::make_unique<TMyCard>();
-    Document = std::make_unique<CardDocument>(*Card);
     Files = new CardFileHandling(this, *Document, OpenDialog_Data, SaveDialog_Data);
     bindEditing();
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
@@ -576,9 +463,8 @@ void TForm1::FormCreate()
     BuildSampleCard(*Card);
 
     PageControl1->setCurrentIndex(0);
-    PaintBox_Resizer->hide();
-    Panel_Card->AlignClient = PaintBox_Card;
-    SetZoom(kStartZoomStep);
+    connect(Page, &CardPage::statusText, StatusBar1, &TStatusBar::SetSimpleText);
+    Page->SetZoom(kStartZoomStep);
 }
 
 void TForm1::FormShow()
@@ -628,20 +514,6 @@ void TForm1::OpenStartFile(const QString& fileName)
 
 void TForm1::bindEditing()
 {
-    connect(Document.get(), &CardDocument::selectionChanged, this, ReportingErrors([this] {
-                if (TMyCardItem* item = Document->Selected())
-                    ShowFrameAt(FrameRectOf(*item));
-                else
-                    HideFrame();
-            }));
-    connect(Document.get(), &CardDocument::itemChanged, this,
-            [this](TMyCardItem* item) { RunReportingErrors([&] { CardItemChange(item); }); });
-    connect(Document.get(), &CardDocument::cardChanged, PaintBox_Card,
-            qOverload<>(&QWidget::update));
-    connect(Files, &CardFileHandling::cardReplaced, this, ReportingErrors([this] {
-                HideFrame();
-                PaintBox_Card->update();
-            }));
     connect(Files, &CardFileHandling::titleChanged, this,
             ReportingErrors([this] { updateTitle(); }));
     connect(Files, &CardFileHandling::recentFilesChanged, this,
@@ -690,44 +562,28 @@ void TForm1::fillRecentFilesMenu()
     MenuItem_FileRecent->setEnabled(!files.isEmpty());
 }
 
-// ---- Zoom -----------------------------------------------------------------------------
+// ---- Zoom and pages ---------------------------------------------------------------
 
-int TForm1::ScreenDpiX() const
+void TForm1::Action_ViewZoomUpExecute()
 {
-    return environment_.dpiX > 0 ? environment_.dpiX : logicalDpiX();
+    if (PageControl1->currentWidget() == TabSheet_Card)
+        Page->ZoomBy(1);
 }
 
-int TForm1::ScreenDpiY() const
+void TForm1::Action_ViewZoomDownExecute()
 {
-    return environment_.dpiY > 0 ? environment_.dpiY : logicalDpiY();
+    if (PageControl1->currentWidget() == TabSheet_Card)
+        Page->ZoomBy(-1);
 }
 
-void TForm1::SetZoom(int step)
+void TForm1::Action_PageForwardExecute()
 {
-    step = std::clamp(step, kMinZoomStep, kMaxZoomStep);
-    zoomStep_ = step;
-    const double s = std::pow(2.0, step / 10.0);
-    const int w = MmToPixels(s * kCardWidthMm, ScreenDpiX());
-    const int h = MmToPixels(s * kCardHeightMm, ScreenDpiY());
-    Panel1->SetClientSize(w + 4, h + 4);
-    Panel_Card->SetClientSize(w, h);
-    // The scroll box's content reaches 8 pixels past Panel1 on every side.
-    ScrollBox1->widget()->setMinimumSize(Panel1->geometry().right() + 1 + 8,
-                                         Panel1->geometry().bottom() + 1 + 8);
-
-    QLocale locale = QLocale::system();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    StatusBar1->SetSimpleText(QStringLiteral("Zoom: %1 %, (%2)")
-                                  .arg(locale.toString(s * 100, 'f', 1), QString::number(step)));
+    const int i = PageControl1->currentIndex() + 1;
+    PageControl1->setCurrentIndex(i < PageControl1->count() ? i : 0);
 }
 
-// ---- Changes of items ---------------------------------------------------------------
-
-void TForm1::CardItemChange(TMyCardItem* sender)
+void TForm1::Action_PageBackwardExecute()
 {
-    if (dragRepaintArea_ && sender == Document->Selected()) {
-        PaintBox_Card->update(*dragRepaintArea_ | ItemViewArea(*sender));
-        return;
-    }
-    PaintBox_Card->update();
+    const int i = PageControl1->currentIndex() - 1;
+    PageControl1->setCurrentIndex(i >= 0 ? i : PageControl1->count() - 1);
 }

@@ -31,12 +31,12 @@ protected:
     void SelectItem(int index)
     {
         TMyCardItem* item = Item(index);
-        form->CardItemClick(item);
+        form->Page->SelectItem(item);
         ASSERT_EQ(form->Document->Selected(), item);
-        ASSERT_TRUE(form->PaintBox_Resizer->isVisible());
+        ASSERT_TRUE(form->Page->PaintBox_Resizer->isVisible());
     }
 
-    bool FrameShown() const { return form->PaintBox_Resizer->isVisible(); }
+    bool FrameShown() const { return form->Page->PaintBox_Resizer->isVisible(); }
 
     QTemporaryDir dir;
     PromptRecorder user;

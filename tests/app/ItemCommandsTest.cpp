@@ -92,17 +92,18 @@ protected:
 
     void Select(TMyCardItem* item)
     {
-        form->CardItemClick(item);
+        form->Page->SelectItem(item);
         ASSERT_EQ(form->Document->Selected(), item);
     }
     TMyCardItem* Top() const { return Item(form->Card->Count() - 1); }
-    bool FrameShown() const { return form->PaintBox_Resizer->isVisible(); }
+    bool FrameShown() const { return form->Page->PaintBox_Resizer->isVisible(); }
     // The frame lies exactly over the item, without the extra pixel of a click.
     void ExpectFrameOver(const TMyCardItem& item) const
     {
         EXPECT_TRUE(FrameShown());
-        const TRect r = form->CardToViewRect(item.BoundsRect());
-        EXPECT_EQ(form->PaintBox_Resizer->geometry(), QRect(r.Left, r.Top, r.Width(), r.Height()));
+        const TRect r = form->Page->CardToViewRect(item.BoundsRect());
+        EXPECT_EQ(form->Page->PaintBox_Resizer->geometry(),
+                  QRect(r.Left, r.Top, r.Width(), r.Height()));
     }
     QString WriteFile(const QString& name, const QByteArray& bytes)
     {
@@ -457,7 +458,7 @@ TEST_F(ItemCommands, BringToFrontAndSendToBackChangeTheStackingOrder)
 TEST_F(ItemCommands, ContextMenuShowsTheEntriesThatFitTheSelection)
 {
     auto visible = [&] {
-        form->PopupMenu_Card->popup(form->Panel_Card->mapToGlobal(QPoint(5, 5)));
+        form->PopupMenu_Card->popup(form->Page->Panel_Card->mapToGlobal(QPoint(5, 5)));
         std::vector<bool> shown;
         for (QAction* entry : {form->MenuItem_EditLabel, form->MenuItem_EditPicture,
                                form->MenuItem_EditShape, form->MenuItem_AfterProperty,
@@ -493,8 +494,8 @@ TEST_F(ItemCommands, DoubleClickOnTheFrameOpensThePropertyDialogOfTheItem)
             opened = true;
             dialog->reject();
         });
-        const QPoint centre = form->PaintBox_Resizer->rect().center();
-        QTest::mouseDClick(form->PaintBox_Resizer, Qt::LeftButton, {}, centre);
+        const QPoint centre = form->Page->PaintBox_Resizer->rect().center();
+        QTest::mouseDClick(form->Page->PaintBox_Resizer, Qt::LeftButton, {}, centre);
         EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, 5000));
     }
 }
