@@ -2,8 +2,8 @@
 // reading the same bytes with plain file streams.
 
 #include "card/CardFile.h"
-#include "card/SampleCard.h"
 #include "card/CardUnit.h"
+#include "card/SampleCard.h"
 #include "platform/Picture.h"
 
 #include <QBuffer>
@@ -49,7 +49,7 @@ struct PictureCardFile
 
     PictureCardFile() { AddNewImage(card)->Picture.LoadFromBytes(TwentyMegabytePicture(), ".bmp"); }
     bool Save() const { return SaveCardToFile(card, fileName); }
-    bool Open() { return LoadCardFromFile(opened, fileName, PlainItemFactory(opened)); }
+    bool Open() { return LoadCardFromFile(opened, fileName); }
 };
 
 // Runs step once per iteration; a failing step ends the benchmark with an error.

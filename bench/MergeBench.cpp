@@ -32,7 +32,7 @@ CsvTable ThousandMembers()
 void MergeToPdf(benchmark::State& state, const char* design)
 {
     TMyCard card;
-    if (!LoadCardFromFile(card, kExamples + design, PlainItemFactory(card))) {
+    if (!LoadCardFromFile(card, kExamples + design)) {
         state.SkipWithError("the example design does not open");
         return;
     }

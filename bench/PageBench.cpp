@@ -3,10 +3,10 @@
 
 #include "BenchSupport.h"
 
-#include "card/SampleCard.h"
 #include "app/Unit1.h"
 #include "calendar/Calendar.h"
 #include "card/CardUnit.h"
+#include "card/SampleCard.h"
 #include "platform/PainterDevice.h"
 
 #include <QPainter>
@@ -66,7 +66,7 @@ BENCHMARK(CalendarMetafile)->Unit(benchmark::kMillisecond);
 void SheetDirect(benchmark::State& state)
 {
     TMyCard card;
-    BuildSampleCard(PlainItemFactory(card));
+    BuildSampleCard(card);
     DrawOnPageImage(state, [&](HDC dc) { card.PaintSheet(dc, 0, 0); });
 }
 BENCHMARK(SheetDirect)->Unit(benchmark::kMillisecond);
@@ -74,7 +74,7 @@ BENCHMARK(SheetDirect)->Unit(benchmark::kMillisecond);
 void SheetMetafile(benchmark::State& state)
 {
     TMyCard card;
-    BuildSampleCard(PlainItemFactory(card));
+    BuildSampleCard(card);
     size_t bytes = 0;
     DrawOnPageImage(state, [&](HDC dc) {
         const TEnhMetaFile metafile = card.MakeMetafile({});
@@ -95,8 +95,8 @@ struct ZoomedWindow
 
     ZoomedWindow()
     {
-        form.SetZoom(30);
-        image = NewImage(form.PaintBox_Card->width(), form.PaintBox_Card->height());
+        form.Page->SetZoom(30);
+        image = NewImage(form.Page->PaintBox_Card->width(), form.Page->PaintBox_Card->height());
     }
 };
 
@@ -105,7 +105,7 @@ void CardViewZoom30(benchmark::State& state)
     ZoomedWindow window;
     for (auto _ : state) {
         QPainter painter(&window.image);
-        window.form.PaintBox_CardPaint(painter, window.image.rect());
+        window.form.Page->PaintBox_CardPaint(painter, window.image.rect());
     }
     state.counters["width"] = window.image.width();
     state.counters["height"] = window.image.height();

@@ -24,8 +24,7 @@ namespace {
 void OpenCardFile(TMyCard& card, const std::string& fileName)
 {
     bool loaded = false;
-    ReadingCardFile(fileName,
-                    [&] { loaded = LoadCardFromFile(card, fileName, PlainItemFactory(card)); });
+    ReadingCardFile(fileName, [&] { loaded = LoadCardFromFile(card, fileName); });
     if (!loaded)
         throw CannotRead(fileName, "it is not a card file, or it is damaged");
 }
@@ -176,7 +175,7 @@ int RunCardExport(const std::vector<std::string>& arguments)
         throw UsageError("needs --sample or a card file, and the output file name");
     TMyCard card;
     if (args[0] == "--sample")
-        BuildSampleCard(PlainItemFactory(card));
+        BuildSampleCard(card);
     else
         OpenCardFile(card, args[0]);
     if (!mergeFile.empty())

@@ -1,7 +1,7 @@
 #include "app/Application.h"
 
 #include "app/Prompts.h"
-#include "app/Unit1.h"
+#include "card/CardFile.h"
 #include "output/PageFiles.h"
 #include "platform/Fonts.h"
 
@@ -12,11 +12,6 @@
 #include <memory>
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
-
-bool TApplication::notify(QObject* receiver, QEvent* event)
-{
-    return DeliverReportingErrors([&] { return QApplication::notify(receiver, event); });
-}
 
 bool DeliverReportingErrors(const std::function<bool()>& deliver)
 {

@@ -4,19 +4,18 @@
 
 #include <functional>
 
-// The application object. Its notify() is the program's one error handler: an
-// error that escapes an event handler is shown in a message box with its text,
-// and the program goes on running.
+// The application object. Errors never reach it: every command and event handler
+// catches at its own boundary through the helpers below, as Qt leaves an exception
+// through its event delivery undefined.
 class TApplication : public QApplication
 {
     Q_OBJECT
 public:
     TApplication(int& argc, char** argv);
-    bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Runs deliver; an error it raises is shown through Prompts::ShowError and gives
-// false.
+// The program's one error report: runs deliver; an error it raises is shown
+// through Prompts::ShowError with its text, gives false, and the program goes on.
 bool DeliverReportingErrors(const std::function<bool()>& deliver);
 
 // Runs command; an error it raises is shown as DeliverReportingErrors shows it.

@@ -5,7 +5,6 @@
 #include "app/Unit1.h"
 
 #include <QDropEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeData>
@@ -32,24 +31,6 @@ bool IsPictureFile(const QString& fileName)
     return !suffix.isEmpty() && QImageReader::supportedImageFormats().contains(suffix);
 }
 
-// Adds the picture as a new item with its top-left corner at the view point.
-void AddPictureAt(TForm1& form, const QString& fileName, QPoint view)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw PlatformError("ファイルを開けません: " + fileName.toStdString() + " (" +
-                            file.errorString().toStdString() + ")");
-    // Read first: a file no reader understands adds nothing.
-    TPicture picture;
-    picture.LoadFromBytes(file.readAll(), '.' + QFileInfo(fileName).suffix().toStdString());
-    const TRect at = form.ViewToCardRect({view.x(), view.y(), view.x(), view.y()});
-    TMyCardImage* image = form.NewImageItem();
-    image->SetBounds(at.Left, at.Top, image->Width(), image->Height());
-    image->Picture.Assign(picture);
-    form.SelectNewItem(image);
-    form.Editor->ItemAdded(image, QStringLiteral("イメージの追加"));
-}
-
 } // namespace
 
 bool HandleFileDrop(TForm1& form, QEvent* event)
@@ -60,9 +41,9 @@ bool HandleFileDrop(TForm1& form, QEvent* event)
     auto* drop = static_cast<QDropEvent*>(event);
     const QString fileName = DroppedFile(drop->mimeData());
     const QPoint view =
-        form.PaintBox_Card->mapFromGlobal(form.mapToGlobal(drop->position().toPoint()));
+        form.Page->PaintBox_Card->mapFromGlobal(form.mapToGlobal(drop->position().toPoint()));
     const bool onCard = form.PageControl1->currentWidget() == form.TabSheet_Card &&
-                        form.PaintBox_Card->rect().contains(view);
+                        form.Page->PaintBox_Card->rect().contains(view);
     const bool card = IsCardFile(fileName);
     const bool picture = !card && onCard && IsPictureFile(fileName);
     if (!card && !picture) {
@@ -77,7 +58,7 @@ bool HandleFileDrop(TForm1& form, QEvent* event)
         form.Files->OpenAfterAsking(fileName);
     } else {
         DeliverReportingErrors([&] {
-            AddPictureAt(form, fileName, view);
+            form.Page->AddPictureAt(fileName, view);
             return true;
         });
     }

@@ -1,9 +1,9 @@
 #include "app/CardFileHandling.h"
 
 #include "app/Application.h"
-#include "app/CardEditor.h"
 #include "app/Settings.h"
 #include "app/Unit1.h"
+#include "card/CardDocument.h"
 #include "card/CardFile.h"
 
 #include <QFileInfo>
@@ -54,12 +54,12 @@ bool RunFileOperation(const std::function<bool()>& operation, const char* failur
 
 } // namespace
 
-CardFileHandling::CardFileHandling(QWidget* window, CardEditor& editor, CardItemFactory factory,
-                                   TFileDialog& openDialog, TFileDialog& saveDialog)
-    : QObject(window), window_(window), editor_(editor), factory_(std::move(factory)),
-      openDialog_(openDialog), saveDialog_(saveDialog)
+CardFileHandling::CardFileHandling(QWidget* window, CardDocument& document, TFileDialog& openDialog,
+                                   TFileDialog& saveDialog)
+    : QObject(window), window_(window), document_(document), openDialog_(openDialog),
+      saveDialog_(saveDialog)
 {
-    connect(&editor_, &CardEditor::modifiedChanged, this, &CardFileHandling::titleChanged);
+    connect(&document_, &CardDocument::modifiedChanged, this, &CardFileHandling::titleChanged);
 }
 
 QString CardFileHandling::WindowTitle() const
@@ -67,7 +67,7 @@ QString CardFileHandling::WindowTitle() const
     const QString title = QString::fromUtf8(kApplicationTitle);
     if (!fileName_.isEmpty())
         return QFileInfo(fileName_).fileName() + QStringLiteral("[*] - ") + title;
-    if (editor_.IsModified())
+    if (document_.IsModified())
         return QStringLiteral("無題[*] - ") + title;
     return title;
 }
@@ -109,8 +109,7 @@ void CardFileHandling::New()
 {
     if (!MayDiscardChanges())
         return;
-    editor_.ClearHistory();
-    editor_.Card().Clear();
+    document_.Clear();
     emit cardReplaced();
     setFileName({});
 }
@@ -140,7 +139,7 @@ bool CardFileHandling::Load(const QString& fileName)
         CardFileHandling& files;
         ~AfterLoad() { emit files.cardReplaced(); }
     } afterLoad{*this};
-    return LoadCardFromFile(editor_.Card(), fileName.toStdString(), factory_);
+    return document_.Open(fileName.toStdString());
 }
 
 bool CardFileHandling::OpenFile(const QString& fileName)
@@ -152,17 +151,17 @@ bool CardFileHandling::OpenFile(const QString& fileName)
             forgetRecentFile(fileName);
         return false;
     }
-    editor_.ClearHistory();
+    document_.ClearHistory();
     setFileName(fileName);
     return true;
 }
 
 bool CardFileHandling::write(const QString& fileName)
 {
-    if (!RunFileOperation([&] { return SaveCardToFile(editor_.Card(), fileName.toStdString()); },
+    if (!RunFileOperation([&] { return SaveCardToFile(document_.Card(), fileName.toStdString()); },
                           "データの保存に失敗しました", window_))
         return false;
-    editor_.MarkSaved();
+    document_.MarkSaved();
     setFileName(fileName);
     return true;
 }
@@ -183,7 +182,7 @@ bool CardFileHandling::SaveAs()
 
 bool CardFileHandling::MayDiscardChanges()
 {
-    if (!editor_.IsModified())
+    if (!document_.IsModified())
         return true;
     const Prompts::MessageRequest question{
         QStringLiteral("変更を保存しますか？"), QString::fromUtf8(kApplicationTitle),

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "app/Prompts.h"
-#include "card/SampleCard.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-class CardEditor;
+class CardDocument;
 class QWidget;
 
 // The settings of the window's two card file dialogs.
@@ -24,10 +23,9 @@ class CardFileHandling : public QObject
 {
     Q_OBJECT
 public:
-    // The window is the parent of the prompts; the factory makes the items of a
-    // card that is opened.
-    CardFileHandling(QWidget* window, CardEditor& editor, CardItemFactory factory,
-                     TFileDialog& openDialog, TFileDialog& saveDialog);
+    // The window is the parent of the prompts.
+    CardFileHandling(QWidget* window, CardDocument& document, TFileDialog& openDialog,
+                     TFileDialog& saveDialog);
 
     // The card's file; empty for a card that has none yet.
     const QString& FileName() const { return fileName_; }
@@ -68,8 +66,7 @@ private:
     void forgetRecentFile(const QString& fileName);
 
     QWidget* window_;
-    CardEditor& editor_;
-    CardItemFactory factory_;
+    CardDocument& document_;
     TFileDialog& openDialog_;
     TFileDialog& saveDialog_;
     QString fileName_;

@@ -32,7 +32,10 @@ public:
     ItemChangeBinding(TPropertyFormBase& dialog, std::function<void(QObject*)> handler)
         : dialog_(dialog)
     {
-        dialog_.OnItemChange = std::move(handler);
+        // The dialog calls it from its own slots: an error is reported here.
+        dialog_.OnItemChange = [handler = std::move(handler)](QObject* sender) {
+            RunReportingErrors([&] { handler(sender); });
+        };
     }
     ~ItemChangeBinding() { dialog_.OnItemChange = nullptr; }
     ItemChangeBinding(const ItemChangeBinding&) = delete;
@@ -109,13 +112,8 @@ void TForm1::bindItemCommands()
     for (const auto& [action, execute] : commands)
         connect(action, &QAction::triggered, this,
                 ReportingErrors([this, execute = execute] { (this->*execute)(); }));
-    connect(PopupMenu_Card, &QMenu::aboutToShow, this, &TForm1::PopupMenu_CardPopup);
-}
-
-void TForm1::SelectNewItem(TMyCardItem* item)
-{
-    Card->SetSelected(item);
-    ShowFrameAt(CardToViewRect(item->BoundsRect()));
+    connect(PopupMenu_Card, &QMenu::aboutToShow, this,
+            ReportingErrors([this] { PopupMenu_CardPopup(); }));
 }
 
 void TForm1::Action_EditAddLabelExecute()
@@ -127,10 +125,10 @@ void TForm1::Action_EditAddLabelExecute()
     const std::string text = TrimSpaceAndControls(answer.toStdString());
     if (text.empty())
         return;
-    TMyCardLabel* label = NewLabelItem();
-    SelectNewItem(label);
+    TMyCardLabel* label = AddNewLabel(*Card);
+    Page->SelectNewItem(label);
     label->SetCaption(text);
-    Editor->ItemAdded(label, QStringLiteral("ラベルの追加"));
+    Document->ItemAdded(label, QStringLiteral("ラベルの追加"));
 }
 
 void TForm1::Action_EditAddImageExecute()
@@ -139,21 +137,21 @@ void TForm1::Action_EditAddImageExecute()
         if (!OpenPictureDialog1.Execute(this))
             return;
         PictureFile file(OpenPictureDialog1.FileName);
-        TMyCardImage* image = NewImageItem();
-        SelectNewItem(image);
+        TMyCardImage* image = AddNewImage(*Card);
+        Page->SelectNewItem(image);
         // On failure the new, empty picture item stays on the card, selected, and
         // its step with it.
-        Editor->ItemAdded(image, QStringLiteral("イメージの追加"));
+        Document->ItemAdded(image, QStringLiteral("イメージの追加"));
         file.LoadInto(image->Picture);
     });
 }
 
 void TForm1::Action_EditAddShapeExecute()
 {
-    TMyCardShape* shape = NewShapeItem();
-    SelectNewItem(shape);
+    TMyCardShape* shape = AddNewShape(*Card);
+    Page->SelectNewItem(shape);
     shape->SetShape(4); // an ellipse
-    Editor->ItemAdded(shape, QStringLiteral("図形の追加"));
+    Document->ItemAdded(shape, QStringLiteral("図形の追加"));
 }
 
 namespace {
@@ -185,15 +183,15 @@ void TForm1::Action_EditAddQrCodeExecute()
     ShowQrCodeInForm(*QrCodePropertyForm, defaults);
     if (QrCodePropertyForm->ShowModal() != mrOk)
         return;
-    TMyCardQrCode* code = NewQrCodeItem();
-    SelectNewItem(code);
+    TMyCardQrCode* code = AddNewQrCode(*Card);
+    Page->SelectNewItem(code);
     ApplyQrCodeForm(*code, *QrCodePropertyForm);
-    Editor->ItemAdded(code, QStringLiteral("QRコードの追加"));
+    Document->ItemAdded(code, QStringLiteral("QRコードの追加"));
 }
 
 void TForm1::Action_EditQrCodeExecute()
 {
-    auto* code = dynamic_cast<TMyCardQrCode*>(Card->GetSelected());
+    auto* code = dynamic_cast<TMyCardQrCode*>(Document->Selected());
     if (!code)
         return;
     const QrCodeState kept = QrCodeState::Of(*code);
@@ -205,7 +203,7 @@ void TForm1::Action_EditQrCodeExecute()
     if (dialog.ShowModal() == mrOk) {
         ApplyQrCodeForm(*code, dialog);
         code->Changed();
-        Editor->QrCodeChanged(code, kept);
+        Document->QrCodeChanged(code, kept);
     } else {
         kept.ApplyTo(*code);
     }
@@ -214,7 +212,7 @@ void TForm1::Action_EditQrCodeExecute()
 void TForm1::Action_EditPictureExecute()
 {
     RunReportingErrors([this] {
-        auto* image = dynamic_cast<TMyCardImage*>(Card->GetSelected());
+        auto* image = dynamic_cast<TMyCardImage*>(Document->Selected());
         if (!image)
             return;
         OpenPictureDialog1.Title = QStringLiteral("イメージの読込み");
@@ -225,13 +223,13 @@ void TForm1::Action_EditPictureExecute()
         before.Assign(image->Picture);
         file.LoadInto(image->Picture);
         image->Changed();
-        Editor->PictureChanged(image, before, QStringLiteral("イメージの読込"));
+        Document->PictureChanged(image, before, QStringLiteral("イメージの読込"));
     });
 }
 
 void TForm1::Action_EditLabelExecute()
 {
-    auto* label = dynamic_cast<TMyCardLabel*>(Card->GetSelected());
+    auto* label = dynamic_cast<TMyCardLabel*>(Document->Selected());
     if (!label)
         return;
     const LabelState kept = LabelState::Of(*label);
@@ -250,8 +248,8 @@ void TForm1::Action_EditLabelExecute()
         if (TrimSpaceAndControls(dialog.GetItemText()).empty()) {
             // Undoing the deletion gives back the label as it was before the dialog.
             kept.ApplyTo(*label);
-            HideFrame();
-            Editor->DeleteItem(label, QStringLiteral("項目の削除"));
+            Page->HideFrame();
+            Document->DeleteItem(label, QStringLiteral("項目の削除"));
             Prompts::ShowMessage(QStringLiteral("ラベルを削除しました"), this);
         } else {
             label->SetCaption(dialog.GetItemText());
@@ -260,7 +258,7 @@ void TForm1::Action_EditLabelExecute()
             label->SetLayout(TTextLayout(dialog.GetItemLayout()));
             label->SetTypesetting(dialog.GetItemTypesetting());
             label->Changed();
-            Editor->LabelChanged(label, kept);
+            Document->LabelChanged(label, kept);
         }
     } else {
         kept.ApplyTo(*label);
@@ -269,7 +267,7 @@ void TForm1::Action_EditLabelExecute()
 
 void TForm1::Action_EditShapeExecute()
 {
-    auto* shape = dynamic_cast<TMyCardShape*>(Card->GetSelected());
+    auto* shape = dynamic_cast<TMyCardShape*>(Document->Selected());
     if (!shape)
         return;
     const ShapeState kept = ShapeState::Of(*shape);
@@ -288,7 +286,7 @@ void TForm1::Action_EditShapeExecute()
         shape->SetBrush(dialog.GetItemBrush());
         shape->SetShape(dialog.GetItemShape());
         shape->Changed();
-        Editor->ShapeChanged(shape, kept);
+        Document->ShapeChanged(shape, kept);
     } else {
         kept.ApplyTo(*shape);
     }
@@ -296,7 +294,7 @@ void TForm1::Action_EditShapeExecute()
 
 void TForm1::PropertyDialogChanged(QObject* sender)
 {
-    TMyCardItem* selected = Card->GetSelected();
+    TMyCardItem* selected = Document->Selected();
     if (!selected)
         return;
     auto* label = dynamic_cast<TMyCardLabel*>(selected);
@@ -321,24 +319,24 @@ void TForm1::PropertyDialogChanged(QObject* sender)
 
 void TForm1::Action_EditBringToFrontExecute()
 {
-    if (TMyCardItem* selected = Card->GetSelected()) {
-        Editor->BringToFront(selected);
+    if (TMyCardItem* selected = Document->Selected()) {
+        Document->BringToFront(selected);
         // The frame covers the item: repainting it repaints the item's area.
-        PaintBox_Resizer->update();
+        Page->RepaintFrame();
     }
 }
 
 void TForm1::Action_EditSendToBackExecute()
 {
-    if (TMyCardItem* selected = Card->GetSelected()) {
-        Editor->SendToBack(selected);
-        PaintBox_Resizer->update();
+    if (TMyCardItem* selected = Document->Selected()) {
+        Document->SendToBack(selected);
+        Page->RepaintFrame();
     }
 }
 
 void TForm1::Action_EditDeleteItemExecute()
 {
-    TMyCardItem* selected = Card->GetSelected();
+    TMyCardItem* selected = Document->Selected();
     if (!selected)
         return;
     const Prompts::MessageRequest question{QStringLiteral("選択している項目を削除しますか？"),
@@ -348,14 +346,13 @@ void TForm1::Action_EditDeleteItemExecute()
     if (Prompts::MessageBox(question, this) != Prompts::Answer::Yes)
         return;
     // Hiding the frame repaints the area it covered, where the item was.
-    HideFrame();
-    Card->SetSelected(nullptr);
-    Editor->DeleteItem(selected, QStringLiteral("項目の削除"));
+    Document->Select(nullptr);
+    Document->DeleteItem(selected, QStringLiteral("項目の削除"));
 }
 
 void TForm1::PopupMenu_CardPopup()
 {
-    TMyCardItem* selected = Card->GetSelected();
+    TMyCardItem* selected = Document->Selected();
     MenuItem_EditLabel->setVisible(dynamic_cast<TMyCardLabel*>(selected) != nullptr);
     MenuItem_EditPicture->setVisible(dynamic_cast<TMyCardImage*>(selected) != nullptr);
     MenuItem_EditShape->setVisible(dynamic_cast<TMyCardShape*>(selected) != nullptr);

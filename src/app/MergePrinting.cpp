@@ -86,9 +86,11 @@ void TMergeSheetView::paintEvent(QPaintEvent*)
     if (sheet_.Empty())
         return;
     PainterDevice dc(painter, DeviceCapsOf(*this));
-    PlayEnhMetaFile(
-        &dc, sheet_,
-        Rect(corner.x(), corner.y(), corner.x() + page.width(), corner.y() + page.height()));
+    RunReportingErrors([&] {
+        PlayEnhMetaFile(
+            &dc, sheet_,
+            Rect(corner.x(), corner.y(), corner.x() + page.width(), corner.y() + page.height()));
+    });
 }
 
 // ---- TMergePrintForm --------------------------------------------------------------
@@ -137,24 +139,27 @@ TMergePrintForm::TMergePrintForm(QWidget* parent, MergedCards& merged, const She
     layout->addLayout(top, 1);
     layout->addLayout(buttons);
 
-    connect(Button_Previous, &QPushButton::clicked, this, [this] { ShowSheet(sheet_ - 1); });
-    connect(Button_Next, &QPushButton::clicked, this, [this] { ShowSheet(sheet_ + 1); });
+    // Making a sheet reads the cards' pictures, which may fail: each slot reports.
+    const auto previous = ReportingErrors([this] { ShowSheet(sheet_ - 1); });
+    const auto next = ReportingErrors([this] { ShowSheet(sheet_ + 1); });
+    connect(Button_Previous, &QPushButton::clicked, this, previous);
+    connect(Button_Next, &QPushButton::clicked, this, next);
     connect(new QShortcut(QKeySequence(Qt::Key_PageUp), this), &QShortcut::activated, this,
-            [this] { ShowSheet(sheet_ - 1); });
-    connect(new QShortcut(QKeySequence(Qt::Key_PageDown), this), &QShortcut::activated, this,
-            [this] { ShowSheet(sheet_ + 1); });
-    connect(Button_Print, &QPushButton::clicked, this, [this] {
-        if (OnPrint)
-            OnPrint();
-    });
-    connect(Button_Export, &QPushButton::clicked, this, [this] {
-        if (OnExport)
-            OnExport();
-    });
+            previous);
+    connect(new QShortcut(QKeySequence(Qt::Key_PageDown), this), &QShortcut::activated, this, next);
+    connect(Button_Print, &QPushButton::clicked, this, ReportingErrors([this] {
+                if (OnPrint)
+                    OnPrint();
+            }));
+    connect(Button_Export, &QPushButton::clicked, this, ReportingErrors([this] {
+                if (OnExport)
+                    OnExport();
+            }));
     connect(Button_Close, &QPushButton::clicked, this, &QDialog::accept);
     // A row picked in the list shows its sheet.
-    connect(Grid_Rows, &QTableWidget::currentCellChanged, this,
-            [this](int row) { ShowSheet(row / std::max(1, places_.Count())); });
+    connect(Grid_Rows, &QTableWidget::currentCellChanged, this, [this](int row) {
+        RunReportingErrors([&] { ShowSheet(row / std::max(1, places_.Count())); });
+    });
     ShowSheet(0);
 }
 

@@ -184,8 +184,10 @@ void TPanel::mousePressEvent(QMouseEvent* event)
 {
     if (OnMouseDown) {
         const QPoint pos = event->position().toPoint();
-        OnMouseDown(MouseButtonOf(event->button()),
-                    ShiftStateOf(event->modifiers(), event->buttons()), pos.x(), pos.y());
+        RunReportingErrors([&] {
+            OnMouseDown(MouseButtonOf(event->button()),
+                        ShiftStateOf(event->modifiers(), event->buttons()), pos.x(), pos.y());
+        });
     }
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "card/CardUnit.h"
-
 #include <QFrame>
 #include <QPoint>
 #include <QWidget>
@@ -10,6 +8,25 @@
 
 class QMenu;
 class QPainter;
+
+// Mouse buttons and shift state as the GUI library passes them to its handlers.
+enum TMouseButton : int
+{
+    mbLeft = 0,
+    mbRight = 1,
+    mbMiddle = 2
+};
+using TShiftState = int; // a set of the ss... bits
+enum : int
+{
+    ssShift = 1,
+    ssAlt = 2,
+    ssCtrl = 4,
+    ssLeft = 8,
+    ssRight = 16,
+    ssMiddle = 32,
+    ssDouble = 64
+};
 
 // Shift state of the GUI library from Qt's modifiers and mouse buttons.
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = {});

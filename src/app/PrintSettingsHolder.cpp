@@ -1,5 +1,7 @@
 #include "app/PrintSettingsHolder.h"
 
+#include "app/Application.h"
+
 #include "app/Printing.h"
 #include "app/Prompts.h"
 #include "app/Settings.h"
@@ -50,7 +52,8 @@ TPrintSettingsHolder::TPrintSettingsHolder(QWidget* window, std::function<QPrint
 {
     Action_FilePageSetup = new QAction(QStringLiteral("用紙の設定(&U)..."), this);
     Action_FilePageSetup->setObjectName(QStringLiteral("Action_FilePageSetup"));
-    connect(Action_FilePageSetup, &QAction::triggered, this, [this] { Edit(window_); });
+    connect(Action_FilePageSetup, &QAction::triggered, this,
+            ReportingErrors([this] { Edit(window_); }));
 }
 
 TSheetPrint TPrintSettingsHolder::ExportedSheet() const

@@ -19,26 +19,20 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 constexpr int kClientWidth = 792;
 constexpr int kClientHeight = 539;
 constexpr int kStatusBarHeight = 24;
-constexpr int kMinZoomStep = -5;
-constexpr int kMaxZoomStep = 30;
 constexpr int kStartZoomStep = 10;
 
 // A designed position; grown to the text's natural size where Qt's font needs
@@ -109,13 +103,11 @@ void TForm1::createControls()
     setCentralWidget(PageControl1);
     TabSheet_Calendar = new QWidget;
     TabSheet_Calendar->setObjectName("TabSheet_Calendar");
-    TabSheet_Card = new QWidget;
-    TabSheet_Card->setObjectName("TabSheet_Card");
+    createCardPage();
     PageControl1->addTab(TabSheet_Calendar, QStringLiteral("カレンダー"));
     PageControl1->addTab(TabSheet_Card, QStringLiteral("名刺"));
 
     createCalendarPage();
-    createCardPage();
 }
 
 void TForm1::createCalendarPage()
@@ -171,46 +163,15 @@ void TForm1::createCalendarPage()
 
 void TForm1::createCardPage()
 {
-    auto* layout = new QVBoxLayout(TabSheet_Card);
-    layout->setContentsMargins(0, 0, 0, 0);
-
-    ScrollBox1 = new QScrollArea(TabSheet_Card);
-    ScrollBox1->setObjectName("ScrollBox1");
-    ScrollBox1->setFrameShape(QFrame::NoFrame);
-    ScrollBox1->setBackgroundRole(QPalette::Button);
-    ScrollBox1->setWidgetResizable(true);
-    layout->addWidget(ScrollBox1);
-
-    // The scroll box's content: Panel1 at 8,8 with the same margin beyond it.
-    auto* content = new QWidget;
-    content->setObjectName("ScrollBox1Content");
-    content->setBackgroundRole(QPalette::Button);
-    content->setAutoFillBackground(true);
-    ScrollBox1->setWidget(content);
-
-    Panel1 = new TPanel(content);
-    Panel1->setObjectName("Panel1");
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel1->setLineWidth(2);
-    Panel1->move(8, 8);
-
-    Panel_Card = new TPanel(Panel1);
-    Panel_Card->setObjectName("Panel_Card");
-    Panel_Card->setFrameStyle(QFrame::NoFrame);
-    Panel_Card->setAutoFillBackground(true);
-    Panel_Card->setBackgroundRole(QPalette::Window);
-    QPalette white = Panel_Card->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    Panel_Card->setPalette(white);
-    Panel_Card->move(2, 2);
-    Panel_Card->SetClientSize(kTemplateWidth, kTemplateHeight);
-
-    PaintBox_Card = new TPaintBox(Panel_Card);
-    PaintBox_Card->setObjectName("PaintBox_Card");
-
-    PaintBox_Resizer = new TPaintBox(Panel_Card);
-    PaintBox_Resizer->setObjectName("PaintBox_Resizer");
-    PaintBox_Resizer->resize(105, 105);
+    // The page shows the card through its document from the start.
+    Card = std::make_unique<TMyCard>();
+    Document = std::make_unique<CardDocument>(*Card);
+    const CardPage::Commands commands{Action_EditLabel,   Action_EditPicture,    Action_EditShape,
+                                      Action_EditQrCode,  Action_EditDeleteItem, Action_ViewZoomUp,
+                                      Action_ViewZoomDown};
+    Page = new CardPage(*Document, commands, environment_.dpiX, environment_.dpiY);
+    Page->setObjectName("TabSheet_Card");
+    TabSheet_Card = Page;
 }
 
 // ---- Actions and menus -------------------------------------------------------------
@@ -377,13 +338,14 @@ void TForm1::createMenus()
     MenuItem_CalendarPrint =
         addMenuItem(PopupMenu_Calendar, "MenuItem_CalendarPrint", Action_FilePrint);
 
-    Panel_Card->PopupMenu = PopupMenu_Card;
+    Page->Panel_Card->PopupMenu = PopupMenu_Card;
     PaintBox_Calendar->PopupMenu = PopupMenu_Calendar;
 }
 
 void TForm1::bindHandlers()
 {
-    connect(MenuItem_File, &QMenu::aboutToShow, this, &TForm1::MenuItem_FileClick);
+    connect(MenuItem_File, &QMenu::aboutToShow, this,
+            ReportingErrors([this] { MenuItem_FileClick(); }));
     connect(Action_FileOpen, &QAction::triggered, this,
             ReportingErrors([this] { Action_FileOpenExecute(); }));
     connect(Action_FileSave, &QAction::triggered, this,
@@ -409,54 +371,6 @@ void TForm1::bindHandlers()
     connect(Action_PageBackward, &QAction::triggered, this,
             ReportingErrors([this] { Action_PageBackwardExecute(); }));
 
-    PaintBox_Card->OnPaint = [this](QPainter& p, const QRect& r) { PaintBox_CardPaint(p, r); };
-    PaintBox_Card->OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) {
-        PaintBox_CardMouseDown(b, s, x, y);
-    };
-    PaintBox_Card->OnMouseMove = [this](TShiftState s, int x, int y) {
-        PaintBox_CardMouseMove(s, x, y);
-    };
-    PaintBox_Card->OnMouseUp = [this](TMouseButton b, TShiftState s, int x, int y) {
-        PaintBox_CardMouseUp(b, s, x, y);
-    };
-    PaintBox_Card->OnClick = [this] { PaintBox_CardClick(); };
-    PaintBox_Card->OnDblClick = [this] { PaintBox_CardDblClick(); };
-
-    PaintBox_Resizer->OnPaint = [this](QPainter& p, const QRect& r) {
-        PaintBox_ResizerPaint(p, r);
-    };
-    PaintBox_Resizer->OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) {
-        PaintBox_ResizerMouseDown(b, s, x, y);
-    };
-    PaintBox_Resizer->OnMouseMove = [this](TShiftState s, int x, int y) {
-        PaintBox_ResizerMouseMove(s, x, y);
-    };
-    PaintBox_Resizer->OnMouseUp = [this](TMouseButton b, TShiftState s, int x, int y) {
-        PaintBox_ResizerMouseUp(b, s, x, y);
-    };
-    PaintBox_Resizer->OnClick = [this] { PaintBox_ResizerClick(); };
-    PaintBox_Resizer->OnDblClick = [this] { PaintBox_ResizerDblClick(); };
-
-    TWheelHandlers cardWheel;
-    cardWheel.OnMouseWheelUp = [this](TShiftState s, QPoint p, bool& handled) {
-        PaintBox_CardMouseWheelUp(s, p, handled);
-    };
-    cardWheel.OnMouseWheelDown = [this](TShiftState s, QPoint p, bool& handled) {
-        PaintBox_CardMouseWheelDown(s, p, handled);
-    };
-    PaintBox_Card->Wheel = cardWheel;
-    PaintBox_Resizer->Wheel = cardWheel;
-
-    Panel_Card->OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) {
-        Panel_CardMouseDown(b, s, x, y);
-    };
-    // The scroll box's presses and wheel come through its viewport, its content
-    // and its scroll bars (see scrollBoxEvent).
-    ScrollBox1->viewport()->installEventFilter(this);
-    ScrollBox1->widget()->installEventFilter(this);
-    ScrollBox1->horizontalScrollBar()->installEventFilter(this);
-    ScrollBox1->verticalScrollBar()->installEventFilter(this);
-
     PaintBox_Calendar->OnPaint = [this](QPainter& p, const QRect& r) {
         PaintBox_CalendarPaint(p, r);
     };
@@ -472,10 +386,9 @@ void TForm1::bindHandlers()
             ReportingErrors([this] { CheckBox_WeekNumChange(); }));
     connect(CheckBox_JpnFiscalYear, &QCheckBox::toggled, this,
             ReportingErrors([this] { CheckBox_JpnFiscalYearChange(); }));
-    connect(CalendarOptions, &TCalendarOptions::Changed, this,
-            [this] { PaintBox_Calendar->update(); });
-    connect(CalendarOptions->Button_Dates, &QPushButton::clicked, this,
-            ReportingErrors([this] {
+    connect(CalendarOptions, &TCalendarOptions::Changed, PaintBox_Calendar,
+            qOverload<>(&QWidget::update));
+    connect(CalendarOptions->Button_Dates, &QPushButton::clicked, this, ReportingErrors([this] {
                 CalendarOptions->EditDates(CalendarSettings(), environment_.today());
             }));
 }
@@ -512,37 +425,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
                 action->trigger();
             return true;
         }
-        if (type == QEvent::KeyPress && PageControl1->currentWidget() == TabSheet_Card &&
-            CardPageKeyPress(*key))
-            return true;
-    }
-    if (ScrollBox1) {
-        const bool area = watched == ScrollBox1->viewport() || watched == ScrollBox1->widget();
-        if (area || watched == ScrollBox1->horizontalScrollBar() ||
-            watched == ScrollBox1->verticalScrollBar())
-            return scrollBoxEvent(event, area);
+        if (type == QEvent::KeyPress && PageControl1->currentWidget() == TabSheet_Card) {
+            bool used = false;
+            RunReportingErrors([&] { used = Page->KeyPress(*key); });
+            if (used)
+                return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-// clientArea: the press fell on the box itself, not on one of its scroll bars.
-bool TForm1::scrollBoxEvent(QEvent* event, bool clientArea)
-{
-    if (event->type() == QEvent::Wheel) {
-        auto* wheel = static_cast<QWheelEvent*>(event);
-        TWheelHandlers handlers = PaintBox_Card->Wheel;
-        handlers.Dispatch(scrollBoxNotches_, ShiftStateOf(wheel->modifiers(), wheel->buttons()),
-                          wheel->angleDelta().y(), wheel->position().toPoint());
-        // The wheel never scrolls the card page.
-        return true;
-    }
-    if (event->type() == QEvent::MouseButtonPress && clientArea) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const QPoint pos = mouse->position().toPoint();
-        ScrollBox1MouseDown(MouseButtonOf(mouse->button()),
-                            ShiftStateOf(mouse->modifiers(), mouse->buttons()), pos.x(), pos.y());
-    }
-    return false;
 }
 
 // ---- Window events -------------------------------------------------------------------
@@ -551,20 +441,12 @@ void TForm1::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (!event->spontaneous())
-        FormShow();
-}
-
-CardItemFactory TForm1::ItemFactory()
-{
-    return {[this] { return NewLabelItem(); }, [this] { return NewImageItem(); },
-            [this] { return NewShapeItem(); }, [this] { return NewQrCodeItem(); }};
+        RunReportingErrors([this] { FormShow(); });
 }
 
 void TForm1::FormCreate()
 {
-    Card = std::make_unique<TMyCard>();
-    Editor = std::make_unique<CardEditor>(*Card);
-    Files = new CardFileHandling(this, *Editor, ItemFactory(), OpenDialog_Data, SaveDialog_Data);
+    Files = new CardFileHandling(this, *Document, OpenDialog_Data, SaveDialog_Data);
     bindEditing();
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
 
@@ -574,12 +456,11 @@ void TForm1::FormCreate()
         ComboBox_Year->addItem(QString::number(year));
     ComboBox_Year->setCurrentIndex(5);
 
-    BuildSampleCard(ItemFactory());
+    BuildSampleCard(*Card);
 
     PageControl1->setCurrentIndex(0);
-    PaintBox_Resizer->hide();
-    Panel_Card->AlignClient = PaintBox_Card;
-    SetZoom(kStartZoomStep);
+    connect(Page, &CardPage::statusText, StatusBar1, &TStatusBar::SetSimpleText);
+    Page->SetZoom(kStartZoomStep);
 }
 
 void TForm1::FormShow()
@@ -590,7 +471,7 @@ void TForm1::FormShow()
 void TForm1::FormDestroy()
 {
     // The steps go before the card: the items they keep are not on it.
-    Editor.reset();
+    Document.reset();
     Card.reset();
 }
 
@@ -610,10 +491,13 @@ void TForm1::Action_FileExitExecute()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (Files && !Files->MayDiscardChanges())
-        event->ignore();
-    else
+    // An error while asking or saving keeps the window open, so nothing is lost.
+    bool mayClose = false;
+    RunReportingErrors([&] { mayClose = !Files || Files->MayDiscardChanges(); });
+    if (mayClose)
         QMainWindow::closeEvent(event);
+    else
+        event->ignore();
 }
 
 void TForm1::OpenStartFile(const QString& fileName)
@@ -626,23 +510,14 @@ void TForm1::OpenStartFile(const QString& fileName)
 
 void TForm1::bindEditing()
 {
-    connect(Editor.get(), &CardEditor::selectionChanged, this, [this](TMyCardItem* item) {
-        if (item)
-            ShowFrameAt(FrameRectOf(*item));
-        else
-            HideFrame();
-    });
-    connect(Editor.get(), &CardEditor::cardChanged, PaintBox_Card, qOverload<>(&QWidget::update));
-    connect(Files, &CardFileHandling::cardReplaced, this, [this] {
-        HideFrame();
-        PaintBox_Card->update();
-    });
-    connect(Files, &CardFileHandling::titleChanged, this, &TForm1::updateTitle);
-    connect(Files, &CardFileHandling::recentFilesChanged, this, &TForm1::fillRecentFilesMenu);
+    connect(Files, &CardFileHandling::titleChanged, this,
+            ReportingErrors([this] { updateTitle(); }));
+    connect(Files, &CardFileHandling::recentFilesChanged, this,
+            ReportingErrors([this] { fillRecentFilesMenu(); }));
     fillRecentFilesMenu();
 
     // The two commands name the step they would take back or make again.
-    QUndoStack* history = &Editor->History();
+    QUndoStack* history = &Document->History();
     const auto follow = [this, history] {
         const QString undo = history->undoText();
         const QString redo = history->redoText();
@@ -654,17 +529,17 @@ void TForm1::bindEditing()
         Action_EditRedo->setEnabled(history->canRedo());
     };
     follow();
-    connect(history, &QUndoStack::indexChanged, this, follow);
-    connect(Action_EditUndo, &QAction::triggered, Editor.get(),
-            ReportingErrors([this] { Editor->Undo(); }));
-    connect(Action_EditRedo, &QAction::triggered, Editor.get(),
-            ReportingErrors([this] { Editor->Redo(); }));
+    connect(history, &QUndoStack::indexChanged, this, ReportingErrors(follow));
+    connect(Action_EditUndo, &QAction::triggered, Document.get(),
+            ReportingErrors([this] { Document->Undo(); }));
+    connect(Action_EditRedo, &QAction::triggered, Document.get(),
+            ReportingErrors([this] { Document->Redo(); }));
 }
 
 void TForm1::updateTitle()
 {
     setWindowTitle(Files->WindowTitle());
-    setWindowModified(Editor->IsModified());
+    setWindowModified(Document->IsModified());
 }
 
 void TForm1::fillRecentFilesMenu()
@@ -683,93 +558,28 @@ void TForm1::fillRecentFilesMenu()
     MenuItem_FileRecent->setEnabled(!files.isEmpty());
 }
 
-// ---- Zoom -----------------------------------------------------------------------------
+// ---- Zoom and pages ---------------------------------------------------------------
 
-int TForm1::ScreenDpiX() const
+void TForm1::Action_ViewZoomUpExecute()
 {
-    return environment_.dpiX > 0 ? environment_.dpiX : logicalDpiX();
+    if (PageControl1->currentWidget() == TabSheet_Card)
+        Page->ZoomBy(1);
 }
 
-int TForm1::ScreenDpiY() const
+void TForm1::Action_ViewZoomDownExecute()
 {
-    return environment_.dpiY > 0 ? environment_.dpiY : logicalDpiY();
+    if (PageControl1->currentWidget() == TabSheet_Card)
+        Page->ZoomBy(-1);
 }
 
-void TForm1::SetZoom(int step)
+void TForm1::Action_PageForwardExecute()
 {
-    step = std::clamp(step, kMinZoomStep, kMaxZoomStep);
-    zoomStep_ = step;
-    const double s = std::pow(2.0, step / 10.0);
-    const int w = MmToPixels(s * kCardWidthMm, ScreenDpiX());
-    const int h = MmToPixels(s * kCardHeightMm, ScreenDpiY());
-    Panel1->SetClientSize(w + 4, h + 4);
-    Panel_Card->SetClientSize(w, h);
-    // The scroll box's content reaches 8 pixels past Panel1 on every side.
-    ScrollBox1->widget()->setMinimumSize(Panel1->geometry().right() + 1 + 8,
-                                         Panel1->geometry().bottom() + 1 + 8);
-
-    QLocale locale = QLocale::system();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    StatusBar1->SetSimpleText(QStringLiteral("Zoom: %1 %, (%2)")
-                                  .arg(locale.toString(s * 100, 'f', 1), QString::number(step)));
+    const int i = PageControl1->currentIndex() + 1;
+    PageControl1->setCurrentIndex(i < PageControl1->count() ? i : 0);
 }
 
-// ---- New items --------------------------------------------------------------------------
-
-namespace {
-
-template <class Item> Item* BindItemHandlers(TForm1& form, Item* item)
+void TForm1::Action_PageBackwardExecute()
 {
-    item->OnChange = [&form](TMyCardItem* sender) { form.CardItemChange(sender); };
-    item->OnMouseDown = [&form](TMyCardItem* sender, TMouseButton b, TShiftState s, int x, int y) {
-        form.CardItemMouseDown(sender, b, s, x, y);
-    };
-    item->OnMouseMove = [&form](TMyCardItem* sender, TShiftState s, int x, int y) {
-        form.CardItemMouseMove(sender, s, x, y);
-    };
-    item->OnMouseUp = [&form](TMyCardItem* sender, TMouseButton b, TShiftState s, int x, int y) {
-        form.CardItemMouseUp(sender, b, s, x, y);
-    };
-    item->OnDblClick = [&form](TMyCardItem* sender) { form.CardItemDblClick(sender); };
-    item->OnClick = [&form](TMyCardItem* sender) { form.CardItemClick(sender); };
-    return item;
+    const int i = PageControl1->currentIndex() - 1;
+    PageControl1->setCurrentIndex(i >= 0 ? i : PageControl1->count() - 1);
 }
-
-} // namespace
-
-TMyCardLabel* TForm1::NewLabelItem()
-{
-    return BindItemHandlers(*this, AddNewLabel(*Card));
-}
-
-TMyCardImage* TForm1::NewImageItem()
-{
-    return BindItemHandlers(*this, AddNewImage(*Card));
-}
-
-TMyCardShape* TForm1::NewShapeItem()
-{
-    return BindItemHandlers(*this, AddNewShape(*Card));
-}
-
-TMyCardQrCode* TForm1::NewQrCodeItem()
-{
-    return BindItemHandlers(*this, AddNewQrCode(*Card));
-}
-
-void TForm1::CardItemChange(TMyCardItem* sender)
-{
-    if (dragRepaintArea_ && sender == Card->GetSelected()) {
-        PaintBox_Card->update(*dragRepaintArea_ | ItemViewArea(*sender));
-        return;
-    }
-    PaintBox_Card->update();
-}
-
-void TForm1::CardItemMouseDown(TMyCardItem*, TMouseButton, TShiftState, int, int) {}
-
-void TForm1::CardItemMouseMove(TMyCardItem*, TShiftState, int, int) {}
-
-void TForm1::CardItemMouseUp(TMyCardItem*, TMouseButton, TShiftState, int, int) {}
-
-void TForm1::CardItemDblClick(TMyCardItem*) {}

@@ -3,9 +3,10 @@
 #include "app/CalendarPage.h"
 
 class TCalendarOptions;
-#include "app/CardEditor.h"
+#include "app/CardPage.h"
 #include "app/PaintBox.h"
 #include "app/Prompts.h"
+#include "card/CardDocument.h"
 #include "card/CardFile.h"
 #include "card/CardUnit.h"
 #include "card/QrCodeItem.h"
@@ -24,10 +25,8 @@ class QAction;
 class QPrinter;
 class QCheckBox;
 class QComboBox;
-class QKeyEvent;
 class QLabel;
 class QMenu;
-class QScrollArea;
 class QTabWidget;
 class TLabelPropertyForm;
 class TShapePropertyForm;
@@ -60,24 +59,8 @@ struct TForm1Environment
     QString programDir;
 };
 
-// What a drag of the selection frame changes: the edge or corner it holds, or the
-// whole item. The numbers are those of the drag modes the editor has always used.
-enum class TDragMode : int
-{
-    dmNone = 0,
-    dmTopLeft = 1,
-    dmTop = 2,
-    dmTopRight = 3,
-    dmRight = 4,
-    dmBottomRight = 5,
-    dmBottom = 6,
-    dmBottomLeft = 7,
-    dmLeft = 8,
-    dmMove = -1,
-};
-
-// The main window: the calendar page, the card page with its editor, the menus
-// and the commands. Its members are grouped by the file that implements them.
+// The main window: the calendar page, the card page, the menus and the commands. Its members are
+// grouped by the file that implements them.
 class TForm1 : public QMainWindow
 {
     Q_OBJECT
@@ -85,25 +68,20 @@ public:
     explicit TForm1(TForm1Environment environment = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // ---- The card and the editor's drag state ----------------------------------
+    // ---- The card and its document ----------------------------------------------
     std::unique_ptr<TMyCard> Card;
     // The editing of Card: selection, undo steps, modified state.
-    std::unique_ptr<CardEditor> Editor;
+    std::unique_ptr<CardDocument> Document;
     // Card as a document: its file, open and save, unsaved changes.
     CardFileHandling* Files = nullptr;
-    TPoint DragStartPoint; // screen coordinates of the press on the frame
-    TRect DragStartRect;   // the frame's bounds at that press, Panel_Card coordinates
 
     // ---- Controls (owned by Qt through their parents) --------------------------
     TStatusBar* StatusBar1 = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet_Calendar = nullptr;
     QWidget* TabSheet_Card = nullptr;
-    QScrollArea* ScrollBox1 = nullptr;
-    TPanel* Panel1 = nullptr;
-    TPanel* Panel_Card = nullptr;
-    TPaintBox* PaintBox_Card = nullptr;
-    TPaintBox* PaintBox_Resizer = nullptr;
+    // The card page: view, frame, drag, zoom and its keys; it is TabSheet_Card.
+    CardPage* Page = nullptr;
 
     QWidget* Panel_Calendar = nullptr;
     QLabel* Label_Year = nullptr;
@@ -208,7 +186,7 @@ public:
     // The card sheet's print settings and their command (PrintSettingsHolder.h).
     TPrintSettingsHolder* PrintSettings = nullptr;
 
-    // ---- Window, menus, zoom and new items (Unit1.cpp) -------------------------
+    // ---- Window and menus (Unit1.cpp) -------------------------------------------
     void FormCreate();
     void FormShow();
     void FormDestroy();
@@ -217,62 +195,14 @@ public:
     // Opens a card file named at start on the card page; a file that does not open
     // is reported and the sample card stays.
     void OpenStartFile(const QString& fileName);
-    void SetZoom(int step);
-    int ZoomStep() const { return zoomStep_; }
-    TDragMode DragMode() const { return dragMode_; }
-    TMyCardLabel* NewLabelItem();
-    TMyCardImage* NewImageItem();
-    TMyCardShape* NewShapeItem();
-    TMyCardQrCode* NewQrCodeItem();
-    // Makes every kind of item the way the window's commands do.
-    CardItemFactory ItemFactory();
-    void CardItemChange(TMyCardItem* sender);
-    void CardItemMouseDown(TMyCardItem* sender, TMouseButton button, TShiftState shift, int x,
-                           int y);
-    void CardItemMouseMove(TMyCardItem* sender, TShiftState shift, int x, int y);
-    void CardItemMouseUp(TMyCardItem* sender, TMouseButton button, TShiftState shift, int x, int y);
-    void CardItemDblClick(TMyCardItem* sender);
-    // The screen's pixels per inch in each direction.
-    int ScreenDpiX() const;
-    int ScreenDpiY() const;
     // The action whose shortcut is this key, or nullptr.
     QAction* ActionForKey(QKeyCombination key) const;
 
-    // ---- Card view (CardView.cpp) ----------------------------------------------
-    void PaintBox_CardPaint(QPainter& painter, const QRect& updateRect);
-
-    // ---- Card editor: zoom, pages, selection and dragging (CardEditor.cpp) -----
+    // ---- Zoom and pages -----------------------------------------------------------
     void Action_ViewZoomUpExecute();
     void Action_ViewZoomDownExecute();
     void Action_PageForwardExecute();
     void Action_PageBackwardExecute();
-    void PaintBox_CardMouseWheelUp(TShiftState shift, QPoint mousePos, bool& handled);
-    void PaintBox_CardMouseWheelDown(TShiftState shift, QPoint mousePos, bool& handled);
-    void PaintBox_CardMouseDown(TMouseButton button, TShiftState shift, int x, int y);
-    void PaintBox_CardMouseMove(TShiftState shift, int x, int y);
-    void PaintBox_CardMouseUp(TMouseButton button, TShiftState shift, int x, int y);
-    void PaintBox_CardClick();
-    void PaintBox_CardDblClick();
-    void Panel_CardMouseDown(TMouseButton button, TShiftState shift, int x, int y);
-    void ScrollBox1MouseDown(TMouseButton button, TShiftState shift, int x, int y);
-    void PaintBox_ResizerMouseDown(TMouseButton button, TShiftState shift, int x, int y);
-    void PaintBox_ResizerMouseMove(TShiftState shift, int x, int y);
-    void PaintBox_ResizerMouseUp(TMouseButton button, TShiftState shift, int x, int y);
-    void PaintBox_ResizerClick();
-    void PaintBox_ResizerDblClick();
-    void PaintBox_ResizerPaint(QPainter& painter, const QRect& updateRect);
-    void CardItemClick(TMyCardItem* sender);
-    TRect ViewToCardRect(const TRect& r) const;
-    TRect CardToViewRect(const TRect& r) const;
-    // The frame's bounds over an item: truncated, one pixel larger right and below.
-    TRect FrameRectOf(const TMyCardItem& item) const;
-    // Places the frame at r (Panel_Card coordinates), raises and shows it.
-    void ShowFrameAt(const TRect& r);
-    void HideFrame();
-    void WaitAfterDoubleClick();
-    // The card page's own keys: Delete, arrows (Alt: off the grid), Tab and
-    // Shift+Tab. True when the key was used.
-    bool CardPageKeyPress(const QKeyEvent& key);
 
     // ---- Card file: open and save (CardFile.cpp) --------------------------------
     void Action_FileOpenExecute();
@@ -312,8 +242,6 @@ public:
     // The live preview: bound to OnItemChange of the shown property dialog.
     void PropertyDialogChanged(QObject* sender);
     void PopupMenu_CardPopup();
-    // Selects a newly added item and lays the frame over it.
-    void SelectNewItem(TMyCardItem* item);
 
     // ---- Calendar page (CalendarPage.cpp) --------------------------------------
     void CalendarFormShow();
@@ -351,16 +279,8 @@ private:
     QAction* addMenuItem(QMenu* menu, const char* name, QAction* action,
                          const QString& caption = {});
     QAction* addSeparator(QMenu* menu, const char* name);
-    bool scrollBoxEvent(QEvent* event, bool clientArea);
-    // The card view area an item paints, in view pixels.
-    QRect ItemViewArea(TMyCardItem& item) const;
 
     TForm1Environment environment_;
-    WheelNotches scrollBoxNotches_;
-    int zoomStep_ = 0; // the card view's size is 2^(step / 10) times the card's
-    TDragMode dragMode_ = TDragMode::dmNone;
-    // While set, a change of the dragged item repaints only its old and new areas.
-    std::optional<QRect> dragRepaintArea_;
     // The settings whose calendar failed to paint and has been reported, so that
     // repainting the same failure does not report it again.
     std::optional<TCalendarSettings> calendarPaintFailure_;

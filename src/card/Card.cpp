@@ -9,13 +9,35 @@
 
 TMyCard::~TMyCard()
 {
+    observer_ = {};
     Clear();
+}
+
+void TMyCard::SetObserver(TCardObserver observer)
+{
+    observer_ = std::move(observer);
+}
+
+void TMyCard::adopt(TMyCardItem& item)
+{
+    item.SetChangeHook([this](TMyCardItem* changed) {
+        if (observer_.ItemChanged)
+            observer_.ItemChanged(changed);
+    });
+}
+
+void TMyCard::leaving(TMyCardItem& item)
+{
+    if (observer_.ItemLeaving)
+        observer_.ItemLeaving(&item);
+    item.SetChangeHook({});
 }
 
 TMyCardItem* TMyCard::Add(std::unique_ptr<TMyCardItem> item)
 {
     if (!item)
         return nullptr;
+    adopt(*item);
     items_.push_back(std::move(item));
     return items_.back().get();
 }
@@ -42,10 +64,9 @@ std::unique_ptr<TMyCardItem> TMyCard::Take(const TMyCardItem* item)
     const int index = IndexOf(item);
     if (index < 0)
         return nullptr;
-    // Forget the selection with the item, so a later item that happens to get
-    // the same address is not taken for the selected one.
-    if (selected_ == item)
-        selected_ = nullptr;
+    // Reported before it goes, so that whoever selected it forgets it and a later
+    // item that happens to get the same address is not taken for it.
+    leaving(*items_[index]);
     std::unique_ptr<TMyCardItem> taken = std::move(items_[index]);
     items_.erase(items_.begin() + index);
     return taken;
@@ -53,6 +74,9 @@ std::unique_ptr<TMyCardItem> TMyCard::Take(const TMyCardItem* item)
 
 TMyCardItem* TMyCard::Insert(int index, std::unique_ptr<TMyCardItem> item)
 {
+    if (!item)
+        return nullptr;
+    adopt(*item);
     TMyCardItem* raw = item.get();
     items_.insert(items_.begin() + std::clamp(index, 0, Count()), std::move(item));
     return raw;
@@ -72,9 +96,10 @@ void TMyCard::MoveTo(const TMyCardItem* item, int index)
 
 void TMyCard::Clear()
 {
-    selected_ = nullptr;
     std::vector<std::unique_ptr<TMyCardItem>> removed;
     removed.swap(items_);
+    for (const auto& item : removed)
+        leaving(*item);
 }
 
 TMyCardItem* TMyCard::ItemAt(int index) const
@@ -82,16 +107,6 @@ TMyCardItem* TMyCard::ItemAt(int index) const
     if (index < 0 || index >= Count())
         return nullptr;
     return items_[index].get();
-}
-
-TMyCardItem* TMyCard::GetSelected() const
-{
-    return IndexOf(selected_) >= 0 ? selected_ : nullptr;
-}
-
-void TMyCard::SetSelected(TMyCardItem* item)
-{
-    selected_ = item;
 }
 
 void TMyCard::BringToFront(const TMyCardItem* item)

@@ -63,7 +63,7 @@ DecodedCardItems DecodeCardItems(const QByteArray& bytes)
             result.Error = DamagedText();
             return result;
         }
-        ReadCardItems(staging, data, PlainItemFactory(staging));
+        ReadCardItems(staging, data);
     } catch (const PlatformError&) {
         result.Error =
             QStringLiteral("クリップボードの画像を読み込めないため、貼り付けられません。");

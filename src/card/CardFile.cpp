@@ -11,7 +11,6 @@
 #include <functional>
 #include <limits>
 #include <optional>
-#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -238,14 +237,6 @@ void WriteItem(TMyData& data, const TMyCardItem& item)
 
 // ---- Reading ----------------------------------------------------------------------
 
-// The factory's item, checked to be the newest item of the card being loaded.
-template <class Item> Item& Appended(const TMyCard& card, Item* item)
-{
-    if (!item || card.IndexOf(item) != card.Count() - 1)
-        throw std::logic_error("A new card item was not appended to the card being loaded.");
-    return *item;
-}
-
 void ReadItemHeader(TMyCardItem& item, const TValueList& values, int32_t defaultWidth,
                     int32_t defaultHeight)
 {
@@ -314,19 +305,21 @@ void ReadQrCode(TMyCardQrCode& code, const TValueList& values)
     code.SetQuietZone(IntValue(values, "QrQuietZone", 1) != 0);
 }
 
-// Makes the entry's item; an entry of another class name (letter case counts) is
-// skipped.
-void ReadItem(TMyCard& card, const TMyDataItem& entry, const CardItemFactory& factory)
+// Makes the entry's item; an entry of another class name (letter case counts), or
+// of a class the reader is told not to know, is skipped.
+void ReadItem(TMyCard& card, const TMyDataItem& entry, const CardItemClasses& known)
 {
     const std::string className = entry.Values().GetValue("ClassName");
+    if (known && !known(className))
+        return;
     if (className == kLabelClass)
-        ReadLabel(Appended(card, factory.newLabel()), entry.Values());
+        ReadLabel(*AddNewLabel(card), entry.Values());
     else if (className == kImageClass)
-        ReadImage(Appended(card, factory.newImage()), entry);
+        ReadImage(*AddNewImage(card), entry);
     else if (className == kShapeClass)
-        ReadShape(Appended(card, factory.newShape()), entry.Values());
-    else if (className == kQrCodeClass && factory.newQrCode)
-        ReadQrCode(Appended(card, factory.newQrCode()), entry.Values());
+        ReadShape(*AddNewShape(card), entry.Values());
+    else if (className == kQrCodeClass)
+        ReadQrCode(*AddNewQrCode(card), entry.Values());
 }
 
 // The items made while a file is read sit behind the card's own items until all
@@ -358,18 +351,6 @@ private:
     bool committed_ = false;
 };
 
-class ClearSelectionOnExit
-{
-public:
-    explicit ClearSelectionOnExit(TMyCard& card) : card_(card) {}
-    ~ClearSelectionOnExit() { card_.SetSelected(nullptr); }
-    ClearSelectionOnExit(const ClearSelectionOnExit&) = delete;
-    ClearSelectionOnExit& operator=(const ClearSelectionOnExit&) = delete;
-
-private:
-    TMyCard& card_;
-};
-
 } // namespace
 
 void WriteCardItems(TMyData& data, std::span<const TMyCardItem* const> items)
@@ -379,10 +360,10 @@ void WriteCardItems(TMyData& data, std::span<const TMyCardItem* const> items)
         WriteItem(data, *item);
 }
 
-void ReadCardItems(TMyCard& card, const TMyData& data, const CardItemFactory& factory)
+void ReadCardItems(TMyCard& card, const TMyData& data, const CardItemClasses& known)
 {
     for (int i = 0; i < data.Count(); ++i)
-        ReadItem(card, data.Items(i), factory);
+        ReadItem(card, data.Items(i), known);
 }
 
 bool SaveCardToFile(const TMyCard& card, const std::string& fileName)
@@ -395,14 +376,13 @@ bool SaveCardToFile(const TMyCard& card, const std::string& fileName)
     return data.SaveToFile(fileName);
 }
 
-bool LoadCardFromFile(TMyCard& card, const std::string& fileName, const CardItemFactory& factory)
+bool LoadCardFromFile(TMyCard& card, const std::string& fileName, const CardItemClasses& known)
 {
-    const ClearSelectionOnExit clearSelection(card);
     TMyData data;
     if (!data.LoadFromFile(fileName))
         return false;
     StagedItems staged(card);
-    ReadCardItems(card, data, factory);
+    ReadCardItems(card, data, known);
     staged.Commit();
     return true;
 }

@@ -3,6 +3,7 @@
 #include "card/CardUnit.h"
 #include "card/SampleCard.h"
 
+#include <functional>
 #include <span>
 #include <string>
 
@@ -24,19 +25,23 @@ extern const char* const kApplicationTitle;
 // a file that cannot be created raises DataStreamError.
 bool SaveCardToFile(const TMyCard& card, const std::string& fileName);
 
+// Which item class names a reader knows; left empty, every class this program
+// writes. It lets a test read a file as an older program would.
+using CardItemClasses = std::function<bool(const std::string& className)>;
+
 // Replaces the card's items with those of the file, all or nothing: the new items
-// are made by the factory, which must append them to this card, behind the old
-// ones, and the old items are destroyed only once every entry has been turned
-// into an item. False when the file is not a card file; an error on the way (a
-// file that cannot be opened, picture data no reader understands) propagates.
-// In both cases the card keeps its items exactly as they were. The selection is
-// cleared whatever the outcome.
-bool LoadCardFromFile(TMyCard& card, const std::string& fileName, const CardItemFactory& factory);
+// are appended behind the old ones, and the old items are destroyed only once
+// every entry has been turned into an item. False when the file is not a card
+// file; an error on the way (a file that cannot be opened, picture data no reader
+// understands) propagates. In both cases the card keeps its items exactly as they
+// were.
+bool LoadCardFromFile(TMyCard& card, const std::string& fileName,
+                      const CardItemClasses& known = {});
 
 // The entries behind both functions above, for other carriers of items (the
 // clipboard). WriteCardItems sets the container's application title and appends
-// one entry per item, in order; ReadCardItems makes an item of every entry
-// through the factory, in order, skipping unknown classes, with the same checks
-// and errors as loading a file.
+// one entry per item, in order; ReadCardItems appends an item for every entry to
+// the card, in order, skipping unknown classes, with the same checks and errors
+// as loading a file.
 void WriteCardItems(TMyData& data, std::span<const TMyCardItem* const> items);
-void ReadCardItems(TMyCard& card, const TMyData& data, const CardItemFactory& factory);
+void ReadCardItems(TMyCard& card, const TMyData& data, const CardItemClasses& known = {});

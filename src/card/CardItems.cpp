@@ -9,8 +9,8 @@
 
 void TMyCardItem::Changed()
 {
-    if (OnChange)
-        OnChange(this);
+    if (changeHook_)
+        changeHook_(this);
 }
 
 void TMyCardItem::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height)

@@ -26,32 +26,6 @@ constexpr int32_t kCardHeightMm = 55;
 constexpr int32_t kCardExtentX = 9100; // card units across the card
 constexpr int32_t kCardExtentY = 5500; // card units down the card
 
-// Mouse buttons and shift state as the card editor passes them to the items.
-enum TMouseButton : int
-{
-    mbLeft = 0,
-    mbRight = 1,
-    mbMiddle = 2
-};
-using TShiftState = int; // a set of the ss... bits
-enum : int
-{
-    ssShift = 1,
-    ssAlt = 2,
-    ssCtrl = 4,
-    ssLeft = 8,
-    ssRight = 16,
-    ssMiddle = 32,
-    ssDouble = 64
-};
-
-// Handlers bound by the item's owner; the item never owns their targets.
-using TNotifyEvent = std::function<void(TMyCardItem* sender)>;
-// X and Y are card units.
-using TMouseEvent =
-    std::function<void(TMyCardItem* sender, TMouseButton button, TShiftState shift, int x, int y)>;
-using TMouseMoveEvent = std::function<void(TMyCardItem* sender, TShiftState shift, int x, int y)>;
-
 // Base of the card items. An item knows its rectangle on the card and draws
 // itself on a canvas whose logical unit is the card unit and whose origin is the
 // item's top-left corner.
@@ -73,15 +47,11 @@ public:
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
 
-    // Called by the card editor; only OnChange is called by the item (Changed).
-    TNotifyEvent OnClick;
-    TNotifyEvent OnDblClick;
-    TNotifyEvent OnChange;
-    TMouseEvent OnMouseDown;
-    TMouseMoveEvent OnMouseMove;
-    TMouseEvent OnMouseUp;
-
-    // Calls OnChange, if set, with this item as sender.
+    // The one hook the item reports its changes through; the card holding the
+    // item sets it, and clears it when the item leaves.
+    using ChangeHook = std::function<void(TMyCardItem* item)>;
+    void SetChangeHook(ChangeHook hook) { changeHook_ = std::move(hook); }
+    // Calls the change hook, if set, with this item.
     void Changed();
 
     // Stores the four values and notifies once, unless all four are unchanged.
@@ -109,6 +79,7 @@ protected:
     }
 
 private:
+    ChangeHook changeHook_;
     int32_t left_ = 0;
     int32_t top_ = 0;
     int32_t width_ = 0;
@@ -232,6 +203,15 @@ TPoint HeartPoint(const TRect& square, long double u, long double v);
 // n*pi/5 - pi/2 inverted.
 double StarAngle(int n, bool inverted);
 
+// What a card reports to the one who edits it: an item of the card changed (its
+// properties or bounds), and an item is leaving the card (removed, taken out or
+// cleared), reported while it is still alive.
+struct TCardObserver
+{
+    std::function<void(TMyCardItem* item)> ItemChanged;
+    std::function<void(const TMyCardItem* item)> ItemLeaving;
+};
+
 // The card: an ordered collection that owns its items. Index 0 is drawn first
 // and lies at the bottom.
 class TMyCard
@@ -275,9 +255,8 @@ public:
     // The item at index, or nullptr outside 0..Count-1.
     TMyCardItem* ItemAt(int index) const;
 
-    // The selected item while the card contains it, otherwise nullptr.
-    TMyCardItem* GetSelected() const;
-    void SetSelected(TMyCardItem* item); // nullptr allowed; no notification
+    // One observer at a time; an empty one reports nothing.
+    void SetObserver(TCardObserver observer);
 
     // Move an item of the card to the top / bottom; others keep their order.
     void BringToFront(const TMyCardItem* item);
@@ -312,6 +291,9 @@ public:
     void SaveToMetafile(const std::string& fileName, const TSheetPrint& print = {}) const;
 
 private:
+    void adopt(TMyCardItem& item);
+    void leaving(TMyCardItem& item);
+
     std::vector<std::unique_ptr<TMyCardItem>> items_;
-    TMyCardItem* selected_ = nullptr;
+    TCardObserver observer_;
 };

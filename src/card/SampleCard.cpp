@@ -39,12 +39,6 @@ TMyCardQrCode* AddNewQrCode(TMyCard& card)
     return item;
 }
 
-CardItemFactory PlainItemFactory(TMyCard& card)
-{
-    return {[&card] { return AddNewLabel(card); }, [&card] { return AddNewImage(card); },
-            [&card] { return AddNewShape(card); }, [&card] { return AddNewQrCode(card); }};
-}
-
 CardBounds TemplateToCard(int x, int y, int w, int h, int panelWidth, int panelHeight)
 {
     return {x * kCardExtentX / panelWidth, y * kCardExtentY / panelHeight,
@@ -130,11 +124,11 @@ QByteArray ResourceBytes(const char* name)
 
 } // namespace
 
-void BuildSampleCard(const CardItemFactory& factory)
+void BuildSampleCard(TMyCard& card)
 {
     for (const ControlDesign& design : kSampleCard) {
         if (const auto* label = std::get_if<LabelDesign>(&design.content)) {
-            TMyCardLabel* item = factory.newLabel();
+            TMyCardLabel* item = AddNewLabel(card);
             SetBoundsFromDesign(*item, design);
             TFont font;
             font.Name = label->fontName;
@@ -146,12 +140,12 @@ void BuildSampleCard(const CardItemFactory& factory)
             item->SetAlignment(label->alignment);
             item->SetLayout(label->layout);
         } else if (const auto* picture = std::get_if<PictureDesign>(&design.content)) {
-            TMyCardImage* item = factory.newImage();
+            TMyCardImage* item = AddNewImage(card);
             SetBoundsFromDesign(*item, design);
             item->Picture.LoadFromBytes(ResourceBytes(picture->resource), "png");
         } else {
             const auto& shape = std::get<ShapeDesign>(design.content);
-            TMyCardShape* item = factory.newShape();
+            TMyCardShape* item = AddNewShape(card);
             SetBoundsFromDesign(*item, design);
             item->SetShape(shape.shape);
             item->SetPen(shape.pen);

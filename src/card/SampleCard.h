@@ -3,24 +3,11 @@
 #include "card/CardUnit.h"
 #include "card/QrCodeItem.h"
 
-#include <functional>
-
-// Makers of new items: each appends an item with the new-item defaults to a card
-// and returns it (the window's also bind its handlers).
-struct CardItemFactory
-{
-    std::function<TMyCardLabel*()> newLabel;
-    std::function<TMyCardImage*()> newImage;
-    std::function<TMyCardShape*()> newShape;
-    std::function<TMyCardQrCode*()> newQrCode;
-};
-
-// New items with their defaults, appended on top of the card, no handlers bound.
+// New items with their defaults, appended on top of the card.
 TMyCardLabel* AddNewLabel(TMyCard& card);
 TMyCardImage* AddNewImage(TMyCard& card);
 TMyCardShape* AddNewShape(TMyCard& card);
 TMyCardQrCode* AddNewQrCode(TMyCard& card);
-CardItemFactory PlainItemFactory(TMyCard& card);
 
 // The sample card was designed on a panel of 728 x 440 pixels (8 pixels per
 // millimetre) at 96 pixels per inch.
@@ -45,4 +32,4 @@ CardBounds TemplateToCard(int x, int y, int w, int h, int panelWidth, int panelH
 int TemplateFontSize(int points, int panelHeight, int dpiY);
 
 // Adds the ten items of the sample card, bottom to top.
-void BuildSampleCard(const CardItemFactory& factory);
+void BuildSampleCard(TMyCard& card);

@@ -121,7 +121,7 @@ TEST_F(CardDocument, ClosingWithUnsavedChangesAsksFirst)
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->Card->Count(), items);
-    EXPECT_TRUE(form->Editor->IsModified());
+    EXPECT_TRUE(form->Document->IsModified());
 
     answer = Prompts::Answer::Save;
     user.choice = Path("saved.kcrd");
@@ -148,7 +148,7 @@ TEST_F(CardDocument, SaveThatFailsOrIsCancelledKeepsTheWindowOpen)
     user.choice = Path("plain/card.kcrd");
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->isVisible());
-    EXPECT_TRUE(form->Editor->IsModified());
+    EXPECT_TRUE(form->Document->IsModified());
     EXPECT_EQ(user.errors.size() +
                   user.MessageTexts().count(QStringLiteral("データの保存に失敗しました")),
               1);
@@ -164,7 +164,7 @@ TEST_F(CardDocument, SaveWritesToTheCardsOwnFileWithoutAsking)
     user.choice = Path("elsewhere.kcrd");
     QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(user.dialogsShown.size(), 1u);
-    EXPECT_FALSE(form->Editor->IsModified());
+    EXPECT_FALSE(form->Document->IsModified());
     EXPECT_EQ(FileBytes(Path("own.kcrd").toStdString()), Bytes(*form->Card));
     EXPECT_FALSE(QFile::exists(Path("elsewhere.kcrd")));
 
@@ -190,7 +190,7 @@ TEST_F(CardDocument, NewAndOpenAskFirstAndStartAnEmptyHistory)
     answer = Prompts::Answer::Discard;
     QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(form->Card->Count(), 0);
-    EXPECT_EQ(form->Editor->History().count(), 0);
+    EXPECT_EQ(form->Document->History().count(), 0);
     EXPECT_EQ(ShownTitle(), kTitle);
     EXPECT_TRUE(form->Files->FileName().isEmpty());
 
@@ -199,7 +199,7 @@ TEST_F(CardDocument, NewAndOpenAskFirstAndStartAnEmptyHistory)
     QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(Questions(), 4);
     EXPECT_EQ(form->Card->Count(), 10);
-    EXPECT_EQ(form->Editor->History().count(), 0);
+    EXPECT_EQ(form->Document->History().count(), 0);
     EXPECT_FALSE(form->Action_EditUndo->isEnabled());
     EXPECT_EQ(ShownTitle(), QStringLiteral("sample.kcrd - ") + kTitle);
 }

@@ -28,7 +28,7 @@ protected:
     {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(fileName)});
-        const QPointF at = form->mapFromGlobal(form->PaintBox_Card->mapToGlobal(view));
+        const QPointF at = form->mapFromGlobal(form->Page->PaintBox_Card->mapToGlobal(view));
         QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(form.get(), &enter);
         if (!enter.isAccepted())
@@ -49,7 +49,8 @@ TEST_F(CardDrop, PictureDroppedOnTheCardIsAddedWhereItFellAsOneStep)
     WriteFileBytes(file.toStdString(), RedPng(8, 6));
     const int count = form->Card->Count();
     // 1/4 across and 1/2 down the view.
-    const QPoint view(form->PaintBox_Card->width() / 4, form->PaintBox_Card->height() / 2);
+    const QPoint view(form->Page->PaintBox_Card->width() / 4,
+                      form->Page->PaintBox_Card->height() / 2);
     ASSERT_TRUE(Drop(file, view));
     ASSERT_EQ(form->Card->Count(), count + 1);
     auto* image = dynamic_cast<TMyCardImage*>(Item(count));
@@ -57,7 +58,7 @@ TEST_F(CardDrop, PictureDroppedOnTheCardIsAddedWhereItFellAsOneStep)
     EXPECT_NEAR(image->Left(), 9100 / 4, 20);
     EXPECT_NEAR(image->Top(), 5500 / 2, 20);
     EXPECT_EQ(image->Picture.Width(), 8);
-    EXPECT_EQ(form->Card->GetSelected(), image);
+    EXPECT_EQ(form->Document->Selected(), image);
     EXPECT_EQ(form->Action_EditUndo->text(), QStringLiteral("元に戻す: イメージの追加(&U)"));
     form->Action_EditUndo->trigger();
     EXPECT_EQ(form->Card->Count(), count);

@@ -33,7 +33,7 @@ protected:
         ShowCardPage();
     }
 
-    QWidget* Frame() const { return form->PaintBox_Resizer; }
+    QWidget* Frame() const { return form->Page->PaintBox_Resizer; }
     TRect FrameBounds() const
     {
         const QRect g = Frame()->geometry();
@@ -44,19 +44,19 @@ protected:
     // The view pixel that shows a card point.
     QPoint ViewPoint(int cx, int cy) const
     {
-        return {cx * form->PaintBox_Card->width() / kCardExtentX,
-                cy * form->PaintBox_Card->height() / kCardExtentY};
+        return {cx * form->Page->PaintBox_Card->width() / kCardExtentX,
+                cy * form->Page->PaintBox_Card->height() / kCardExtentY};
     }
 
     // The frame pixel over a view pixel.
     QPoint OnFrame(QPoint view) const
     {
-        return Frame()->mapFromGlobal(form->PaintBox_Card->mapToGlobal(view));
+        return Frame()->mapFromGlobal(form->Page->PaintBox_Card->mapToGlobal(view));
     }
 
     void ClickView(QPoint pos, Qt::KeyboardModifiers modifiers = {})
     {
-        QTest::mouseClick(form->PaintBox_Card, Qt::LeftButton, modifiers, pos);
+        QTest::mouseClick(form->Page->PaintBox_Card, Qt::LeftButton, modifiers, pos);
     }
 
     // A move with the left button down, as the platform sends it: to the frame,
@@ -101,22 +101,22 @@ TEST_F(CardEditor, ZoomCommandsStepAndClampAndClearTheSelection)
     SelectRoundedRect();
     ASSERT_TRUE(FrameShown());
     form->Action_ViewZoomUp->trigger();
-    EXPECT_EQ(form->ZoomStep(), 11);
-    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+    EXPECT_EQ(form->Page->ZoomStep(), 11);
+    EXPECT_EQ(form->Document->Selected(), nullptr);
     EXPECT_FALSE(FrameShown());
 
-    form->SetZoom(30);
+    form->Page->SetZoom(30);
     SelectRoundedRect();
     form->Action_ViewZoomUp->trigger();
-    EXPECT_EQ(form->ZoomStep(), 30);
+    EXPECT_EQ(form->Page->ZoomStep(), 30);
     EXPECT_EQ(form->StatusBar1->SimpleText(), "Zoom: 800.0 %, (30)");
-    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+    EXPECT_EQ(form->Document->Selected(), nullptr);
     EXPECT_FALSE(FrameShown());
 
-    form->SetZoom(-5);
+    form->Page->SetZoom(-5);
     form->Action_ViewZoomDown->trigger();
-    EXPECT_EQ(form->ZoomStep(), -5);
-    EXPECT_EQ(form->PaintBox_Card->size(), QSize(243, 147));
+    EXPECT_EQ(form->Page->ZoomStep(), -5);
+    EXPECT_EQ(form->Page->PaintBox_Card->size(), QSize(243, 147));
 }
 
 TEST_F(CardEditor, ZoomCommandsDoNothingOnTheCalendarPage)
@@ -126,20 +126,20 @@ TEST_F(CardEditor, ZoomCommandsDoNothingOnTheCalendarPage)
     form->Action_ViewZoomUp->trigger();
     form->Action_ViewZoomDown->trigger();
     form->Action_ViewZoomDown->trigger();
-    EXPECT_EQ(form->ZoomStep(), 10);
+    EXPECT_EQ(form->Page->ZoomStep(), 10);
     EXPECT_EQ(form->StatusBar1->SimpleText(), "kept");
 }
 
 TEST_F(CardEditor, EveryWheelNotchOverTheCardZooms)
 {
-    SendWheel(form->PaintBox_Card, 120);
-    EXPECT_EQ(form->ZoomStep(), 11);
-    SendWheel(form->PaintBox_Card, -240); // two notches in one event
-    EXPECT_EQ(form->ZoomStep(), 9);
-    SendWheel(form->PaintBox_Card, 60); // half a notch waits for the other half
-    EXPECT_EQ(form->ZoomStep(), 9);
-    SendWheel(form->PaintBox_Card, 60);
-    EXPECT_EQ(form->ZoomStep(), 10);
+    SendWheel(form->Page->PaintBox_Card, 120);
+    EXPECT_EQ(form->Page->ZoomStep(), 11);
+    SendWheel(form->Page->PaintBox_Card, -240); // two notches in one event
+    EXPECT_EQ(form->Page->ZoomStep(), 9);
+    SendWheel(form->Page->PaintBox_Card, 60); // half a notch waits for the other half
+    EXPECT_EQ(form->Page->ZoomStep(), 9);
+    SendWheel(form->Page->PaintBox_Card, 60);
+    EXPECT_EQ(form->Page->ZoomStep(), 10);
 }
 
 TEST_F(CardEditor, WheelOverTheFrameZoomsAndHidesTheFrame)
@@ -147,27 +147,28 @@ TEST_F(CardEditor, WheelOverTheFrameZoomsAndHidesTheFrame)
     SelectRoundedRect();
     ASSERT_TRUE(FrameShown());
     SendWheel(Frame(), -120);
-    EXPECT_EQ(form->ZoomStep(), 9);
+    EXPECT_EQ(form->Page->ZoomStep(), 9);
     EXPECT_FALSE(FrameShown());
-    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+    EXPECT_EQ(form->Document->Selected(), nullptr);
 }
 
 TEST_F(CardEditor, WheelOverTheScrollBoxZoomsInsteadOfScrolling)
 {
-    form->SetZoom(20); // larger than the page: the scroll box has scroll bars
+    form->Page->SetZoom(20); // larger than the page: the scroll box has scroll bars
     QApplication::processEvents();
-    QScrollBar* vertical = form->ScrollBox1->verticalScrollBar();
+    QScrollBar* vertical = form->Page->ScrollBox1->verticalScrollBar();
     ASSERT_GT(vertical->maximum(), 0);
     const struct
     {
         QWidget* target;
         int expectedStep;
-    } cases[] = {
-        {form->ScrollBox1->viewport(), 19}, {form->ScrollBox1->widget(), 18}, {vertical, 17}};
+    } cases[] = {{form->Page->ScrollBox1->viewport(), 19},
+                 {form->Page->ScrollBox1->widget(), 18},
+                 {vertical, 17}};
     for (const auto& c : cases) {
         SendWheel(c.target, -120); // towards the user: would scroll down
         QApplication::processEvents();
-        EXPECT_EQ(form->ZoomStep(), c.expectedStep) << c.target->objectName().toStdString();
+        EXPECT_EQ(form->Page->ZoomStep(), c.expectedStep) << c.target->objectName().toStdString();
         EXPECT_EQ(vertical->value(), 0);
     }
 }
@@ -184,8 +185,8 @@ TEST_F(CardEditor, PageSwitchingKeepsZoomSelectionAndStatus)
     EXPECT_EQ(form->PageControl1->currentIndex(), 0);
     form->Action_PageBackward->trigger();
     EXPECT_EQ(form->PageControl1->currentIndex(), 1);
-    EXPECT_EQ(form->ZoomStep(), 10);
-    EXPECT_EQ(form->Card->GetSelected(), Item(kRoundedRect));
+    EXPECT_EQ(form->Page->ZoomStep(), 10);
+    EXPECT_EQ(form->Document->Selected(), Item(kRoundedRect));
     EXPECT_TRUE(FrameShown());
     EXPECT_EQ(form->StatusBar1->SimpleText(), status);
 }
@@ -194,17 +195,17 @@ TEST_F(CardEditor, ClickSelectsTheTopMostItemAndShowsItsClass)
 {
     // (4200, 3400) lies in the rounded rectangle and in Label3 above it.
     ClickView(ViewPoint(4200, 3400));
-    EXPECT_EQ(form->Card->GetSelected(), Item(kLabel3));
+    EXPECT_EQ(form->Document->Selected(), Item(kLabel3));
     EXPECT_EQ(form->StatusBar1->SimpleText(), "TMyCardLabel");
     EXPECT_TRUE(FrameShown());
-    EXPECT_EQ(FrameBounds(), form->FrameRectOf(*Item(kLabel3)));
+    EXPECT_EQ(FrameBounds(), form->Page->FrameRectOf(*Item(kLabel3)));
 
     ClickView(ViewPoint(7000, 1000));
-    EXPECT_EQ(form->Card->GetSelected(), Item(kPicture));
+    EXPECT_EQ(form->Document->Selected(), Item(kPicture));
     EXPECT_EQ(form->StatusBar1->SimpleText(), "TMyCardImage");
 
     ClickView(ViewPoint(2000, 5000)); // empty card space
-    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+    EXPECT_EQ(form->Document->Selected(), nullptr);
     EXPECT_EQ(form->StatusBar1->SimpleText(), "");
     EXPECT_FALSE(FrameShown());
 }
@@ -214,35 +215,56 @@ TEST_F(CardEditor, FrameLiesOverTheItemOnePixelLargerRightAndBelow)
     SelectRoundedRect();
     EXPECT_EQ(form->StatusBar1->SimpleText(), "TMyCardShape");
     EXPECT_EQ(FrameBounds(), (TRect{241, 234, 681, 409}));
-    EXPECT_EQ(form->DragStartRect, TRect{}); // no drag yet
+    EXPECT_EQ(form->Page->DragStartRect, TRect{}); // no drag yet
+}
+
+// The frame follows the document's selection, whoever changes it: over the one
+// selected item, gone for none or several, gone when the item leaves the card.
+TEST_F(CardEditor, FrameFollowsTheDocumentsSelection)
+{
+    CardDocument& document = *form->Document;
+    document.Select(Item(kPicture));
+    EXPECT_TRUE(Frame()->isVisible());
+    EXPECT_EQ(FrameBounds(), form->Page->FrameRectOf(*Item(kPicture)));
+    document.SetSelection({Item(kPicture), Item(kStar)});
+    EXPECT_FALSE(Frame()->isVisible());
+    document.Select(Item(kStar));
+    EXPECT_EQ(FrameBounds(), form->Page->FrameRectOf(*Item(kStar)));
+    TMyCardItem* star = Item(kStar);
+    document.DeleteItem(star, "delete");
+    EXPECT_FALSE(Frame()->isVisible());
+    document.Undo(); // back, and selected again
+    EXPECT_TRUE(Frame()->isVisible());
+    EXPECT_EQ(FrameBounds(), form->Page->FrameRectOf(*star));
 }
 
 TEST_F(CardEditor, PressesAroundTheCardClearTheSelection)
 {
-    QWidget* const places[] = {form->ScrollBox1->widget(), form->ScrollBox1->viewport()};
+    QWidget* const places[] = {form->Page->ScrollBox1->widget(),
+                               form->Page->ScrollBox1->viewport()};
     for (QWidget* place : places) {
         SelectRoundedRect();
         ASSERT_TRUE(FrameShown());
         QTest::mousePress(place, Qt::RightButton, {}, QPoint(2, 2));
         QTest::mouseRelease(place, Qt::RightButton, {}, QPoint(2, 2));
-        EXPECT_EQ(form->Card->GetSelected(), nullptr);
+        EXPECT_EQ(form->Document->Selected(), nullptr);
         EXPECT_FALSE(FrameShown());
     }
     SelectRoundedRect();
-    QTest::mousePress(form->Panel_Card, Qt::LeftButton, {}, QPoint(1, 1));
-    QTest::mouseRelease(form->Panel_Card, Qt::LeftButton, {}, QPoint(1, 1));
-    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+    QTest::mousePress(form->Page->Panel_Card, Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::mouseRelease(form->Page->Panel_Card, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(form->Document->Selected(), nullptr);
 }
 
 TEST_F(CardEditor, PressOnAScrollBarKeepsTheSelection)
 {
-    form->SetZoom(20);
+    form->Page->SetZoom(20);
     QApplication::processEvents();
     SelectRoundedRect();
-    QScrollBar* bar = form->ScrollBox1->verticalScrollBar();
+    QScrollBar* bar = form->Page->ScrollBox1->verticalScrollBar();
     ASSERT_TRUE(bar->isVisible());
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 5));
-    EXPECT_EQ(form->Card->GetSelected(), Item(kRoundedRect));
+    EXPECT_EQ(form->Document->Selected(), Item(kRoundedRect));
     EXPECT_TRUE(FrameShown());
 }
 
@@ -266,8 +288,8 @@ TEST_F(CardEditor, CornerDragMovesThoseEdgesOnTheMillimetreGrid)
     // (261, 244) converts to (3452, 3226) and snaps; right and bottom stay.
     EXPECT_EQ(Item(kRoundedRect)->BoundsRect(), (TRect{3500, 3200, 9000, 5400}));
     EXPECT_EQ(FrameBounds(), (TRect{265, 242, 681, 409}));
-    EXPECT_EQ(form->DragStartRect, (TRect{241, 234, 681, 409}));
-    EXPECT_EQ(form->DragMode(), TDragMode::dmNone);
+    EXPECT_EQ(form->Page->DragStartRect, (TRect{241, 234, 681, 409}));
+    EXPECT_EQ(form->Page->DragMode(), TDragMode::dmNone);
 }
 
 struct EdgeDrag
@@ -303,7 +325,7 @@ TEST_F(CardEditor, MoveStopsAtTheCardsLeftEdgeKeepingItsPixelWidth)
     // The frame (0, 234)-(440, 409) converts to (0, 3094)-(5820, 5407).
     EXPECT_EQ(Item(kRoundedRect)->BoundsRect(), (TRect{0, 3100, 5800, 5400}));
     EXPECT_EQ(FrameBounds(), (TRect{0, 234, 440, 409}));
-    EXPECT_EQ(form->PaintBox_Resizer->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(form->Page->PaintBox_Resizer->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(CardEditor, MoveWithinTheCardKeepsEveryEdgeOnTheGrid)
@@ -339,7 +361,7 @@ TEST_F(CardEditor, DragIsMeasuredFromThePressSoItCanBeReversed)
 TEST_F(CardEditor, CardMenuOpensOverTheViewAndTheFrame)
 {
     SelectRoundedRect();
-    for (QWidget* target : {static_cast<QWidget*>(form->PaintBox_Card), Frame()}) {
+    for (QWidget* target : {static_cast<QWidget*>(form->Page->PaintBox_Card), Frame()}) {
         const QPoint pos(5, 5);
         QContextMenuEvent event(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
         QSpontaneKeyEvent::setSpontaneous(&event);
@@ -353,7 +375,7 @@ TEST_F(CardEditor, RightPressOnTheFrameStartsNoDrag)
 {
     SelectRoundedRect();
     QTest::mousePress(Frame(), Qt::RightButton, {}, QPoint(3, 3));
-    EXPECT_EQ(form->DragMode(), TDragMode::dmNone);
+    EXPECT_EQ(form->Page->DragMode(), TDragMode::dmNone);
     QTest::mouseRelease(Frame(), Qt::RightButton, {}, QPoint(3, 3));
 }
 
@@ -361,44 +383,44 @@ TEST_F(CardEditor, ShiftClickCyclesThroughTheItemsUnderThePointer)
 {
     const QPoint view = ViewPoint(4200, 3400);
     ClickView(view);
-    ASSERT_EQ(form->Card->GetSelected(), Item(kLabel3));
+    ASSERT_EQ(form->Document->Selected(), Item(kLabel3));
 
     const auto shiftClickFrame = [&] {
         QTest::mouseClick(Frame(), Qt::LeftButton, Qt::ShiftModifier, OnFrame(view));
     };
     shiftClickFrame();
-    EXPECT_EQ(form->Card->GetSelected(), Item(kRoundedRect));
+    EXPECT_EQ(form->Document->Selected(), Item(kRoundedRect));
     EXPECT_EQ(FrameBounds(), (TRect{241, 234, 681, 409}));
     shiftClickFrame();
-    EXPECT_EQ(form->Card->GetSelected(), Item(kLabel3));
+    EXPECT_EQ(form->Document->Selected(), Item(kLabel3));
 
     // A click without Shift on the frame changes nothing.
     QTest::mouseClick(Frame(), Qt::LeftButton, {}, OnFrame(view));
-    EXPECT_EQ(form->Card->GetSelected(), Item(kLabel3));
+    EXPECT_EQ(form->Document->Selected(), Item(kLabel3));
 
     // Where only the selected item lies, Shift+click clears the selection.
     SelectRoundedRect();
     QTest::mouseClick(Frame(), Qt::LeftButton, Qt::ShiftModifier, OnFrame(ViewPoint(8500, 5200)));
-    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+    EXPECT_EQ(form->Document->Selected(), nullptr);
     EXPECT_FALSE(FrameShown());
 }
 
 TEST_F(CardEditor, HoverAndPressReadTheBandsInTheirOwnOrder)
 {
     // A frame 12 pixels wide: its left and right bands overlap.
-    TMyCardShape* narrow = form->NewShapeItem();
+    TMyCardShape* narrow = AddNewShape(*form->Card);
     narrow->SetBounds(1000, 1000, 150, 3000);
     ClickView(ViewPoint(1075, 2500));
-    ASSERT_EQ(form->Card->GetSelected(), narrow);
+    ASSERT_EQ(form->Document->Selected(), narrow);
     ASSERT_EQ(Frame()->width(), 12);
 
     const QPoint leftRightBottom(5, Frame()->height() - 3);
     QTest::mouseMove(Frame(), leftRightBottom);
     EXPECT_EQ(Frame()->cursor().shape(), Qt::SizeBDiagCursor); // left and bottom first
     QTest::mousePress(Frame(), Qt::LeftButton, {}, leftRightBottom);
-    EXPECT_EQ(int(form->DragMode()), 5); // right and bottom first
+    EXPECT_EQ(int(form->Page->DragMode()), 5); // right and bottom first
     QTest::mouseRelease(Frame(), Qt::LeftButton, {}, leftRightBottom);
-    EXPECT_EQ(form->DragMode(), TDragMode::dmNone);
+    EXPECT_EQ(form->Page->DragMode(), TDragMode::dmNone);
 }
 
 struct Zone
@@ -423,7 +445,7 @@ TEST_F(CardEditor, EachZoneStartsItsModeWithItsCursor)
         QTest::mouseMove(Frame(), zone.pos);
         EXPECT_EQ(Frame()->cursor().shape(), zone.hover);
         QTest::mousePress(Frame(), Qt::LeftButton, {}, zone.pos);
-        EXPECT_EQ(int(form->DragMode()), zone.mode);
+        EXPECT_EQ(int(form->Page->DragMode()), zone.mode);
         if (zone.mode == -1) {
             EXPECT_EQ(Frame()->cursor().shape(), Qt::SizeAllCursor);
         }
@@ -468,11 +490,14 @@ TEST_F(CardEditor, DoubleClickOpensThePropertyCommandAfterTheWait)
             });
         const QPoint view = ViewPoint(c.cardPoint.x(), c.cardPoint.y());
         ClickView(view); // the first click selects and shows the frame
-        ASSERT_EQ(form->Card->GetSelected(), Item(c.item));
+        ASSERT_EQ(form->Document->Selected(), Item(c.item));
         QTimer::singleShot(0, form.get(), [&] { timerRan = true; });
         const QPoint onFrame = OnFrame(view);
         QTest::mouseDClick(Frame(), Qt::LeftButton, {}, onFrame);
         QTest::mouseRelease(Frame(), Qt::LeftButton, {}, onFrame);
+        // The input handler returns at once; the command follows after the wait.
+        EXPECT_TRUE(ran.empty());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !ran.empty(); }, 5000));
         EXPECT_EQ(ran, std::vector<QString>{c.action});
     }
 }
@@ -481,8 +506,8 @@ TEST_F(CardEditor, DoubleClickOnTheViewEmptiesTheStatus)
 {
     ClickView(ViewPoint(2000, 5000));
     form->StatusBar1->SetSimpleText("x");
-    QTest::mouseDClick(form->PaintBox_Card, Qt::LeftButton, {}, ViewPoint(2000, 5000));
-    QTest::mouseRelease(form->PaintBox_Card, Qt::LeftButton, {}, ViewPoint(2000, 5000));
+    QTest::mouseDClick(form->Page->PaintBox_Card, Qt::LeftButton, {}, ViewPoint(2000, 5000));
+    QTest::mouseRelease(form->Page->PaintBox_Card, Qt::LeftButton, {}, ViewPoint(2000, 5000));
     EXPECT_EQ(form->StatusBar1->SimpleText(), "");
 }
 
@@ -504,17 +529,17 @@ protected:
 
 TEST_F(CardEditor, DraggingRepaintsOnlyTheItemsOldAndNewAreas)
 {
-    form->SetZoom(30); // the largest view
+    form->Page->SetZoom(30); // the largest view
     QApplication::processEvents();
     ClickView(ViewPoint(850, 450));
-    ASSERT_EQ(form->Card->GetSelected(), Item(kStar));
+    ASSERT_EQ(form->Document->Selected(), Item(kStar));
     QApplication::processEvents();
 
-    const TRect before = form->CardToViewRect(Item(kStar)->BoundsRect());
-    PaintRecorder recorder(form->PaintBox_Card);
+    const TRect before = form->Page->CardToViewRect(Item(kStar)->BoundsRect());
+    PaintRecorder recorder(form->Page->PaintBox_Card);
     DragFrame(QPoint(40, 40), QPoint(60, 45), {}, 6);
     QApplication::processEvents();
-    const TRect after = form->CardToViewRect(Item(kStar)->BoundsRect());
+    const TRect after = form->Page->CardToViewRect(Item(kStar)->BoundsRect());
     ASSERT_NE(before, after);
 
     const QRect items =
@@ -532,18 +557,18 @@ TEST_F(CardEditor, DraggingRepaintsOnlyTheItemsOldAndNewAreas)
 // Pixel checks of the frame: its dashes invert what lies beneath.
 TEST_F(CardEditor, FrameOutlineInvertsTheCardBeneathIt)
 {
-    TMyCardShape* black = form->NewShapeItem();
+    TMyCardShape* black = AddNewShape(*form->Card);
     black->SetBounds(1000, 1000, 4000, 3000);
     black->SetBrush(TBrush{clBlack, bsSolid});
-    TMyCardShape* inner = form->NewShapeItem();
+    TMyCardShape* inner = AddNewShape(*form->Card);
     inner->SetBounds(2000, 2000, 1000, 1000);
     inner->SetPen(TPen{clBlack, psClear, 1});
 
     // Over the black fill the frame's dashes are white, with black gaps.
     ClickView(ViewPoint(2500, 2500));
-    ASSERT_EQ(form->Card->GetSelected(), inner);
+    ASSERT_EQ(form->Document->Selected(), inner);
     QApplication::processEvents();
-    QImage view = form->Panel_Card->grab().toImage();
+    QImage view = form->Page->Panel_Card->grab().toImage();
     const TRect f = FrameBounds();
     int white = 0, dark = 0;
     for (int y = f.Top; y <= f.Top + 2; ++y)
@@ -558,7 +583,7 @@ TEST_F(CardEditor, FrameOutlineInvertsTheCardBeneathIt)
     // Over white card space the dashes are black.
     ClickView(ViewPoint(850, 450));
     QApplication::processEvents();
-    view = form->Panel_Card->grab().toImage();
+    view = form->Page->Panel_Card->grab().toImage();
     const TRect s = FrameBounds();
     int inverted = 0;
     for (int y = s.Top + 2; y < s.Bottom - 2; ++y)
@@ -576,12 +601,12 @@ TEST_F(CardEditor, WholeDragIsOneStep)
     DragFrame(QPoint(200, 80), QPoint(-60, -40), {}, 8);
     const TRect after = item->BoundsRect();
     ASSERT_NE(after, before);
-    EXPECT_EQ(form->Editor->History().count(), 1);
+    EXPECT_EQ(form->Document->History().count(), 1);
     EXPECT_EQ(form->Action_EditUndo->text(), QStringLiteral("元に戻す: 項目の移動(&U)"));
     form->Action_EditUndo->trigger();
     EXPECT_EQ(item->BoundsRect(), before);
-    EXPECT_EQ(form->Card->GetSelected(), item);
-    EXPECT_EQ(FrameBounds(), form->FrameRectOf(*item));
+    EXPECT_EQ(form->Document->Selected(), item);
+    EXPECT_EQ(FrameBounds(), form->Page->FrameRectOf(*item));
     form->Action_EditRedo->trigger();
     EXPECT_EQ(item->BoundsRect(), after);
 
@@ -591,7 +616,7 @@ TEST_F(CardEditor, WholeDragIsOneStep)
     DragFrame(corner, QPoint(30, 20));
     EXPECT_EQ(form->Action_EditUndo->text(), QStringLiteral("元に戻す: 項目のサイズ変更(&U)"));
     DragFrame(QPoint(100, 60), QPoint(0, 0));
-    EXPECT_EQ(form->Editor->History().count(), 2);
+    EXPECT_EQ(form->Document->History().count(), 2);
 }
 
 TEST_F(CardEditor, ArrowKeysMoveTheSelectedItemOnTheGridAltOffIt)
@@ -617,33 +642,33 @@ TEST_F(CardEditor, ArrowKeysMoveTheSelectedItemOnTheGridAltOffIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.expected.X << ',' << c.expected.Y);
         const TPoint at{item->Left(), item->Top()};
-        QTest::keyClick(form->PaintBox_Card, c.key, c.modifiers);
+        QTest::keyClick(form->Page->PaintBox_Card, c.key, c.modifiers);
         EXPECT_EQ((TPoint{item->Left(), item->Top()}), c.expected);
         EXPECT_EQ(item->Width(), 5000);
         steps += at == c.expected ? 0 : 1;
-        EXPECT_EQ(form->Editor->History().count(), steps);
-        EXPECT_EQ(FrameBounds(), form->FrameRectOf(*item));
+        EXPECT_EQ(form->Document->History().count(), steps);
+        EXPECT_EQ(FrameBounds(), form->Page->FrameRectOf(*item));
     }
     // Shift+Up still zooms.
-    const int zoom = form->ZoomStep();
-    QTest::keyClick(form->PaintBox_Card, Qt::Key_Up, Qt::ShiftModifier);
-    EXPECT_EQ(form->ZoomStep(), zoom + 1);
-    EXPECT_EQ(form->Editor->History().count(), steps);
+    const int zoom = form->Page->ZoomStep();
+    QTest::keyClick(form->Page->PaintBox_Card, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(form->Page->ZoomStep(), zoom + 1);
+    EXPECT_EQ(form->Document->History().count(), steps);
 }
 
 TEST_F(CardEditor, TabAndShiftTabWalkThroughTheItems)
 {
-    QTest::keyClick(form->PaintBox_Card, Qt::Key_Tab);
-    EXPECT_EQ(form->Card->GetSelected(), Item(0));
+    QTest::keyClick(form->Page->PaintBox_Card, Qt::Key_Tab);
+    EXPECT_EQ(form->Document->Selected(), Item(0));
     EXPECT_TRUE(FrameShown());
-    QTest::keyClick(form->PaintBox_Card, Qt::Key_Tab);
-    EXPECT_EQ(form->Card->GetSelected(), Item(1));
-    QTest::keyClick(form->PaintBox_Card, Qt::Key_Backtab, Qt::ShiftModifier);
-    QTest::keyClick(form->PaintBox_Card, Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(form->Card->GetSelected(), Item(kStar));
-    QTest::keyClick(form->PaintBox_Card, Qt::Key_Tab);
-    EXPECT_EQ(form->Card->GetSelected(), Item(0));
-    EXPECT_EQ(FrameBounds(), form->FrameRectOf(*Item(0)));
+    QTest::keyClick(form->Page->PaintBox_Card, Qt::Key_Tab);
+    EXPECT_EQ(form->Document->Selected(), Item(1));
+    QTest::keyClick(form->Page->PaintBox_Card, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(form->Page->PaintBox_Card, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(form->Document->Selected(), Item(kStar));
+    QTest::keyClick(form->Page->PaintBox_Card, Qt::Key_Tab);
+    EXPECT_EQ(form->Document->Selected(), Item(0));
+    EXPECT_EQ(FrameBounds(), form->Page->FrameRectOf(*Item(0)));
 }
 
 TEST_F(CardEditor, DeleteKeyDeletesTheSelectedItemAfterTheQuestion)
@@ -653,15 +678,15 @@ TEST_F(CardEditor, DeleteKeyDeletesTheSelectedItemAfterTheQuestion)
     const Prompts::ScopedHooks hooks(answerYes);
     SelectRoundedRect();
     TMyCardItem* item = Item(kRoundedRect);
-    QTest::keyClick(form->PaintBox_Card, Qt::Key_Delete);
+    QTest::keyClick(form->Page->PaintBox_Card, Qt::Key_Delete);
     EXPECT_EQ(form->Card->IndexOf(item), -1);
     EXPECT_FALSE(FrameShown());
-    QTest::keyClick(form->PaintBox_Card, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(form->Page->PaintBox_Card, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(form->Card->ItemAt(0), item);
-    QTest::keyClick(form->PaintBox_Card, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(form->Page->PaintBox_Card, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(form->Card->IndexOf(item), -1);
-    QTest::keyClick(form->PaintBox_Card, Qt::Key_Z, Qt::ControlModifier);
-    QTest::keyClick(form->PaintBox_Card, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(form->Page->PaintBox_Card, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(form->Page->PaintBox_Card, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(form->Card->IndexOf(item), -1);
 }
 
@@ -672,7 +697,7 @@ TEST_F(CardEditor, CardKeysStayOffTheCalendarPage)
     const TRect before = Item(kRoundedRect)->BoundsRect();
     QTest::keyClick(form->ComboBox_Year, Qt::Key_Right);
     EXPECT_EQ(Item(kRoundedRect)->BoundsRect(), before);
-    EXPECT_EQ(form->Editor->History().count(), 0);
+    EXPECT_EQ(form->Document->History().count(), 0);
 }
 
 } // namespace

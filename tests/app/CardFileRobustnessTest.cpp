@@ -45,7 +45,7 @@ protected:
             EXPECT_EQ(ItemIdentities(*form->Card), items);
             EXPECT_EQ(DescribeCard(*form->Card), description);
         }
-        EXPECT_EQ(form->Card->GetSelected(), nullptr);
+        EXPECT_EQ(form->Document->Selected(), nullptr);
         return !refused;
     }
 

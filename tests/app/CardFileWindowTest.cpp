@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
@@ -30,12 +31,12 @@ protected:
     void SelectItem(int index)
     {
         TMyCardItem* item = Item(index);
-        item->OnClick(item);
-        ASSERT_EQ(form->Card->GetSelected(), item);
-        ASSERT_TRUE(form->PaintBox_Resizer->isVisible());
+        form->Page->SelectItem(item);
+        ASSERT_EQ(form->Document->Selected(), item);
+        ASSERT_TRUE(form->Page->PaintBox_Resizer->isVisible());
     }
 
-    bool FrameShown() const { return form->PaintBox_Resizer->isVisible(); }
+    bool FrameShown() const { return form->Page->PaintBox_Resizer->isVisible(); }
 
     QTemporaryDir dir;
     PromptRecorder user;
@@ -103,7 +104,7 @@ TEST_F(CardFileWindow, CancellingADialogDoesNothing)
     EXPECT_EQ(user.dialogsShown.size(), 2u);
     EXPECT_TRUE(user.messages.empty());
     EXPECT_EQ(ItemIdentities(*form->Card), items);
-    EXPECT_EQ(form->Card->GetSelected(), Item(4));
+    EXPECT_EQ(form->Document->Selected(), Item(4));
     EXPECT_TRUE(FrameShown());
     EXPECT_TRUE(form->OpenDialog_Data.InitialDir.isEmpty());
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
@@ -123,12 +124,14 @@ TEST_F(CardFileWindow, OpeningReplacesTheCardWithItemsThatTheEditorHandles)
     EXPECT_TRUE(user.messages.empty());
     EXPECT_TRUE(user.errors.isEmpty());
     EXPECT_EQ(DescribeCard(*form->Card), DescribeCard(saved));
-    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+    EXPECT_EQ(form->Document->Selected(), nullptr);
     EXPECT_FALSE(FrameShown());
 
     // The new items carry the window's handlers: a click selects, a change repaints.
     SelectItem(1);
-    EXPECT_TRUE(Item(0)->OnChange);
+    QSignalSpy changes(form->Document.get(), &CardDocument::itemChanged);
+    Item(0)->SetBounds(0, 0, 10, 10);
+    EXPECT_EQ(changes.count(), 1);
 }
 
 TEST_F(CardFileWindow, FailedOpenShowsTheMessageKeepsTheItemsAndClearsTheSelection)
@@ -148,7 +151,7 @@ TEST_F(CardFileWindow, FailedOpenShowsTheMessageKeepsTheItemsAndClearsTheSelecti
     EXPECT_TRUE(user.errors.isEmpty());
     EXPECT_EQ(ItemIdentities(*form->Card), items);
     EXPECT_EQ(DescribeCard(*form->Card), description);
-    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+    EXPECT_EQ(form->Document->Selected(), nullptr);
     EXPECT_FALSE(FrameShown());
 }
 
@@ -173,7 +176,7 @@ TEST_F(CardFileWindow, ErrorsOnTheWayAreReportedAndLeaveTheCardAsItWas)
         ASSERT_EQ(user.errors.size(), 1);
         EXPECT_EQ(ItemIdentities(*form->Card), items);
         EXPECT_EQ(DescribeCard(*form->Card), description);
-        EXPECT_EQ(form->Card->GetSelected(), nullptr);
+        EXPECT_EQ(form->Document->Selected(), nullptr);
         EXPECT_FALSE(FrameShown());
     }
     EXPECT_TRUE(user.errors[0].contains("missing.kcrd")) << user.errors[0].toStdString();

@@ -16,7 +16,7 @@ class CardView : public FormTest
 {
 protected:
     // The card view as it shows on the screen, frame and all.
-    QImage GrabView() const { return form->Panel_Card->grab().toImage(); }
+    QImage GrabView() const { return form->Page->Panel_Card->grab().toImage(); }
     // A card point's pixel in the view.
     static QPoint ViewPoint(int cx, int cy, QSize view)
     {

@@ -92,17 +92,18 @@ protected:
 
     void Select(TMyCardItem* item)
     {
-        item->OnClick(item);
-        ASSERT_EQ(form->Card->GetSelected(), item);
+        form->Page->SelectItem(item);
+        ASSERT_EQ(form->Document->Selected(), item);
     }
     TMyCardItem* Top() const { return Item(form->Card->Count() - 1); }
-    bool FrameShown() const { return form->PaintBox_Resizer->isVisible(); }
+    bool FrameShown() const { return form->Page->PaintBox_Resizer->isVisible(); }
     // The frame lies exactly over the item, without the extra pixel of a click.
     void ExpectFrameOver(const TMyCardItem& item) const
     {
         EXPECT_TRUE(FrameShown());
-        const TRect r = form->CardToViewRect(item.BoundsRect());
-        EXPECT_EQ(form->PaintBox_Resizer->geometry(), QRect(r.Left, r.Top, r.Width(), r.Height()));
+        const TRect r = form->Page->CardToViewRect(item.BoundsRect());
+        EXPECT_EQ(form->Page->PaintBox_Resizer->geometry(),
+                  QRect(r.Left, r.Top, r.Width(), r.Height()));
     }
     QString WriteFile(const QString& name, const QByteArray& bytes)
     {
@@ -135,7 +136,7 @@ TEST_F(ItemCommands, AddLabelWithThePresetText)
     EXPECT_EQ(label->BoundsRect(), Rect(0, 0, 1200, 300));
     EXPECT_EQ(label->Alignment(), taLeftJustify);
     EXPECT_EQ(label->Layout(), tlCenter);
-    EXPECT_EQ(form->Card->GetSelected(), label);
+    EXPECT_EQ(form->Document->Selected(), label);
     ExpectFrameOver(*label);
 }
 
@@ -174,7 +175,7 @@ TEST_F(ItemCommands, AddShapeGivesASelectedEllipse)
     EXPECT_EQ(shape->BoundsRect(), Rect(0, 0, 1000, 1000));
     EXPECT_EQ(shape->Pen, TPen{});
     EXPECT_EQ(shape->Brush.Style, bsClear);
-    EXPECT_EQ(form->Card->GetSelected(), shape);
+    EXPECT_EQ(form->Document->Selected(), shape);
     ExpectFrameOver(*shape);
 }
 
@@ -196,7 +197,7 @@ TEST_F(ItemCommands, AddImageLoadsThePictureIntoANewSelectedItem)
     EXPECT_EQ(image->Picture.Width(), 30);
     EXPECT_EQ(image->Picture.Format(), "png");
     EXPECT_EQ(image->BoundsRect(), Rect(0, 0, 1000, 1000));
-    EXPECT_EQ(form->Card->GetSelected(), image);
+    EXPECT_EQ(form->Document->Selected(), image);
     ExpectFrameOver(*image);
 }
 
@@ -226,7 +227,7 @@ TEST_F(ItemCommands, AddImageOfAnUnreadableFileKeepsTheEmptyItemSelected)
         auto* image = dynamic_cast<TMyCardImage*>(Top());
         ASSERT_NE(image, nullptr);
         EXPECT_TRUE(image->Picture.Empty());
-        EXPECT_EQ(form->Card->GetSelected(), image);
+        EXPECT_EQ(form->Document->Selected(), image);
         ExpectFrameOver(*image);
     }
 }
@@ -349,7 +350,7 @@ TEST_F(ItemCommands, LabelDialogOkWithAnEmptiedTextDeletesTheLabel)
     EXPECT_EQ(user.messages[0].icon, Prompts::Icon::Warning);
     EXPECT_EQ(user.messages[1].text, QStringLiteral("ラベルを削除しました"));
     EXPECT_EQ(form->Card->Count(), count - 1);
-    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+    EXPECT_EQ(form->Document->Selected(), nullptr);
     EXPECT_FALSE(FrameShown());
 }
 
@@ -415,7 +416,7 @@ TEST_F(ItemCommands, DeleteAsksWithTheClassNameAndNoKeepsTheItem)
     EXPECT_EQ(question.icon, Prompts::Icon::Question);
     EXPECT_EQ(question.defaultButton, Prompts::Answer::No);
     EXPECT_EQ(form->Card->Count(), count);
-    EXPECT_EQ(form->Card->GetSelected(), shape);
+    EXPECT_EQ(form->Document->Selected(), shape);
     EXPECT_TRUE(FrameShown());
 
     user.messageAnswer = Prompts::Answer::Yes;
@@ -423,7 +424,7 @@ TEST_F(ItemCommands, DeleteAsksWithTheClassNameAndNoKeepsTheItem)
     form->Action_EditDeleteItem->trigger();
     EXPECT_EQ(user.messages.back().caption, "TMyCardImage");
     EXPECT_EQ(form->Card->Count(), count - 1);
-    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+    EXPECT_EQ(form->Document->Selected(), nullptr);
     EXPECT_FALSE(FrameShown());
 }
 
@@ -451,13 +452,13 @@ TEST_F(ItemCommands, BringToFrontAndSendToBackChangeTheStackingOrder)
     EXPECT_EQ(Top(), bottom);
     form->Action_EditSendToBack->trigger();
     EXPECT_EQ(Item(0), bottom);
-    EXPECT_EQ(form->Card->GetSelected(), bottom);
+    EXPECT_EQ(form->Document->Selected(), bottom);
 }
 
 TEST_F(ItemCommands, ContextMenuShowsTheEntriesThatFitTheSelection)
 {
     auto visible = [&] {
-        form->PopupMenu_Card->popup(form->Panel_Card->mapToGlobal(QPoint(5, 5)));
+        form->PopupMenu_Card->popup(form->Page->Panel_Card->mapToGlobal(QPoint(5, 5)));
         std::vector<bool> shown;
         for (QAction* entry : {form->MenuItem_EditLabel, form->MenuItem_EditPicture,
                                form->MenuItem_EditShape, form->MenuItem_AfterProperty,
@@ -473,7 +474,7 @@ TEST_F(ItemCommands, ContextMenuShowsTheEntriesThatFitTheSelection)
     EXPECT_EQ(visible(), (std::vector<bool>{true, false, false, true, true, true, true, true}));
     Select(Item(3)); // a picture
     EXPECT_EQ(visible(), (std::vector<bool>{false, true, false, true, true, true, true, true}));
-    form->Card->SetSelected(nullptr);
+    form->Document->Select(nullptr);
     EXPECT_EQ(visible(), std::vector<bool>(8, false));
     EXPECT_TRUE(form->Action_FileOpen->isEnabled());
     EXPECT_TRUE(form->Action_FileSave->isEnabled());
@@ -493,9 +494,9 @@ TEST_F(ItemCommands, DoubleClickOnTheFrameOpensThePropertyDialogOfTheItem)
             opened = true;
             dialog->reject();
         });
-        const QPoint centre = form->PaintBox_Resizer->rect().center();
-        QTest::mouseDClick(form->PaintBox_Resizer, Qt::LeftButton, {}, centre);
-        EXPECT_TRUE(opened);
+        const QPoint centre = form->Page->PaintBox_Resizer->rect().center();
+        QTest::mouseDClick(form->Page->PaintBox_Resizer, Qt::LeftButton, {}, centre);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, 5000));
     }
 }
 
@@ -568,11 +569,11 @@ TEST_F(ItemCommands, EveryChangeIsOneStepThatUndoAndRedoTakeBackAndMakeAgain)
         if (c.select >= 0)
             Select(Item(c.select));
         const QByteArray before = CardBytes(*form->Card, dir);
-        const int steps = form->Editor->History().count();
+        const int steps = form->Document->History().count();
         c.command();
         const QByteArray after = CardBytes(*form->Card, dir);
         ASSERT_NE(after, before);
-        EXPECT_EQ(form->Editor->History().count(), steps + 1);
+        EXPECT_EQ(form->Document->History().count(), steps + 1);
         EXPECT_EQ(form->Action_EditUndo->text(), QStringLiteral("元に戻す: %1(&U)").arg(c.step));
         EXPECT_TRUE(form->Action_EditUndo->isEnabled());
         EXPECT_FALSE(form->Action_EditRedo->isEnabled());
@@ -603,7 +604,7 @@ TEST_F(ItemCommands, CancelledDialogsAndRefusedDeletionLeaveNoStep)
     // Bringing the top item to the front changes nothing.
     Select(Item(9));
     form->Action_EditBringToFront->trigger();
-    EXPECT_EQ(form->Editor->History().count(), 0);
+    EXPECT_EQ(form->Document->History().count(), 0);
     EXPECT_FALSE(form->Action_EditUndo->isEnabled());
     EXPECT_EQ(form->Action_EditUndo->text(), QStringLiteral("元に戻す(&U)"));
 }
@@ -624,7 +625,7 @@ TEST_F(ItemCommands, LabelEmptiedInItsDialogComesBackAsItWasBeforeTheDialog)
     EXPECT_EQ(form->Card->ItemAt(1), label);
     EXPECT_EQ(label->Caption(), caption);
     // The step's item is selected again, with the frame over it.
-    EXPECT_EQ(form->Card->GetSelected(), label);
+    EXPECT_EQ(form->Document->Selected(), label);
     EXPECT_TRUE(FrameShown());
 }
 

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -30,16 +31,16 @@ TEST_F(FormTest, StartsOnTheCalendarPageWithTheSampleCardAtStepTen)
     EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet_Calendar);
     EXPECT_EQ(form->PageControl1->tabText(0), Str("カレンダー"));
     EXPECT_EQ(form->PageControl1->tabText(1), Str("名刺"));
-    EXPECT_EQ(form->ZoomStep(), 10);
+    EXPECT_EQ(form->Page->ZoomStep(), 10);
     EXPECT_EQ(form->StatusBar1->SimpleText(), "Zoom: 200.0 %, (10)");
-    EXPECT_EQ(form->PaintBox_Card->size(), QSize(688, 416));
-    EXPECT_EQ(form->Panel_Card->ClientSize(), QSize(688, 416));
-    EXPECT_EQ(form->Panel1->ClientSize(), QSize(692, 420));
-    EXPECT_EQ(form->Panel1->pos(), QPoint(8, 8));
-    EXPECT_EQ(form->Panel_Card->pos(), QPoint(2, 2));
-    EXPECT_FALSE(form->PaintBox_Resizer->isVisibleTo(form.get()));
-    EXPECT_EQ(form->DragMode(), TDragMode::dmNone);
-    EXPECT_EQ(form->Card->GetSelected(), nullptr);
+    EXPECT_EQ(form->Page->PaintBox_Card->size(), QSize(688, 416));
+    EXPECT_EQ(form->Page->Panel_Card->ClientSize(), QSize(688, 416));
+    EXPECT_EQ(form->Page->Panel1->ClientSize(), QSize(692, 420));
+    EXPECT_EQ(form->Page->Panel1->pos(), QPoint(8, 8));
+    EXPECT_EQ(form->Page->Panel_Card->pos(), QPoint(2, 2));
+    EXPECT_FALSE(form->Page->PaintBox_Resizer->isVisibleTo(form.get()));
+    EXPECT_EQ(form->Page->DragMode(), TDragMode::dmNone);
+    EXPECT_EQ(form->Document->Selected(), nullptr);
     EXPECT_EQ(form->Card->Count(), 10);
 }
 
@@ -164,11 +165,11 @@ TEST_P(ZoomTable, SetsTheViewSizeAndTheZoomText)
 {
     const ZoomCase& c = GetParam();
     form = std::make_unique<TForm1>(Environment(QDate(2025, 2, 15), c.dpi));
-    form->SetZoom(c.step);
+    form->Page->SetZoom(c.step);
     EXPECT_EQ(form->StatusBar1->SimpleText(), c.text);
-    EXPECT_EQ(form->PaintBox_Card->size(), c.view);
-    EXPECT_EQ(form->Panel_Card->ClientSize(), c.view);
-    EXPECT_EQ(form->Panel1->ClientSize(), c.view + QSize(4, 4));
+    EXPECT_EQ(form->Page->PaintBox_Card->size(), c.view);
+    EXPECT_EQ(form->Page->Panel_Card->ClientSize(), c.view);
+    EXPECT_EQ(form->Page->Panel1->ClientSize(), c.view + QSize(4, 4));
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, ZoomTable,
@@ -183,10 +184,10 @@ INSTANTIATE_TEST_SUITE_P(Steps, ZoomTable,
 
 TEST_F(FormTest, SetZoomClampsTheStepItKeeps)
 {
-    form->SetZoom(40);
-    EXPECT_EQ(form->ZoomStep(), 30);
-    form->SetZoom(-9);
-    EXPECT_EQ(form->ZoomStep(), -5);
+    form->Page->SetZoom(40);
+    EXPECT_EQ(form->Page->ZoomStep(), 30);
+    form->Page->SetZoom(-9);
+    EXPECT_EQ(form->Page->ZoomStep(), -5);
 }
 
 struct YearListCase
@@ -355,18 +356,18 @@ TEST_F(FormTest, MenusListTheirEntriesInOrderWithCaptionsAndShortcuts)
     EXPECT_EQ(Entries(form->PopupMenu_Calendar),
               (std::vector<std::string>{"MenuItem_CalendarExport:EMFにエクスポート(&E)",
                                         "MenuItem_CalendarPrint:印刷(&P)\tCtrl+P"}));
-    EXPECT_EQ(form->Panel_Card->PopupMenu, form->PopupMenu_Card);
+    EXPECT_EQ(form->Page->Panel_Card->PopupMenu, form->PopupMenu_Card);
 }
 
 TEST_F(FormTest, MenuEntryRunsItsActionAndFollowsItsEnabledState)
 {
     ShowCardPage();
     form->MenuItem16->trigger();
-    EXPECT_EQ(form->ZoomStep(), 11);
+    EXPECT_EQ(form->Page->ZoomStep(), 11);
     form->Action_ViewZoomUp->setEnabled(false);
     EXPECT_FALSE(form->MenuItem16->isEnabled());
     form->MenuItem16->trigger();
-    EXPECT_EQ(form->ZoomStep(), 11);
+    EXPECT_EQ(form->Page->ZoomStep(), 11);
 }
 
 TEST_F(FormTest, FileMenuEnablesOpenAndSaveOnlyOnTheCardPage)
@@ -398,7 +399,7 @@ TEST_F(FormTest, OpeningTheFileMenuFromTheMenuBarRunsItsClickHandler)
 
 TEST_F(FormTest, NewItemsHaveTheirDefaultsOnTopOfTheCardAndRepaintWhenChanged)
 {
-    TMyCardLabel* label = form->NewLabelItem();
+    TMyCardLabel* label = AddNewLabel(*form->Card);
     EXPECT_EQ(form->Card->ItemAt(10), label);
     EXPECT_EQ(label->BoundsRect(), (TRect{0, 0, 1200, 300}));
     EXPECT_EQ(label->ItemName, "Label Name");
@@ -406,22 +407,23 @@ TEST_F(FormTest, NewItemsHaveTheirDefaultsOnTopOfTheCardAndRepaintWhenChanged)
     EXPECT_EQ(label->Alignment(), taLeftJustify);
     EXPECT_EQ(label->Layout(), tlCenter);
 
-    TMyCardImage* image = form->NewImageItem();
+    TMyCardImage* image = AddNewImage(*form->Card);
     EXPECT_EQ(image->BoundsRect(), (TRect{0, 0, 1000, 1000}));
     EXPECT_EQ(image->ItemName, "Image Name");
     EXPECT_TRUE(image->Picture.Empty());
 
-    TMyCardShape* shape = form->NewShapeItem();
+    TMyCardShape* shape = AddNewShape(*form->Card);
     EXPECT_EQ(form->Card->ItemAt(12), shape);
     EXPECT_EQ(shape->BoundsRect(), (TRect{0, 0, 1000, 1000}));
     EXPECT_EQ(shape->ItemName, "Shape Name");
     EXPECT_EQ(shape->Shape(), 0);
-    EXPECT_EQ(form->Card->GetSelected(), nullptr);
-    EXPECT_FALSE(form->PaintBox_Resizer->isVisible());
+    EXPECT_EQ(form->Document->Selected(), nullptr);
+    EXPECT_FALSE(form->Page->PaintBox_Resizer->isVisible());
 
-    // Every handler is bound.
-    EXPECT_TRUE(shape->OnChange && shape->OnClick && shape->OnDblClick && shape->OnMouseDown &&
-                shape->OnMouseMove && shape->OnMouseUp);
+    // A change of the new item reaches the window.
+    QSignalSpy changes(form->Document.get(), &CardDocument::itemChanged);
+    shape->SetShape(3);
+    EXPECT_EQ(changes.count(), 1);
 }
 
 TEST_F(FormTest, ExitEndsTheEventLoop)

@@ -27,7 +27,7 @@ TEST_F(Shortcuts, PageKeysSwitchPagesFromEitherPageAndBeatTheComboBox)
     const int year = form->ComboBox_Year->currentIndex();
     PressIn(form->ComboBox_Year, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet_Card);
-    PressIn(form->ScrollBox1, Qt::Key_Tab, Qt::ControlModifier);
+    PressIn(form->Page->ScrollBox1, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet_Calendar);
     PressIn(form->ComboBox_Lang, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet_Card);
@@ -42,16 +42,16 @@ TEST_F(Shortcuts, ZoomKeysWorkOnTheCardPageOnly)
     const int year = form->ComboBox_Year->currentIndex();
     PressIn(form->ComboBox_Year, Qt::Key_Down, Qt::ShiftModifier);
     PressIn(form->ComboBox_Year, Qt::Key_Up, Qt::ShiftModifier);
-    EXPECT_EQ(form->ZoomStep(), 10);
+    EXPECT_EQ(form->Page->ZoomStep(), 10);
     EXPECT_EQ(form->StatusBar1->SimpleText(), "Zoom: 200.0 %, (10)");
     EXPECT_EQ(form->ComboBox_Year->currentIndex(), year); // the combo box saw no key
 
     ShowCardPage();
     PressIn(form->PageControl1, Qt::Key_Up, Qt::ShiftModifier);
-    EXPECT_EQ(form->ZoomStep(), 11);
-    PressIn(form->ScrollBox1, Qt::Key_Down, Qt::ShiftModifier);
-    PressIn(form->ScrollBox1, Qt::Key_Down, Qt::ShiftModifier);
-    EXPECT_EQ(form->ZoomStep(), 9);
+    EXPECT_EQ(form->Page->ZoomStep(), 11);
+    PressIn(form->Page->ScrollBox1, Qt::Key_Down, Qt::ShiftModifier);
+    PressIn(form->Page->ScrollBox1, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(form->Page->ZoomStep(), 9);
     EXPECT_EQ(form->StatusBar1->SimpleText(), "Zoom: 186.6 %, (9)");
 }
 
@@ -74,7 +74,7 @@ TEST_F(Shortcuts, PrintKeyRunsThePrintCommandFromEitherPage)
     QSignalSpy printed(form->Action_FilePrint, &QAction::triggered);
     PressIn(form->ComboBox_Lang, Qt::Key_P, Qt::ControlModifier);
     ShowCardPage();
-    PressIn(form->ScrollBox1, Qt::Key_P, Qt::ControlModifier);
+    PressIn(form->Page->ScrollBox1, Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(printed.count(), 2);
     EXPECT_EQ(printDialogs, 1);
     EXPECT_EQ(previews, 1);

@@ -138,7 +138,7 @@ TEST(CardClipboard, ItemsAreACardFileOfTheirOwn)
     const std::string copied = dir.filePath("copied.kcrd").toStdString();
     WriteFileBytes(copied, bytes);
     TMyCard opened;
-    ASSERT_TRUE(LoadCardFromFile(opened, copied, PlainItemFactory(opened)));
+    ASSERT_TRUE(LoadCardFromFile(opened, copied));
     EXPECT_EQ(DescribeCard(opened), DescribeCard(card));
 }
 

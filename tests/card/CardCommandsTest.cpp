@@ -1,4 +1,5 @@
 #include "card/CardCommands.h"
+#include "card/CardDocument.h"
 #include "card/CardFile.h"
 #include "card/SampleCard.h"
 #include "support/CardFileTestHelpers.h"
@@ -250,7 +251,7 @@ void CardCommandsTest::RandomEditsEndAsTheSurvivingEditsReplayed(int kinds)
     for (int run = 0; run < 100; ++run) {
         SCOPED_TRACE(run);
         TMyCard card;
-        BuildSampleCard(PlainItemFactory(card));
+        BuildSampleCard(card);
         QUndoStack history;
         std::vector<Edit> edits; // in the history's order; the first index() survive
         const int actions = std::uniform_int_distribution<int>(1, 40)(random);
@@ -270,7 +271,7 @@ void CardCommandsTest::RandomEditsEndAsTheSurvivingEditsReplayed(int kinds)
         edits.resize(history.index());
 
         TMyCard replayed;
-        BuildSampleCard(PlainItemFactory(replayed));
+        BuildSampleCard(replayed);
         for (const Edit& e : edits)
             Make(replayed, e, nullptr);
         ASSERT_EQ(DescribeCard(card), DescribeCard(replayed));
@@ -291,7 +292,7 @@ TEST_F(CardCommandsTest, RandomEditsOfSeveralItemsUndosAndRedosEndAsTheSurviving
 TEST_F(CardCommandsTest, UndoingEverythingGivesTheFirstCardByteForByte)
 {
     TMyCard card;
-    BuildSampleCard(PlainItemFactory(card));
+    BuildSampleCard(card);
     const QByteArray original = SavedBytes(card, "original.kcrd");
     std::mt19937 random(7);
     QUndoStack history;
@@ -310,14 +311,15 @@ TEST_F(CardCommandsTest, UndoingEverythingGivesTheFirstCardByteForByte)
 TEST_F(CardCommandsTest, DeletedItemComesBackAsTheSameObjectAtItsPlace)
 {
     TMyCard card;
-    BuildSampleCard(PlainItemFactory(card));
+    BuildSampleCard(card);
     TMyCardItem* item = card.ItemAt(3);
-    card.SetSelected(item);
+    CardDocument document(card);
+    document.Select(item);
     QUndoStack history;
     history.push(new ItemPresenceCommand(card, item, false, "delete"));
     EXPECT_EQ(card.Count(), 9);
     EXPECT_EQ(card.IndexOf(item), -1);
-    EXPECT_EQ(card.GetSelected(), nullptr);
+    EXPECT_EQ(document.Selected(), nullptr);
     history.undo();
     EXPECT_EQ(card.ItemAt(3), item);
     history.redo();
@@ -471,7 +473,7 @@ TEST_F(CardCommandsTest, DragThatEndsWhereItBeganLeavesNoStep)
 TEST_F(CardCommandsTest, SeveralDeletedItemsComeBackInTheirPlacesInOneStep)
 {
     TMyCard card;
-    BuildSampleCard(PlainItemFactory(card));
+    BuildSampleCard(card);
     const auto identities = ItemIdentities(card);
     const QByteArray original = SavedBytes(card, "original.kcrd");
     // Listed out of order and one twice: each is taken once and put back at its index.

@@ -1,5 +1,6 @@
 #include "support/CardFileTestHelpers.h"
 
+#include "card/CardDocument.h"
 #include "card/SampleCard.h"
 #include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
@@ -36,7 +37,7 @@ protected:
     std::unique_ptr<TMyCard> Open(const char* name)
     {
         auto loaded = std::make_unique<TMyCard>();
-        EXPECT_TRUE(LoadCardFromFile(*loaded, Path(name), PlainItemFactory(*loaded)));
+        EXPECT_TRUE(LoadCardFromFile(*loaded, Path(name)));
         return loaded;
     }
 
@@ -61,7 +62,7 @@ std::vector<std::string> Without(std::vector<std::string> lines, const std::stri
 TEST_F(CardFileTest, SampleCardSavedOpenedAndSavedAgainGivesTheSameFile)
 {
     TMyCard sample;
-    BuildSampleCard(PlainItemFactory(sample));
+    BuildSampleCard(sample);
     const std::unique_ptr<TMyCard> loaded = SaveAndOpen(sample, "first.kcrd");
     ASSERT_TRUE(SaveCardToFile(*loaded, Path("second.kcrd")));
     EXPECT_EQ(FileBytes(Path("first.kcrd")), FileBytes(Path("second.kcrd")));
@@ -368,8 +369,8 @@ TEST_F(CardFileTest, EmptyCardIsAValidFile)
     EXPECT_EQ(ReadContainer(Path("empty.kcrd"))->Count(), 0);
 
     TMyCard card;
-    BuildSampleCard(PlainItemFactory(card));
-    EXPECT_TRUE(LoadCardFromFile(card, Path("empty.kcrd"), PlainItemFactory(card)));
+    BuildSampleCard(card);
+    EXPECT_TRUE(LoadCardFromFile(card, Path("empty.kcrd")));
     EXPECT_EQ(card.Count(), 0);
 }
 
@@ -378,8 +379,8 @@ struct CardBefore
 {
     CardBefore()
     {
-        BuildSampleCard(PlainItemFactory(card));
-        card.SetSelected(card.ItemAt(2));
+        BuildSampleCard(card);
+        document.Select(card.ItemAt(2));
         items = ItemIdentities(card);
         description = DescribeCard(card);
     }
@@ -387,10 +388,11 @@ struct CardBefore
     {
         EXPECT_EQ(ItemIdentities(card), items);
         EXPECT_EQ(DescribeCard(card), description);
-        EXPECT_EQ(card.GetSelected(), nullptr);
+        EXPECT_EQ(document.Selected(), nullptr);
     }
 
     TMyCard card;
+    CardDocument document{card};
     std::vector<const TMyCardItem*> items;
     std::vector<std::string> description;
 };
@@ -399,7 +401,7 @@ TEST_F(CardFileTest, FileThatIsNotACardFileLeavesTheItemsAndClearsTheSelection)
 {
     WriteFileBytes(Path("text.kcrd"), "KWBD is not enough for a card file");
     CardBefore before;
-    EXPECT_FALSE(LoadCardFromFile(before.card, Path("text.kcrd"), PlainItemFactory(before.card)));
+    EXPECT_FALSE(before.document.Open(Path("text.kcrd")));
     before.ExpectUnchangedAndDeselected();
 }
 
@@ -413,30 +415,14 @@ TEST_F(CardFileTest, ErrorOnTheWayLeavesTheItemsAsTheyWereAndClearsTheSelection)
     WriteCardFile(Path("damaged.kcrd"), damagedPicture);
     {
         CardBefore before;
-        EXPECT_THROW(
-            LoadCardFromFile(before.card, Path("damaged.kcrd"), PlainItemFactory(before.card)),
-            PlatformError);
+        EXPECT_THROW(before.document.Open(Path("damaged.kcrd")), PlatformError);
         before.ExpectUnchangedAndDeselected();
     }
     {
         CardBefore before;
-        EXPECT_THROW(
-            LoadCardFromFile(before.card, Path("missing.kcrd"), PlainItemFactory(before.card)),
-            DataStreamError);
+        EXPECT_THROW(before.document.Open(Path("missing.kcrd")), DataStreamError);
         before.ExpectUnchangedAndDeselected();
     }
-}
-
-TEST_F(CardFileTest, FactoryThatDoesNotAppendToTheCardIsRefusedWithoutHarm)
-{
-    TMyCard sample;
-    BuildSampleCard(PlainItemFactory(sample));
-    ASSERT_TRUE(SaveCardToFile(sample, Path("sample.kcrd")));
-    CardBefore before;
-    TMyCard elsewhere;
-    EXPECT_THROW(LoadCardFromFile(before.card, Path("sample.kcrd"), PlainItemFactory(elsewhere)),
-                 std::logic_error);
-    before.ExpectUnchangedAndDeselected();
 }
 
 TEST_F(CardFileTest, SaveThatFailsToWriteLeavesThePreviousFile)
@@ -447,7 +433,7 @@ TEST_F(CardFileTest, SaveThatFailsToWriteLeavesThePreviousFile)
     const QByteArray previous = FileBytes(Path("card.kcrd"));
 
     TMyCard sample; // larger than the limit, through its picture
-    BuildSampleCard(PlainItemFactory(sample));
+    BuildSampleCard(sample);
     {
         const FileSizeLimit limit(4096);
         EXPECT_THROW(SaveCardToFile(sample, Path("card.kcrd")), DataStreamError);

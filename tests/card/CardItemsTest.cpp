@@ -14,10 +14,10 @@ struct ChangeCounter
     int count = 0;
     void bind(TMyCardItem& item)
     {
-        item.OnChange = [this, &item](TMyCardItem* sender) {
+        item.SetChangeHook([this, &item](TMyCardItem* sender) {
             EXPECT_EQ(sender, &item);
             ++count;
-        };
+        });
     }
 };
 

@@ -127,32 +127,6 @@ TEST(Card, Reordering)
     EXPECT_EQ(order(card), (Order{c, b, a}));
 }
 
-TEST(Card, SelectionOnlyNamesItemsOfTheCard)
-{
-    TMyCard card;
-    TMyCardItem* a = card.Add<TMyCardShape>();
-    TMyCardItem* b = card.Add<TMyCardShape>();
-    EXPECT_EQ(card.GetSelected(), nullptr);
-    card.SetSelected(a);
-    EXPECT_EQ(card.GetSelected(), a);
-    card.Remove(a);
-    EXPECT_EQ(card.GetSelected(), nullptr);
-    // a new item (which may reuse the freed memory) is not selected by accident
-    card.Add<TMyCardShape>();
-    card.Add<TMyCardShape>();
-    EXPECT_EQ(card.GetSelected(), nullptr);
-
-    card.SetSelected(b);
-    card.Clear();
-    EXPECT_EQ(card.GetSelected(), nullptr);
-
-    TMyCardShape stranger;
-    card.SetSelected(&stranger);
-    EXPECT_EQ(card.GetSelected(), nullptr);
-    card.SetSelected(nullptr);
-    EXPECT_EQ(card.GetSelected(), nullptr);
-}
-
 TEST(Card, PaintDrawsEachItemAtItsPlaceInListOrder)
 {
     TMyCard card;

@@ -15,7 +15,7 @@ using namespace cardfile_test;
 std::unique_ptr<TMyCard> OpenCard(const std::string& fileName)
 {
     auto card = std::make_unique<TMyCard>();
-    EXPECT_TRUE(LoadCardFromFile(*card, fileName, PlainItemFactory(*card))) << fileName;
+    EXPECT_TRUE(LoadCardFromFile(*card, fileName)) << fileName;
     return card;
 }
 

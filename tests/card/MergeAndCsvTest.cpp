@@ -121,7 +121,7 @@ TEST(QrCode, KeepsItsTextWhenANewOneDoesNotFitAtTheLevel)
 {
     TMyCardQrCode code;
     int changes = 0;
-    code.OnChange = [&](TMyCardItem*) { ++changes; };
+    code.SetChangeHook([&](TMyCardItem*) { ++changes; });
     ASSERT_TRUE(code.SetCode("https://www.example.jp/", QrLevel::M));
     EXPECT_EQ(changes, 1);
     // Version 40 at H holds 1,852 bytes; 3,000 do not fit.

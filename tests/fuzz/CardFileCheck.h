@@ -16,7 +16,7 @@ inline void LoadAndDrawCardFile(const std::string& fileName)
     TMyCard card;
     bool loaded = false;
     try {
-        loaded = LoadCardFromFile(card, fileName, PlainItemFactory(card));
+        loaded = LoadCardFromFile(card, fileName);
     } catch (const PlatformError&) {
         return; // a picture no reader understands: the user is told
     } catch (const DataStreamError&) {

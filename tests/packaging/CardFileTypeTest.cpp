@@ -70,7 +70,7 @@ TEST_F(CardFileType, KnownByItsLeadingBytes)
     TMyCard empty;
     ASSERT_TRUE(SaveCardToFile(empty, dir.filePath("empty").toStdString()));
     TMyCard sample;
-    BuildSampleCard(PlainItemFactory(sample));
+    BuildSampleCard(sample);
     ASSERT_TRUE(SaveCardToFile(sample, dir.filePath("sample.bin").toStdString()));
     for (const char* name : {"empty", "sample.bin"}) {
         SCOPED_TRACE(name);

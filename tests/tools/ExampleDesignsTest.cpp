@@ -126,7 +126,7 @@ TEST_P(ExampleDesigns, FileHoldsTheDesignAndOpensAgainIdentical)
 
     // Opened and saved again, the file is the same to the byte.
     TMyCard opened;
-    ASSERT_TRUE(LoadCardFromFile(opened, example, PlainItemFactory(opened)));
+    ASSERT_TRUE(LoadCardFromFile(opened, example));
     const std::string again = dir.filePath("again.kcrd").toStdString();
     ASSERT_TRUE(SaveCardToFile(opened, again));
     EXPECT_EQ(Contents(again), Contents(example));
@@ -158,8 +158,9 @@ TEST(QrCodeCardFile, ReadersWithoutQrCodesSkipThemAndKeepTheRest)
     ASSERT_TRUE(SaveCardToFile(withCodes, file));
 
     TMyCard older;
-    CardItemFactory threeClasses = PlainItemFactory(older);
-    threeClasses.newQrCode = nullptr;
+    const CardItemClasses threeClasses = [](const std::string& name) {
+        return name != "TMyCardQrCode";
+    };
     ASSERT_TRUE(LoadCardFromFile(older, file, threeClasses));
     EXPECT_EQ(older.Count(), withCodes.Count() - 2);
 

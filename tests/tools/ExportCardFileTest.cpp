@@ -44,7 +44,7 @@ protected:
 TEST_F(ExportCardFile, SavedSampleCardExportsTheSampleSheet)
 {
     TMyCard sample;
-    BuildSampleCard(PlainItemFactory(sample));
+    BuildSampleCard(sample);
     ASSERT_TRUE(SaveCardToFile(sample, Path("sample.kcrd").toStdString()));
 
     const Outcome fromFile = ExportCard({Path("sample.kcrd"), Path("from-file.emf")});
@@ -94,7 +94,7 @@ TEST_F(ExportCardFile, FolderGivenAsTheCardFileIsReportedAsAFolder)
 TEST_F(ExportCardFile, CardFileOutputIsTheCardAsTheProgramSavesIt)
 {
     TMyCard sample;
-    BuildSampleCard(PlainItemFactory(sample));
+    BuildSampleCard(sample);
     ASSERT_TRUE(SaveCardToFile(sample, Path("sample.kcrd").toStdString()));
     const QByteArray saved = Contents(Path("sample.kcrd"));
 

@@ -86,7 +86,7 @@ TEST_F(RoundTrip, SampleSheetCardsAndPicturesInTheOtherReader)
     const auto& [own, other] = *pages;
 
     TMyCard sample;
-    BuildSampleCard(PlainItemFactory(sample));
+    BuildSampleCard(sample);
     std::optional<TRect> picture;
     for (int i = 0; i < sample.Count(); ++i)
         if (dynamic_cast<TMyCardImage*>(sample.ItemAt(i)))

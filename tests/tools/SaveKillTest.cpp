@@ -101,7 +101,7 @@ TEST_F(SaveKill, KilledSavesLeaveTheOldOrTheNewFileAndNoTemporaryFileOutlivesThe
     SaveBigCard(Path("big.kcrd"));
     // The old card: the big one without its label.
     TMyCard old;
-    ASSERT_TRUE(LoadCardFromFile(old, Path("big.kcrd").toStdString(), PlainItemFactory(old)));
+    ASSERT_TRUE(LoadCardFromFile(old, Path("big.kcrd").toStdString()));
     old.Remove(old.ItemAt(1));
     ASSERT_TRUE(SaveCardToFile(old, Path("existing.kcrd").toStdString()));
     const QByteArray oldBytes = Contents(Path("existing.kcrd"));

@@ -7,25 +7,36 @@
 #include <QUndoStack>
 
 #include <optional>
+#include <string>
+#include <vector>
 
-// The editing of the card on the card page: the selection, the changes as undo
-// steps, the history and whether the card differs from what was last saved or
-// opened. It knows no widget; the window shows what it reports (the frame over the
-// selection, the repainted view, the modified mark).
-class CardEditor : public QObject
+// The editing state of a card: the selection, the changes as undo steps, the
+// history and whether the card differs from what was last saved or opened. It is
+// the only owner of the selection and knows no widget; a view shows what it
+// reports (the frame over the selection, the repainted card, the modified mark).
+class CardDocument : public QObject
 {
     Q_OBJECT
 public:
-    explicit CardEditor(TMyCard& card, QObject* parent = nullptr);
-    ~CardEditor() override;
+    // Observes the card for as long as the document lives.
+    explicit CardDocument(TMyCard& card, QObject* parent = nullptr);
+    ~CardDocument() override;
 
     TMyCard& Card() const { return card_; }
     QUndoStack& History() { return history_; }
 
-    // ---- Selection ----------------------------------------------------------------
-    TMyCardItem* Selected() const { return card_.GetSelected(); }
-    // Selects the item (nullptr: none) and reports it.
+    // ---- Selection: a set of the card's items --------------------------------------
+    // The selected items in the order they were selected; an item leaving the
+    // card leaves the selection.
+    const std::vector<TMyCardItem*>& Selection() const { return selection_; }
+    bool IsSelected(const TMyCardItem* item) const;
+    // The one selected item; nullptr when none or several are selected.
+    TMyCardItem* Selected() const;
+    // Selects just this item (nullptr, or an item not on the card: none) and
+    // reports it, also when the selection stays as it was.
     void Select(TMyCardItem* item);
+    // Selects the card's items among items, each once, and reports it.
+    void SetSelection(const std::vector<TMyCardItem*>& items);
     // The next item up the stacking order (forward) or down, wrapping around; from
     // no selection the bottom or the top item.
     void SelectNext(bool forward);
@@ -50,6 +61,14 @@ public:
     void QrCodeChanged(TMyCardQrCode* code, const QrCodeState& before);
     void PictureChanged(TMyCardImage* image, const TPicture& before, const QString& text);
 
+    // ---- The whole card -------------------------------------------------------------
+    // Replaces the card's items with those of a card file (LoadCardFromFile): on
+    // success the history starts anew. Whatever the outcome, also when an error
+    // propagates, nothing is selected and the card is reported as changed.
+    bool Open(const std::string& fileName);
+    // Empties the card and forgets the history.
+    void Clear();
+
     // ---- History and the modified state -------------------------------------------------
     void Undo();
     void Redo();
@@ -60,8 +79,10 @@ public:
     void ClearHistory();
 
 signals:
-    // The item is now selected and the frame goes over it; nullptr hides it.
-    void selectionChanged(TMyCardItem* item);
+    // An item of the card changed its properties or bounds.
+    void itemChanged(TMyCardItem* item);
+    // The selection is to be shown anew: the frame goes over Selected(), or goes.
+    void selectionChanged();
     // The card's items or their order changed: the view is repainted.
     void cardChanged();
     void modifiedChanged(bool modified);
@@ -70,9 +91,11 @@ private:
     void push(CardCommand* step);
     // After an undo or redo: the step's item is selected when it is on the card.
     void showStep(const QUndoCommand* step);
+    void itemLeaving(const TMyCardItem* item);
 
     TMyCard& card_;
     QUndoStack history_;
+    std::vector<TMyCardItem*> selection_;
     struct Drag
     {
         TMyCardItem* item;

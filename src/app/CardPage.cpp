@@ -1,0 +1,693 @@
+#include "app/CardPage.h"
+
+#include "app/Application.h"
+#include "card/SampleCard.h"
+#include "platform/EmfRecorder.h"
+#include "platform/PainterDevice.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kHandleBand = 8;   // pixels along the inside of the frame
+constexpr int kMinDragSize = 32; // pixels, while resizing
+constexpr int kGrid = 100;       // card units: 1 mm
+constexpr int kDoubleClickWaitMs = 400;
+constexpr int kMinZoomStep = -5;
+constexpr int kMaxZoomStep = 30;
+
+using enum TDragMode;
+
+struct Bands
+{
+    bool left, right, top, bottom;
+};
+
+Bands BandsAt(int x, int y, int w, int h)
+{
+    return {x < kHandleBand, x >= w - kHandleBand, y < kHandleBand, y >= h - kHandleBand};
+}
+
+// The drag mode a press starts; corners are tested before edges.
+TDragMode PressMode(const Bands& b)
+{
+    if (b.left && b.top)
+        return dmTopLeft;
+    if (b.right && b.top)
+        return dmTopRight;
+    if (b.right && b.bottom)
+        return dmBottomRight;
+    if (b.left && b.bottom)
+        return dmBottomLeft;
+    if (b.top)
+        return dmTop;
+    if (b.right)
+        return dmRight;
+    if (b.bottom)
+        return dmBottom;
+    if (b.left)
+        return dmLeft;
+    return dmMove;
+}
+
+// The hover cursor tests the corners in another order than the press does, so
+// in a frame narrower than two bands the two can disagree.
+Qt::CursorShape HoverCursor(const Bands& b)
+{
+    if (b.left && b.top)
+        return Qt::SizeFDiagCursor;
+    if (b.left && b.bottom)
+        return Qt::SizeBDiagCursor;
+    if (b.right && b.bottom)
+        return Qt::SizeFDiagCursor;
+    if (b.right && b.top)
+        return Qt::SizeBDiagCursor;
+    if (b.top || b.bottom)
+        return Qt::SizeVerCursor;
+    if (b.left || b.right)
+        return Qt::SizeHorCursor;
+    return Qt::ArrowCursor;
+}
+
+Qt::CursorShape DragCursor(TDragMode mode)
+{
+    switch (mode) {
+    case dmTopLeft:
+    case dmBottomRight:
+        return Qt::SizeFDiagCursor;
+    case dmTopRight:
+    case dmBottomLeft:
+        return Qt::SizeBDiagCursor;
+    case dmTop:
+    case dmBottom:
+        return Qt::SizeVerCursor;
+    case dmRight:
+    case dmLeft:
+        return Qt::SizeHorCursor;
+    case dmMove:
+        return Qt::SizeAllCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
+// The frame's rectangle after a drag of (dx, dy) from r in the given mode, kept
+// inside the view of viewWidth x viewHeight pixels.
+TRect DraggedRect(TDragMode mode, TRect r, int dx, int dy, int viewWidth, int viewHeight)
+{
+    if (mode == dmMove) {
+        OffsetRect(r, dx, dy);
+        if (r.Left < 0)
+            OffsetRect(r, -r.Left, 0);
+        if (r.Top < 0)
+            OffsetRect(r, 0, -r.Top);
+        if (r.Right > viewWidth)
+            OffsetRect(r, viewWidth - r.Right, 0);
+        if (r.Bottom > viewHeight)
+            OffsetRect(r, 0, viewHeight - r.Bottom);
+        return r;
+    }
+    const bool left = mode == dmTopLeft || mode == dmBottomLeft || mode == dmLeft;
+    const bool right = mode == dmTopRight || mode == dmBottomRight || mode == dmRight;
+    const bool top = mode == dmTopLeft || mode == dmTopRight || mode == dmTop;
+    const bool bottom = mode == dmBottomRight || mode == dmBottomLeft || mode == dmBottom;
+    if (left) {
+        r.Left += dx;
+        if (r.Right - r.Left < kMinDragSize)
+            r.Left = r.Right - kMinDragSize;
+    }
+    if (right) {
+        r.Right += dx;
+        if (r.Right - r.Left < kMinDragSize)
+            r.Right = r.Left + kMinDragSize;
+    }
+    if (top) {
+        r.Top += dy;
+        if (r.Bottom - r.Top < kMinDragSize)
+            r.Top = r.Bottom - kMinDragSize;
+    }
+    if (bottom) {
+        r.Bottom += dy;
+        if (r.Bottom - r.Top < kMinDragSize)
+            r.Bottom = r.Top + kMinDragSize;
+    }
+    r.Left = std::max(r.Left, 0);
+    r.Top = std::max(r.Top, 0);
+    r.Right = std::min(r.Right, viewWidth);
+    r.Bottom = std::min(r.Bottom, viewHeight);
+    return r;
+}
+
+int32_t SnapToGrid(int32_t e)
+{
+    return (e + kGrid / 2) / kGrid * kGrid;
+}
+
+bool Contains(const TMyCardItem& item, const TPoint& p)
+{
+    return item.Left() <= p.X && p.X < item.Left() + item.Width() && item.Top() <= p.Y &&
+           p.Y < item.Top() + item.Height();
+}
+
+} // namespace
+
+// ---- Construction -----------------------------------------------------------------------
+
+CardPage::CardPage(CardDocument& document, Commands commands, int dpiX, int dpiY, QWidget* parent)
+    : QWidget(parent), document_(document), commands_(commands), dpiX_(dpiX), dpiY_(dpiY)
+{
+    createControls();
+    bindHandlers();
+    PaintBox_Resizer->hide();
+    Panel_Card->AlignClient = PaintBox_Card;
+}
+
+void CardPage::createControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1->setObjectName("ScrollBox1");
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    ScrollBox1->setBackgroundRole(QPalette::Button);
+    ScrollBox1->setWidgetResizable(true);
+    layout->addWidget(ScrollBox1);
+
+    // The scroll box's content: Panel1 at 8,8 with the same margin beyond it.
+    auto* content = new QWidget;
+    content->setObjectName("ScrollBox1Content");
+    content->setBackgroundRole(QPalette::Button);
+    content->setAutoFillBackground(true);
+    ScrollBox1->setWidget(content);
+
+    Panel1 = new TPanel(content);
+    Panel1->setObjectName("Panel1");
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setLineWidth(2);
+    Panel1->move(8, 8);
+
+    Panel_Card = new TPanel(Panel1);
+    Panel_Card->setObjectName("Panel_Card");
+    Panel_Card->setFrameStyle(QFrame::NoFrame);
+    Panel_Card->setAutoFillBackground(true);
+    Panel_Card->setBackgroundRole(QPalette::Window);
+    QPalette white = Panel_Card->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    Panel_Card->setPalette(white);
+    Panel_Card->move(2, 2);
+    Panel_Card->SetClientSize(kTemplateWidth, kTemplateHeight);
+
+    PaintBox_Card = new TPaintBox(Panel_Card);
+    PaintBox_Card->setObjectName("PaintBox_Card");
+
+    PaintBox_Resizer = new TPaintBox(Panel_Card);
+    PaintBox_Resizer->setObjectName("PaintBox_Resizer");
+    PaintBox_Resizer->resize(105, 105);
+}
+
+void CardPage::bindHandlers()
+{
+    PaintBox_Card->OnPaint = [this](QPainter& p, const QRect& r) { PaintBox_CardPaint(p, r); };
+    PaintBox_Card->OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) {
+        PaintBox_CardMouseDown(b, s, x, y);
+    };
+    PaintBox_Card->OnClick = [this] { PaintBox_CardClick(); };
+    PaintBox_Card->OnDblClick = [this] { PaintBox_CardDblClick(); };
+
+    PaintBox_Resizer->OnPaint = [this](QPainter& p, const QRect& r) {
+        PaintBox_ResizerPaint(p, r);
+    };
+    PaintBox_Resizer->OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) {
+        PaintBox_ResizerMouseDown(b, s, x, y);
+    };
+    PaintBox_Resizer->OnMouseMove = [this](TShiftState s, int x, int y) {
+        PaintBox_ResizerMouseMove(s, x, y);
+    };
+    PaintBox_Resizer->OnMouseUp = [this](TMouseButton b, TShiftState s, int x, int y) {
+        PaintBox_ResizerMouseUp(b, s, x, y);
+    };
+    PaintBox_Resizer->OnClick = [this] { PaintBox_ResizerClick(); };
+    PaintBox_Resizer->OnDblClick = [this] { PaintBox_ResizerDblClick(); };
+
+    // Every wheel notch over the card zooms, through the window's commands.
+    TWheelHandlers cardWheel;
+    cardWheel.OnMouseWheelUp = [this](TShiftState, QPoint, bool& handled) {
+        commands_.zoomUp->trigger();
+        handled = true;
+    };
+    cardWheel.OnMouseWheelDown = [this](TShiftState, QPoint, bool& handled) {
+        commands_.zoomDown->trigger();
+        handled = true;
+    };
+    PaintBox_Card->Wheel = cardWheel;
+    PaintBox_Resizer->Wheel = cardWheel;
+
+    // A press around the card clears the selection.
+    Panel_Card->OnMouseDown = [this](TMouseButton, TShiftState, int, int) {
+        document_.Select(nullptr);
+    };
+    // The scroll box's presses and wheel come through its viewport, its content
+    // and its scroll bars (see scrollBoxEvent).
+    ScrollBox1->viewport()->installEventFilter(this);
+    ScrollBox1->widget()->installEventFilter(this);
+    ScrollBox1->horizontalScrollBar()->installEventFilter(this);
+    ScrollBox1->verticalScrollBar()->installEventFilter(this);
+
+    connect(&document_, &CardDocument::selectionChanged, this,
+            ReportingErrors([this] { followSelection(); }));
+    connect(&document_, &CardDocument::itemChanged, this,
+            [this](TMyCardItem* item) { RunReportingErrors([&] { itemChanged(item); }); });
+    connect(&document_, &CardDocument::cardChanged, PaintBox_Card, qOverload<>(&QWidget::update));
+
+    propertyDelay_.setSingleShot(true);
+    connect(&propertyDelay_, &QTimer::timeout, this,
+            ReportingErrors([this] { openSelectedProperties(); }));
+}
+
+bool CardPage::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool area = watched == ScrollBox1->viewport() || watched == ScrollBox1->widget();
+    if (area || watched == ScrollBox1->horizontalScrollBar() ||
+        watched == ScrollBox1->verticalScrollBar())
+        return scrollBoxEvent(event, area);
+    return QWidget::eventFilter(watched, event);
+}
+
+// clientArea: the press fell on the box itself, not on one of its scroll bars.
+bool CardPage::scrollBoxEvent(QEvent* event, bool clientArea)
+{
+    if (event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        RunReportingErrors([&] {
+            PaintBox_Card->Wheel.Dispatch(scrollBoxNotches_,
+                                          ShiftStateOf(wheel->modifiers(), wheel->buttons()),
+                                          wheel->angleDelta().y(), wheel->position().toPoint());
+        });
+        // The wheel never scrolls the card page.
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonPress && clientArea)
+        RunReportingErrors([this] { document_.Select(nullptr); });
+    return false;
+}
+
+// ---- The document's reports -------------------------------------------------------------
+
+void CardPage::followSelection()
+{
+    if (TMyCardItem* item = document_.Selected())
+        ShowFrameAt(FrameRectOf(*item));
+    else
+        HideFrame();
+}
+
+void CardPage::itemChanged(TMyCardItem* item)
+{
+    if (dragRepaintArea_ && item == document_.Selected()) {
+        PaintBox_Card->update(*dragRepaintArea_ | itemViewArea(*item));
+        return;
+    }
+    PaintBox_Card->update();
+}
+
+// ---- Zoom -----------------------------------------------------------------------------
+
+int CardPage::dpiX() const
+{
+    return dpiX_ > 0 ? dpiX_ : logicalDpiX();
+}
+
+int CardPage::dpiY() const
+{
+    return dpiY_ > 0 ? dpiY_ : logicalDpiY();
+}
+
+void CardPage::SetZoom(int step)
+{
+    step = std::clamp(step, kMinZoomStep, kMaxZoomStep);
+    zoomStep_ = step;
+    const double s = std::pow(2.0, step / 10.0);
+    const int w = MmToPixels(s * kCardWidthMm, dpiX());
+    const int h = MmToPixels(s * kCardHeightMm, dpiY());
+    Panel1->SetClientSize(w + 4, h + 4);
+    Panel_Card->SetClientSize(w, h);
+    // The scroll box's content reaches 8 pixels past Panel1 on every side.
+    ScrollBox1->widget()->setMinimumSize(Panel1->geometry().right() + 1 + 8,
+                                         Panel1->geometry().bottom() + 1 + 8);
+
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    emit statusText(QStringLiteral("Zoom: %1 %, (%2)")
+                        .arg(locale.toString(s * 100, 'f', 1), QString::number(step)));
+}
+
+void CardPage::ZoomBy(int steps)
+{
+    SetZoom(zoomStep_ + steps);
+    document_.Select(nullptr);
+}
+
+// ---- Coordinates ------------------------------------------------------------------------
+
+namespace {
+
+TPoint ViewToCardPoint(int x, int y, int cw, int ch)
+{
+    return {RoundHalfEven(static_cast<double>(x * kCardExtentX) / cw),
+            RoundHalfEven(static_cast<double>(y * kCardExtentY) / ch)};
+}
+
+} // namespace
+
+TRect CardPage::ViewToCardRect(const TRect& r) const
+{
+    const int cw = PaintBox_Card->width();
+    const int ch = PaintBox_Card->height();
+    const TPoint topLeft = ViewToCardPoint(r.Left, r.Top, cw, ch);
+    const TPoint bottomRight = ViewToCardPoint(r.Right, r.Bottom, cw, ch);
+    return {topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y};
+}
+
+TRect CardPage::CardToViewRect(const TRect& r) const
+{
+    const double cw = PaintBox_Card->width();
+    const double ch = PaintBox_Card->height();
+    return {RoundHalfEven(cw * (r.Left / static_cast<double>(kCardExtentX))),
+            RoundHalfEven(ch * (r.Top / static_cast<double>(kCardExtentY))),
+            RoundHalfEven(cw * (r.Right / static_cast<double>(kCardExtentX))),
+            RoundHalfEven(ch * (r.Bottom / static_cast<double>(kCardExtentY)))};
+}
+
+TRect CardPage::FrameRectOf(const TMyCardItem& item) const
+{
+    const int cw = PaintBox_Card->width();
+    const int ch = PaintBox_Card->height();
+    return {cw * item.Left() / kCardExtentX, ch * item.Top() / kCardExtentY,
+            cw * (item.Left() + item.Width()) / kCardExtentX + 1,
+            ch * (item.Top() + item.Height()) / kCardExtentY + 1};
+}
+
+// ---- Selection and the frame ----------------------------------------------------------
+
+void CardPage::ShowFrameAt(const TRect& r)
+{
+    PaintBox_Resizer->setGeometry(r.Left, r.Top, std::max(0, r.Width()), std::max(0, r.Height()));
+    PaintBox_Resizer->raise();
+    PaintBox_Resizer->show();
+}
+
+void CardPage::HideFrame()
+{
+    PaintBox_Resizer->hide();
+}
+
+void CardPage::RepaintFrame()
+{
+    PaintBox_Resizer->update();
+}
+
+void CardPage::SelectNewItem(TMyCardItem* item)
+{
+    document_.Select(item);
+    // The new item's frame is placed by its rounded bounds.
+    ShowFrameAt(CardToViewRect(item->BoundsRect()));
+}
+
+void CardPage::AddPictureAt(const QString& fileName, QPoint view)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PlatformError("ファイルを開けません: " + fileName.toStdString() + " (" +
+                            file.errorString().toStdString() + ")");
+    // Read first: a file no reader understands adds nothing.
+    TPicture picture;
+    picture.LoadFromBytes(file.readAll(), '.' + QFileInfo(fileName).suffix().toStdString());
+    const TRect at = ViewToCardRect({view.x(), view.y(), view.x(), view.y()});
+    TMyCardImage* image = AddNewImage(document_.Card());
+    image->SetBounds(at.Left, at.Top, image->Width(), image->Height());
+    image->Picture.Assign(picture);
+    SelectNewItem(image);
+    document_.ItemAdded(image, QStringLiteral("イメージの追加"));
+}
+
+void CardPage::SelectItem(TMyCardItem* item)
+{
+    if (item)
+        document_.Select(item);
+}
+
+// ---- Card view mouse ----------------------------------------------------------------------
+
+namespace {
+
+// The top-most item of the card under a card point, or nullptr.
+TMyCardItem* TopItemAt(const TMyCard& card, const TPoint& p)
+{
+    for (int i = card.Count() - 1; i >= 0; --i)
+        if (TMyCardItem* item = card.ItemAt(i); Contains(*item, p))
+            return item;
+    return nullptr;
+}
+
+} // namespace
+
+// A press on an item waits for the click; a press beside every item deselects.
+void CardPage::PaintBox_CardMouseDown(TMouseButton, TShiftState, int x, int y)
+{
+    const TPoint p = ViewToCardPoint(x, y, PaintBox_Card->width(), PaintBox_Card->height());
+    if (!TopItemAt(document_.Card(), p) && document_.Card().Count() > 0)
+        document_.Select(nullptr);
+}
+
+// The click handlers take the pointer position of the release that made the click.
+void CardPage::PaintBox_CardClick()
+{
+    const QPoint pos = PaintBox_Card->LastMousePos();
+    const TPoint p =
+        ViewToCardPoint(pos.x(), pos.y(), PaintBox_Card->width(), PaintBox_Card->height());
+    emit statusText(QString());
+    if (TMyCardItem* item = TopItemAt(document_.Card(), p)) {
+        SelectItem(item);
+        emit statusText(QString::fromLatin1(item->ClassName()));
+    }
+}
+
+// A double click on the view itself opens nothing; the frame's opens the item.
+void CardPage::PaintBox_CardDblClick()
+{
+    emit statusText(QString());
+}
+
+// ---- The selection frame ----------------------------------------------------------------
+
+// The dashed outline inverts what lies beneath it (pen mode not-xor). The frame is
+// a transparent child of Panel_Card: Qt paints the card view under the frame's
+// area into the same backing store first, so the raster operation of the frame's
+// paint reads the card's pixels there.
+void CardPage::PaintBox_ResizerPaint(QPainter& painter, const QRect&)
+{
+    PainterDevice dc(painter, DeviceCapsOf(*PaintBox_Resizer));
+    TCanvas canvas(&dc);
+    canvas.Pen.Color = clBlack;
+    canvas.Pen.Width = 2;
+    canvas.Pen.Style = psDash;
+    canvas.Pen.Mode = pmNotXor;
+    canvas.Brush.Style = bsClear;
+    // A label whose text does not fit its box gets a red frame, as its text is cut
+    // at the card's edge or runs over what lies beside it.
+    const auto* label = dynamic_cast<const TMyCardLabel*>(document_.Selected());
+    if (label && !label->TextFits()) {
+        canvas.Pen.Color = clRed;
+        canvas.Pen.Mode = pmCopy;
+    }
+    canvas.Rectangle(1, 1, PaintBox_Resizer->width(), PaintBox_Resizer->height());
+}
+
+void CardPage::PaintBox_ResizerMouseDown(TMouseButton button, TShiftState, int x, int y)
+{
+    if (button != mbLeft)
+        return;
+    const QPoint screen = PaintBox_Resizer->mapToGlobal(QPoint(x, y));
+    DragStartPoint = {screen.x(), screen.y()};
+    const QRect g = PaintBox_Resizer->geometry();
+    DragStartRect = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    dragMode_ = PressMode(BandsAt(x, y, g.width(), g.height()));
+    if (dragMode_ == dmMove)
+        PaintBox_Resizer->setCursor(Qt::SizeAllCursor);
+    document_.BeginDrag(dragMode_ == dmMove);
+}
+
+void CardPage::PaintBox_ResizerMouseMove(TShiftState shift, int x, int y)
+{
+    if (!(shift & ssLeft)) {
+        // A release outside the window ends the drag here.
+        document_.EndDrag();
+        dragMode_ = dmNone;
+        PaintBox_Resizer->setCursor(
+            HoverCursor(BandsAt(x, y, PaintBox_Resizer->width(), PaintBox_Resizer->height())));
+        return;
+    }
+    const TDragMode mode = dragMode_;
+    PaintBox_Resizer->setCursor(DragCursor(mode));
+    if (mode == dmNone)
+        return;
+    const QPoint screen = PaintBox_Resizer->mapToGlobal(QPoint(x, y));
+    const TRect r =
+        DraggedRect(mode, DragStartRect, screen.x() - DragStartPoint.X,
+                    screen.y() - DragStartPoint.Y, PaintBox_Card->width(), PaintBox_Card->height());
+    TMyCardItem* selected = document_.Selected();
+    if (!selected)
+        return;
+
+    TRect c = ViewToCardRect(r);
+    // Alt is read from the keyboard itself: it places the item off the grid.
+    if (!(KeyboardShiftState() & ssAlt))
+        c = {SnapToGrid(c.Left), SnapToGrid(c.Top), SnapToGrid(c.Right), SnapToGrid(c.Bottom)};
+    c = selected->AdjustedBounds(c);
+    if (c.Left < c.Right && c.Top < c.Bottom && !(c == selected->BoundsRect())) {
+        // Only the item's old and new areas need repainting, not the whole view.
+        dragRepaintArea_ = itemViewArea(*selected);
+        selected->SetBoundsRect(c);
+        dragRepaintArea_.reset();
+    }
+    TRect frame = CardToViewRect(c);
+    ++frame.Right;
+    ++frame.Bottom;
+    PaintBox_Resizer->setGeometry(frame.Left, frame.Top, std::max(0, frame.Width()),
+                                  std::max(0, frame.Height()));
+}
+
+void CardPage::PaintBox_ResizerMouseUp(TMouseButton, TShiftState, int, int)
+{
+    document_.EndDrag();
+    dragMode_ = dmNone;
+    PaintBox_Resizer->setCursor(Qt::ArrowCursor);
+}
+
+// Shift+click walks down through the items under the pointer and wraps around.
+void CardPage::PaintBox_ResizerClick()
+{
+    TMyCardItem* selected = document_.Selected();
+    if (KeyboardShiftState() != ssShift || !PaintBox_Resizer->isVisible() || !selected)
+        return;
+    const QPoint pos = PaintBox_Card->mapFromGlobal(
+        PaintBox_Resizer->mapToGlobal(PaintBox_Resizer->LastMousePos()));
+    const TPoint p =
+        ViewToCardPoint(pos.x(), pos.y(), PaintBox_Card->width(), PaintBox_Card->height());
+    std::vector<TMyCardItem*> stack;
+    for (int i = document_.Card().Count() - 1; i >= 0; --i)
+        if (TMyCardItem* item = document_.Card().ItemAt(i); Contains(*item, p))
+            stack.push_back(item);
+    const auto k = std::find(stack.begin(), stack.end(), selected);
+    if (stack.size() < 2 || k == stack.end()) {
+        document_.Select(nullptr);
+        return;
+    }
+    document_.Select(std::next(k) == stack.end() ? stack.front() : *std::next(k));
+}
+
+// The property dialog opens a moment after the double click, once the click's
+// release and whatever else is pending have been handled; it edits what is
+// selected then. Another double click meanwhile restarts the wait.
+void CardPage::PaintBox_ResizerDblClick()
+{
+    document_.EndDrag();
+    dragMode_ = dmNone;
+    PaintBox_Resizer->setCursor(Qt::ArrowCursor);
+    propertyDelay_.start(kDoubleClickWaitMs);
+}
+
+void CardPage::openSelectedProperties()
+{
+    TMyCardItem* selected = document_.Selected();
+    if (dynamic_cast<TMyCardLabel*>(selected))
+        commands_.editLabel->trigger();
+    else if (dynamic_cast<TMyCardImage*>(selected))
+        commands_.editPicture->trigger();
+    else if (dynamic_cast<TMyCardShape*>(selected))
+        commands_.editShape->trigger();
+    else if (dynamic_cast<TMyCardQrCode*>(selected))
+        commands_.editQrCode->trigger();
+}
+
+// ---- Keys of the card page --------------------------------------------------------------
+
+bool CardPage::KeyPress(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    switch (key.key()) {
+    case Qt::Key_Delete:
+        if (modifiers != Qt::NoModifier || !document_.Selected())
+            return false;
+        commands_.deleteItem->trigger();
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (modifiers & ~Qt::ShiftModifier)
+            return false;
+        document_.SelectNext(key.key() == Qt::Key_Tab && modifiers == Qt::NoModifier);
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        if ((modifiers != Qt::NoModifier && modifiers != Qt::AltModifier) || !document_.Selected())
+            return false;
+        const int dx = key.key() == Qt::Key_Left ? -1 : key.key() == Qt::Key_Right ? 1 : 0;
+        const int dy = key.key() == Qt::Key_Up ? -1 : key.key() == Qt::Key_Down ? 1 : 0;
+        document_.Nudge(dx, dy, modifiers == Qt::NoModifier);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---- The view ---------------------------------------------------------------------------
+
+void CardPage::PaintBox_CardPaint(QPainter& painter, const QRect&)
+{
+    PainterDevice dc(painter, DeviceCapsOf(*PaintBox_Card));
+    document_.Card().PaintView(&dc, PaintBox_Card->width(), PaintBox_Card->height());
+}
+
+// The item's rectangle in view pixels, grown to what its drawing reaches beyond
+// it: a label's text may run past its edges and a wide pen reaches outside. The
+// extent is measured by recording the item alone under the view's mapping; a
+// picture always stays inside its rectangle and is not recorded.
+QRect CardPage::itemViewArea(TMyCardItem& item) const
+{
+    const int cw = PaintBox_Card->width();
+    const int ch = PaintBox_Card->height();
+    const TRect r = CardToViewRect(item.BoundsRect());
+    QRect area(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom));
+    if (!dynamic_cast<const TMyCardImage*>(&item)) {
+        const DeviceCaps caps = DeviceCapsOf(*PaintBox_Card);
+        auto recorder = CreateEnhMetaFile(&caps, {}, TRect{});
+        SetMapMode(recorder.get(), MM_ANISOTROPIC);
+        SetWindowExtEx(recorder.get(), kCardExtentX, kCardExtentY);
+        SetViewportExtEx(recorder.get(), cw, ch);
+        OffsetWindowOrgEx(recorder.get(), -item.Left(), -item.Top());
+        TCanvas canvas(recorder.get());
+        item.Draw(canvas);
+        const TRect b = CloseEnhMetaFile(*recorder).bounds();
+        if (b.Right >= b.Left && b.Bottom >= b.Top)
+            area |= QRect(QPoint(b.Left, b.Top), QPoint(b.Right, b.Bottom));
+    }
+    // Antialiased edges spill into the neighbouring pixels.
+    constexpr int kSpill = 2;
+    return area.adjusted(-kSpill, -kSpill, kSpill, kSpill);
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "app/PaintBox.h"
+#include "card/CardDocument.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+class QAction;
+class QKeyEvent;
+class QScrollArea;
+
+// What a drag of the selection frame changes: the edge or corner it holds, or the
+// whole item. The numbers are those of the drag modes the editor has always used.
+enum class TDragMode : int
+{
+    dmNone = 0,
+    dmTopLeft = 1,
+    dmTop = 2,
+    dmTopRight = 3,
+    dmRight = 4,
+    dmBottomRight = 5,
+    dmBottom = 6,
+    dmBottomLeft = 7,
+    dmLeft = 8,
+    dmMove = -1,
+};
+
+// The card page: the view of the card in its scroll box, the frame over the
+// selection, dragging, zoom, the page's own keys and pictures dropped on the view.
+// The selection belongs to the document; the frame follows its reports.
+class CardPage : public QWidget
+{
+    Q_OBJECT
+public:
+    // The window's commands the page's mouse and keys run, so that they behave as
+    // the menus do.
+    struct Commands
+    {
+        QAction* editLabel = nullptr;
+        QAction* editPicture = nullptr;
+        QAction* editShape = nullptr;
+        QAction* editQrCode = nullptr;
+        QAction* deleteItem = nullptr;
+        QAction* zoomUp = nullptr;
+        QAction* zoomDown = nullptr;
+    };
+    // dpiX and dpiY: the screen's pixels per inch; 0 reads the page's own.
+    CardPage(CardDocument& document, Commands commands, int dpiX, int dpiY,
+             QWidget* parent = nullptr);
+
+    CardDocument& Document() const { return document_; }
+
+    // ---- Controls (owned by Qt through their parents) --------------------------
+    QScrollArea* ScrollBox1 = nullptr;
+    TPanel* Panel1 = nullptr;
+    TPanel* Panel_Card = nullptr;
+    TPaintBox* PaintBox_Card = nullptr;
+    TPaintBox* PaintBox_Resizer = nullptr;
+
+    // ---- Zoom ----------------------------------------------------------------
+    // The card view's size is 2^(step / 10) times the card's; clamped.
+    void SetZoom(int step);
+    int ZoomStep() const { return zoomStep_; }
+    // One step larger or smaller; the selection is cleared.
+    void ZoomBy(int steps);
+
+    // ---- Coordinates and the frame ----------------------------------------------
+    TRect ViewToCardRect(const TRect& r) const;
+    TRect CardToViewRect(const TRect& r) const;
+    // The frame's bounds over an item: truncated, one pixel larger right and below.
+    TRect FrameRectOf(const TMyCardItem& item) const;
+    // Places the frame at r (Panel_Card coordinates), raises and shows it.
+    void ShowFrameAt(const TRect& r);
+    void HideFrame();
+    // Repaints the frame and the card beneath it.
+    void RepaintFrame();
+
+    // ---- Selection through the document -------------------------------------------
+    // A click on an item selects it.
+    void SelectItem(TMyCardItem* item);
+    // Selects a newly added item and lays the frame over its rounded bounds.
+    void SelectNewItem(TMyCardItem* item);
+
+    // ---- Dragging ---------------------------------------------------------------
+    TDragMode DragMode() const { return dragMode_; }
+    TPoint DragStartPoint; // screen coordinates of the press on the frame
+    TRect DragStartRect;   // the frame's bounds at that press, Panel_Card coordinates
+
+    // The page's own keys: Delete, arrows (Alt: off the grid), Tab and Shift+Tab.
+    // True when the key was used.
+    bool KeyPress(const QKeyEvent& key);
+
+    // Paints the card over the whole view.
+    void PaintBox_CardPaint(QPainter& painter, const QRect& updateRect);
+
+    // A picture file dropped at a point of the view (PaintBox_Card coordinates)
+    // becomes a new picture item with its top-left corner there, as one undo step.
+    // A file that cannot be read adds nothing and raises PlatformError.
+    void AddPictureAt(const QString& fileName, QPoint view);
+
+signals:
+    // The status bar's text: the zoom, or the class of a clicked item.
+    void statusText(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void bindHandlers();
+    bool scrollBoxEvent(QEvent* event, bool clientArea);
+    int dpiX() const;
+    int dpiY() const;
+    // The card view area an item paints, in view pixels.
+    QRect itemViewArea(TMyCardItem& item) const;
+    void itemChanged(TMyCardItem* item);
+    void followSelection();
+
+    // ---- Handlers of the controls -------------------------------------------------
+    void PaintBox_CardMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void PaintBox_CardClick();
+    void PaintBox_CardDblClick();
+    void PaintBox_ResizerPaint(QPainter& painter, const QRect& updateRect);
+    void PaintBox_ResizerMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void PaintBox_ResizerMouseMove(TShiftState shift, int x, int y);
+    void PaintBox_ResizerMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    void PaintBox_ResizerClick();
+    void PaintBox_ResizerDblClick();
+    // Runs the property command of the selected item's kind.
+    void openSelectedProperties();
+
+    CardDocument& document_;
+    Commands commands_;
+    int dpiX_;
+    int dpiY_;
+    WheelNotches scrollBoxNotches_;
+    int zoomStep_ = 0;
+    TDragMode dragMode_ = TDragMode::dmNone;
+    // While set, a change of the dragged item repaints only its old and new areas.
+    std::optional<QRect> dragRepaintArea_;
+    // From a double click on the frame to its property command.
+    QTimer propertyDelay_;
+};

@@ -1,0 +1,271 @@
+#include "card/CardDocument.h"
+
+#include "card/CardFile.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kGrid = 100;        // card units: 1 mm
+constexpr int32_t kNudgeOffGrid = 10; // card units: 0.1 mm
+
+} // namespace
+
+CardDocument::CardDocument(TMyCard& card, QObject* parent) : QObject(parent), card_(card)
+{
+    connect(&history_, &QUndoStack::cleanChanged, this,
+            [this](bool clean) { emit modifiedChanged(!clean); });
+    card_.SetObserver({[this](TMyCardItem* item) { emit itemChanged(item); },
+                       [this](const TMyCardItem* item) { itemLeaving(item); }});
+}
+
+// The history clears itself when it goes and would report the card as unchanged
+// to a window that is going too; the steps it destroys hold items of no card.
+CardDocument::~CardDocument()
+{
+    disconnect(&history_, nullptr, this, nullptr);
+    card_.SetObserver({});
+}
+
+// ---- Selection ------------------------------------------------------------------------
+
+bool CardDocument::IsSelected(const TMyCardItem* item) const
+{
+    return item && std::find(selection_.begin(), selection_.end(), item) != selection_.end();
+}
+
+TMyCardItem* CardDocument::Selected() const
+{
+    return selection_.size() == 1 ? selection_.front() : nullptr;
+}
+
+void CardDocument::Select(TMyCardItem* item)
+{
+    SetSelection({item});
+}
+
+void CardDocument::SetSelection(const std::vector<TMyCardItem*>& items)
+{
+    selection_.clear();
+    for (TMyCardItem* item : items)
+        if (card_.IndexOf(item) >= 0 && !IsSelected(item))
+            selection_.push_back(item);
+    emit selectionChanged();
+}
+
+// A selected item that leaves the card, by a step, a deletion or a new card, is
+// no longer selected; the frame over it goes.
+void CardDocument::itemLeaving(const TMyCardItem* item)
+{
+    const auto it = std::find(selection_.begin(), selection_.end(), item);
+    if (it == selection_.end())
+        return;
+    selection_.erase(it);
+    emit selectionChanged();
+}
+
+void CardDocument::SelectNext(bool forward)
+{
+    const int count = card_.Count();
+    if (count == 0)
+        return;
+    const int index = card_.IndexOf(Selected());
+    int next = 0;
+    if (index < 0)
+        next = forward ? 0 : count - 1;
+    else
+        next = (index + (forward ? 1 : count - 1)) % count;
+    Select(card_.ItemAt(next));
+}
+
+// A step's item repaints what it changes itself.
+void CardDocument::push(CardCommand* step)
+{
+    history_.push(step);
+}
+
+void CardDocument::ItemAdded(TMyCardItem* item, const QString& text)
+{
+    push(new ItemPresenceCommand(card_, item, true, text));
+}
+
+void CardDocument::DeleteItem(TMyCardItem* item, const QString& text)
+{
+    if (card_.IndexOf(item) < 0)
+        return;
+    push(new ItemPresenceCommand(card_, item, false, text));
+    emit cardChanged();
+    emit selectionChanged();
+}
+
+void CardDocument::BringToFront(TMyCardItem* item)
+{
+    const int from = card_.IndexOf(item);
+    card_.BringToFront(item);
+    if (card_.IndexOf(item) != from)
+        push(new ItemOrderCommand(card_, item, from, QStringLiteral("手前に移動")));
+}
+
+void CardDocument::SendToBack(TMyCardItem* item)
+{
+    const int from = card_.IndexOf(item);
+    card_.SendToBack(item);
+    if (card_.IndexOf(item) != from)
+        push(new ItemOrderCommand(card_, item, from, QStringLiteral("背後に移動")));
+}
+
+void CardDocument::BeginDrag(bool move)
+{
+    drag_.reset();
+    if (TMyCardItem* item = Selected())
+        drag_ = Drag{item, item->BoundsRect(), move};
+}
+
+void CardDocument::EndDrag()
+{
+    if (!drag_)
+        return;
+    const Drag drag = *drag_;
+    drag_.reset();
+    if (card_.IndexOf(drag.item) >= 0 && !(drag.item->BoundsRect() == drag.before))
+        push(new ItemBoundsCommand(card_, drag.item, drag.before,
+                                   drag.move ? QStringLiteral("項目の移動")
+                                             : QStringLiteral("項目のサイズ変更")));
+}
+
+namespace {
+
+int32_t FloorToGrid(int32_t v)
+{
+    return (v >= 0 ? v : v - (kGrid - 1)) / kGrid * kGrid;
+}
+
+// The next grid line after v in direction d, or v moved off the grid.
+int32_t NudgedEdge(int32_t v, int d, bool onGrid)
+{
+    if (d == 0)
+        return v;
+    if (!onGrid)
+        return v + d * kNudgeOffGrid;
+    const int32_t below = FloorToGrid(v);
+    if (d > 0)
+        return below + kGrid;
+    return below == v ? v - kGrid : below;
+}
+
+// Keeps a move within [0, extent - size] unless the item already lay beyond.
+int32_t KeptOnCard(int32_t moved, int32_t old, int32_t size, int32_t extent)
+{
+    if (moved < old)
+        return std::max(moved, std::min(old, 0));
+    if (moved > old)
+        return std::min(moved, std::max(old, extent - size));
+    return moved;
+}
+
+} // namespace
+
+bool CardDocument::Nudge(int dx, int dy, bool onGrid)
+{
+    TMyCardItem* item = Selected();
+    if (!item)
+        return false;
+    const TRect before = item->BoundsRect();
+    const int32_t left =
+        KeptOnCard(NudgedEdge(before.Left, dx, onGrid), before.Left, item->Width(), kCardExtentX);
+    const int32_t top =
+        KeptOnCard(NudgedEdge(before.Top, dy, onGrid), before.Top, item->Height(), kCardExtentY);
+    if (left == before.Left && top == before.Top)
+        return false;
+    item->SetBounds(left, top, item->Width(), item->Height());
+    push(new ItemBoundsCommand(card_, item, before, QStringLiteral("項目の移動")));
+    emit selectionChanged();
+    return true;
+}
+
+void CardDocument::LabelChanged(TMyCardLabel* label, const LabelState& before)
+{
+    if (!(LabelState::Of(*label) == before))
+        push(new LabelStateCommand(card_, label, before, QStringLiteral("ラベルのプロパティ")));
+}
+
+void CardDocument::ShapeChanged(TMyCardShape* shape, const ShapeState& before)
+{
+    if (!(ShapeState::Of(*shape) == before))
+        push(new ShapeStateCommand(card_, shape, before, QStringLiteral("図形のプロパティ")));
+}
+
+void CardDocument::QrCodeChanged(TMyCardQrCode* code, const QrCodeState& before)
+{
+    if (!(QrCodeState::Of(*code) == before))
+        push(new QrCodeStateCommand(card_, code, before, QStringLiteral("QRコードのプロパティ")));
+}
+
+void CardDocument::PictureChanged(TMyCardImage* image, const TPicture& before, const QString& text)
+{
+    push(new PictureCommand(card_, image, before, text));
+}
+
+void CardDocument::Undo()
+{
+    EndDrag();
+    const QUndoCommand* step = history_.command(history_.index() - 1);
+    history_.undo();
+    showStep(step);
+}
+
+void CardDocument::Redo()
+{
+    EndDrag();
+    const QUndoCommand* step = history_.command(history_.index());
+    history_.redo();
+    showStep(step);
+}
+
+void CardDocument::showStep(const QUndoCommand* step)
+{
+    if (!step)
+        return;
+    const auto* cardStep = dynamic_cast<const CardCommand*>(step);
+    TMyCardItem* item = cardStep ? cardStep->Item() : nullptr;
+    Select(card_.IndexOf(item) >= 0 ? item : nullptr);
+    emit cardChanged();
+}
+
+void CardDocument::MarkSaved()
+{
+    history_.setClean();
+}
+
+bool CardDocument::Open(const std::string& fileName)
+{
+    // Whatever the outcome nothing is selected and the view shows the card as it
+    // now is.
+    struct AfterOpen
+    {
+        CardDocument& document;
+        ~AfterOpen()
+        {
+            document.Select(nullptr);
+            emit document.cardChanged();
+        }
+    } afterOpen{*this};
+    if (!LoadCardFromFile(card_, fileName))
+        return false;
+    ClearHistory();
+    return true;
+}
+
+void CardDocument::Clear()
+{
+    ClearHistory();
+    card_.Clear();
+    Select(nullptr);
+    emit cardChanged();
+}
+
+void CardDocument::ClearHistory()
+{
+    drag_.reset();
+    history_.clear();
+}
