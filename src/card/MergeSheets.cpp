@@ -1,6 +1,7 @@
 #include "card/MergeSheets.h"
 
 #include "card/QrCodeItem.h"
+#include "card/QrCodeVCard.h"
 #include "card/SheetPainting.h"
 #include "platform/EmfRecorder.h"
 
@@ -63,6 +64,9 @@ struct MergedCards::Merged
     TMyCardItem* item;
     MergeTemplate text;
     std::vector<int> columns;
+    // A QR code's vCard: its cells go in escaped, a comma or semicolon in a
+    // company's name would otherwise split it, and line breaks as "\n".
+    bool vcard = false;
 };
 
 MergedCards::MergedCards(const TMyCard& design, CsvTable table) : table_(std::move(table))
@@ -81,7 +85,8 @@ MergedCards::MergedCards(const TMyCard& design, CsvTable table) : table_(std::mo
         std::vector<int> columns;
         for (const std::string& name : merge.FieldNames())
             columns.push_back(table_.ColumnOf(name));
-        merged_.push_back({item, std::move(merge), std::move(columns)});
+        const bool vcard = dynamic_cast<TMyCardQrCode*>(item) && IsVCard(*text);
+        merged_.push_back({item, std::move(merge), std::move(columns), vcard});
     }
     printed_.resize(RowCount());
     std::iota(printed_.begin(), printed_.end(), size_t{0});
@@ -115,7 +120,8 @@ bool MergedCards::FillRow(size_t row, std::string* failedItem)
         std::vector<std::string> values;
         values.reserve(merged.columns.size());
         for (int column : merged.columns)
-            values.push_back(OneLine(table_.Cell(row, column)));
+            values.push_back(merged.vcard ? VCardEscaped(std::string(table_.Cell(row, column)))
+                                          : OneLine(table_.Cell(row, column)));
         const std::string text =
             merged.text.Expand([&](size_t field) -> std::string_view { return values[field]; });
         if (auto* label = dynamic_cast<TMyCardLabel*>(merged.item)) {

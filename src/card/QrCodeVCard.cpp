@@ -3,14 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <string_view>
 
-namespace {
-
-// vCard 3.0 lines are folded after this many bytes; the space that opens a
-// continuation line counts.
-constexpr size_t kFoldBytes = 75;
-
-std::string Escaped(const std::string& value)
+std::string VCardEscaped(const std::string& value)
 {
     std::string out;
     for (size_t i = 0; i < value.size(); ++i) {
@@ -26,6 +21,21 @@ std::string Escaped(const std::string& value)
     }
     return out;
 }
+
+bool IsVCard(const std::string& text)
+{
+    constexpr std::string_view kBegin = "BEGIN:VCARD";
+    return text.size() >= kBegin.size() &&
+           std::equal(kBegin.begin(), kBegin.end(), text.begin(), [](char a, char b) {
+               return a == std::toupper(static_cast<unsigned char>(b));
+           });
+}
+
+namespace {
+
+// vCard 3.0 lines are folded after this many bytes; the space that opens a
+// continuation line counts.
+constexpr size_t kFoldBytes = 75;
 
 std::string Unescaped(std::string_view value)
 {
@@ -294,24 +304,25 @@ std::string BuildVCard(const VCardContact& contact)
         if (!value.empty())
             always(name, value);
     };
-    const std::string family = Escaped(contact.FamilyName);
-    const std::string given = Escaped(contact.GivenName);
+    const std::string family = VCardEscaped(contact.FamilyName);
+    const std::string given = VCardEscaped(contact.GivenName);
     always("N",
            family + ';' + given + ';' + (contact.MoreNames.empty() ? ";;" : contact.MoreNames));
     const std::string formatted = FullName(family, given);
-    always("FN", formatted.empty() ? Escaped(contact.Organization) : formatted);
-    line("X-PHONETIC-LAST-NAME", Escaped(contact.FamilyNameReading));
-    line("X-PHONETIC-FIRST-NAME", Escaped(contact.GivenNameReading));
-    line("SORT-STRING", Escaped(FullName(contact.FamilyNameReading, contact.GivenNameReading)));
-    line("ORG", Escaped(contact.Organization));
-    line("TITLE", Escaped(contact.Title));
-    line("TEL;TYPE=WORK,VOICE", Escaped(contact.Phone));
-    line("TEL;TYPE=CELL", Escaped(contact.Mobile));
-    line("TEL;TYPE=WORK,FAX", Escaped(contact.Fax));
-    line("EMAIL;TYPE=INTERNET", Escaped(contact.Email));
-    line("URL", Escaped(contact.Url));
+    always("FN", formatted.empty() ? VCardEscaped(contact.Organization) : formatted);
+    line("X-PHONETIC-LAST-NAME", VCardEscaped(contact.FamilyNameReading));
+    line("X-PHONETIC-FIRST-NAME", VCardEscaped(contact.GivenNameReading));
+    line("SORT-STRING",
+         VCardEscaped(FullName(contact.FamilyNameReading, contact.GivenNameReading)));
+    line("ORG", VCardEscaped(contact.Organization));
+    line("TITLE", VCardEscaped(contact.Title));
+    line("TEL;TYPE=WORK,VOICE", VCardEscaped(contact.Phone));
+    line("TEL;TYPE=CELL", VCardEscaped(contact.Mobile));
+    line("TEL;TYPE=WORK,FAX", VCardEscaped(contact.Fax));
+    line("EMAIL;TYPE=INTERNET", VCardEscaped(contact.Email));
+    line("URL", VCardEscaped(contact.Url));
     if (!contact.Address.empty())
-        always("ADR;TYPE=WORK", ";;" + Escaped(contact.Address) + ";;;;");
+        always("ADR;TYPE=WORK", ";;" + VCardEscaped(contact.Address) + ";;;;");
     for (const std::string& other : contact.OtherLines)
         text += Folded(other) + "\r\n";
     text += "END:VCARD\r\n";

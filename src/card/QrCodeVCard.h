@@ -16,19 +16,21 @@ struct VCardContact
     std::string Email;
     std::string Url;
     std::string Address;
-    std::string Title;
+    // Each field below starts empty on its own, so a brace list may give the
+    // seven above alone.
+    std::string Title{};
     // The reading of the name, written as X-PHONETIC-LAST-NAME / -FIRST-NAME
     // (as iPhones read it) and SORT-STRING (as vCard 3.0 and Android read it).
-    std::string FamilyNameReading;
-    std::string GivenNameReading;
-    std::string Mobile; // TEL;TYPE=CELL
-    std::string Fax;    // TEL;TYPE=WORK,FAX
+    std::string FamilyNameReading{};
+    std::string GivenNameReading{};
+    std::string Mobile{}; // TEL;TYPE=CELL
+    std::string Fax{};    // TEL;TYPE=WORK,FAX
     // The parts of N after the given name (middle names, prefixes, suffixes) as
     // written, escaped and separated by ";"; empty for none.
-    std::string MoreNames;
+    std::string MoreNames{};
     // Content lines of a read vCard that no field above holds (a birthday, a
     // second address...), unfolded and as they were, written back unchanged.
-    std::vector<std::string> OtherLines;
+    std::vector<std::string> OtherLines{};
 
     friend bool operator==(const VCardContact&, const VCardContact&) = default;
 };
@@ -39,6 +41,13 @@ struct VCardContact
 // escaped. A fold never splits a character or a "{...}", so merge fields stay
 // whole.
 std::string BuildVCard(const VCardContact& contact);
+
+// True when text is a vCard: it starts with BEGIN:VCARD.
+bool IsVCard(const std::string& text);
+
+// A value as a vCard 3.0 text writes it: backslashes, commas and semicolons
+// escaped, line breaks as \n.
+std::string VCardEscaped(const std::string& value);
 
 // The contact of the first vCard in text (lines ended by CR LF or LF alone,
 // folded or not, names and parameters in any letter case); nothing when text

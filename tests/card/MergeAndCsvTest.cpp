@@ -6,9 +6,11 @@
 #include "card/QrCodeVCard.h"
 #include "support/EmfCheck.h"
 #include "support/Fixtures.h"
+#include "support/PageImages.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -187,6 +189,44 @@ TEST(MergedCards, ANulByteStopsOnlyARowThatPrints)
     EXPECT_THROW(merged.Sheet(0, places), MergeError);
     merged.SetPrintedRows({0, 2});
     EXPECT_EQ(SheetTexts(merged, 0), (std::vector<std::string>{"row1", "row3"}));
+}
+
+TEST(MergedCards, CellsGoIntoAVCardEscaped)
+{
+    TMyCard design;
+    auto* code = design.Add<TMyCardQrCode>();
+    ASSERT_TRUE(code->SetCode("BEGIN:VCARD\r\nVERSION:3.0\r\nN:{姓};;;;\r\nFN:{姓}\r\n"
+                              "ORG:{会社}\r\nADR:;;{住所};;;;\r\nEND:VCARD\r\n",
+                              QrLevel::M));
+    code->SetBounds(0, 0, 3000, 3000);
+    auto* label = design.Add<TMyCardLabel>();
+    label->SetBounds(3000, 0, 5000, 1000);
+    label->SetCaption("{会社}");
+    CsvTable table;
+    table.Header = {"姓", "会社", "住所"};
+    table.Rows = {{"山田", "A; B, C\\D", "大阪\r\n梅田"}};
+    MergedCards merged(design, table);
+    const LayoutPlaces places(DefaultSheetLayout());
+    const TEnhMetaFile sheet = merged.Sheet(0, places);
+    EXPECT_EQ(SheetTexts(merged, 0), (std::vector<std::string>{"A; B, C\\D"})); // as it is
+
+    // The code as zbarimg, a decoder this project did not write, reads it off the
+    // sheet's first place played at 200 dpi.
+    if (QStandardPaths::findExecutable("zbarimg").isEmpty())
+        GTEST_SKIP() << "zbarimg is not installed";
+    const QImage page = PlayOnWhite(sheet, QSize(1654, 2339), QRect(0, 0, 1654, 2339), 200);
+    QTemporaryDir dir;
+    const QString place = dir.filePath("place.png");
+    ASSERT_TRUE(page.copy(QRect(110, 86, 717, 433)).save(place)); // 14, 11 mm; 91 x 55 mm
+    QProcess zbar;
+    zbar.start("zbarimg", {"--raw", "-q", "-Sdisable", "-Sqrcode.enable", place});
+    ASSERT_TRUE(zbar.waitForFinished(60000));
+    const std::optional<VCardContact> contact =
+        ParseVCard(zbar.readAllStandardOutput().toStdString());
+    ASSERT_TRUE(contact);
+    EXPECT_EQ(contact->FamilyName, "山田");
+    EXPECT_EQ(contact->Organization, "A; B, C\\D");
+    EXPECT_EQ(contact->Address, "大阪\n梅田");
 }
 
 TEST(MergedCards, RowsWhoseCodeComesOutTooDenseAreNamed)
