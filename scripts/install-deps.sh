@@ -10,12 +10,12 @@ packages=(
   libgl1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont fonts-liberation2 fontconfig
-  xvfb xauth
+  xvfb xauth imagemagick
   python3 emf2svg poppler-utils xdotool clang libclang-rt-14-dev
   librsvg2-bin groff-base desktop-file-utils libxml2-utils shared-mime-info dpkg-dev
   libqrencode-dev zbar-tools
   fonts-dejavu-core
-  libical-dev python3-icalendar python3-dateutil
+  libical-dev python3-icalendar python3-dateutil python3-vobject
 )
 
 missing=()

@@ -171,6 +171,7 @@ void ShowQrCodeInForm(TQrCodePropertyForm& dialog, const TMyCardQrCode& code)
     dialog.SetItemLevel(code.Level());
     dialog.SetItemColor(code.Color());
     dialog.SetItemQuietZone(code.QuietZone());
+    dialog.SetItemSide(code.CodeRect().Width());
 }
 
 } // namespace
@@ -180,6 +181,7 @@ void TForm1::Action_EditAddQrCodeExecute()
     // The dialog first: a code is added only for a text that fits.
     TMyCardQrCode defaults;
     defaults.SetCode("https://", QrLevel::M);
+    defaults.SetBounds(0, 0, kNewQrCodeSide, kNewQrCodeSide);
     ShowQrCodeInForm(*QrCodePropertyForm, defaults);
     if (QrCodePropertyForm->ShowModal() != mrOk)
         return;

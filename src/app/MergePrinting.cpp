@@ -6,10 +6,12 @@
 #include "app/Printing.h"
 #include "app/Unit1.h"
 #include "card/CardFile.h"
+#include "card/QrCodeItem.h"
 #include "output/PageFiles.h"
 #include "output/PagePlacement.h"
 #include "platform/PainterDevice.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,8 +20,13 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -95,22 +102,80 @@ void TMergeSheetView::paintEvent(QPaintEvent*)
 
 // ---- TMergePrintForm --------------------------------------------------------------
 
-TMergePrintForm::TMergePrintForm(QWidget* parent, MergedCards& merged, const SheetPlaces& places)
+TMergePrintForm::TMergePrintForm(QWidget* parent, MergedCards& merged, const SheetPlaces& places,
+                                 const std::vector<DenseQrCode>& dense)
     : QDialog(parent), merged_(merged), places_(places)
 {
     setWindowTitle(QStringLiteral("差し込み印刷"));
     const CsvTable& table = merged.Table();
-    Grid_Rows = new QTableWidget(int(table.Rows.size()), int(table.Header.size()), this);
+    const int columns = int(table.Header.size());
+    Grid_Rows = new QTableWidget(int(table.Rows.size()), columns + 1, this);
     Grid_Rows->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (size_t c = 0; c < table.Header.size(); ++c)
+    Grid_Rows->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid_Rows->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Grid_Rows->setHorizontalHeaderItem(0, new QTableWidgetItem(QStringLiteral("印刷")));
+    for (int c = 0; c < columns; ++c)
         Grid_Rows->setHorizontalHeaderItem(
-            int(c), new QTableWidgetItem(QString::fromStdString(table.Header[c])));
-    for (size_t r = 0; r < table.Rows.size(); ++r)
-        for (size_t c = 0; c < table.Header.size(); ++c)
+            c + 1, new QTableWidgetItem(QString::fromStdString(table.Header[c])));
+    const std::vector<size_t>& printed = merged.PrintedRows();
+    for (size_t r = 0; r < table.Rows.size(); ++r) {
+        auto* tick = new QTableWidgetItem;
+        tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        tick->setCheckState(std::binary_search(printed.begin(), printed.end(), r) ? Qt::Checked
+                                                                                  : Qt::Unchecked);
+        Grid_Rows->setItem(int(r), 0, tick);
+        for (int c = 0; c < columns; ++c)
             Grid_Rows->setItem(
-                int(r), int(c),
-                new QTableWidgetItem(QString::fromStdString(OneLine(table.Cell(r, int(c))))));
+                int(r), c + 1,
+                new QTableWidgetItem(QString::fromStdString(OneLine(table.Cell(r, c)))));
+    }
+    QStringList denseRows;
+    for (const DenseQrCode& code : dense) {
+        QTableWidgetItem* tick = Grid_Rows->item(int(code.Row), 0);
+        tick->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+        tick->setToolTip(QStringLiteral("QRコード「%1」の1モジュールが%2 mmと小さく、"
+                                        "スマートフォンで読み取れないことがあります")
+                             .arg(QString::fromStdString(code.ItemName))
+                             .arg(code.ModuleMm, 0, 'f', 2));
+        if (denseRows.isEmpty() || denseRows.back() != QString::number(code.Row + 1))
+            denseRows << QString::number(code.Row + 1);
+    }
+    Grid_Rows->resizeColumnToContents(0);
     Grid_Rows->setMinimumWidth(360);
+
+    const auto makeAction = [this](const QString& text, const QKeySequence& keys) {
+        auto* action = new QAction(text, this);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        Grid_Rows->addAction(action);
+        return action;
+    };
+    Action_TickAll = makeAction(QStringLiteral("すべて選択"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    Action_TickNone =
+        makeAction(QStringLiteral("選択解除"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    Action_TickSelected = makeAction(QStringLiteral("選択した行だけ"), QKeySequence());
+    Action_ToggleSelected =
+        makeAction(QStringLiteral("選択した行のチェックを切り替え"), QKeySequence(Qt::Key_Space));
+    Grid_Rows->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    Label_Rows = new QLabel(this);
+    Label_Dense = new QLabel(this);
+    Label_Dense->setWordWrap(true);
+    Label_Dense->setVisible(!denseRows.isEmpty());
+    Label_Dense->setText(QStringLiteral("%1行目はQRコードのモジュールが%2 mmより小さく、"
+                                        "スマートフォンで読み取れないことがあります。")
+                             .arg(denseRows.join(QStringLiteral("、")))
+                             .arg(kQrMinReadableModuleMm, 0, 'f', 2));
+    QPalette warning = Label_Dense->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xB0, 0x40, 0x00));
+    Label_Dense->setPalette(warning);
+    Button_TickAll = new QPushButton(Action_TickAll->text(), this);
+    Button_TickNone = new QPushButton(Action_TickNone->text(), this);
+    Button_TickSelected = new QPushButton(Action_TickSelected->text(), this);
+    Button_TickAll->setToolTip(QStringLiteral("すべての行を印刷します (Ctrl+A)"));
+    Button_TickNone->setToolTip(QStringLiteral("どの行も印刷しません (Ctrl+Shift+A)"));
+    Button_TickSelected->setToolTip(
+        QStringLiteral("表で選んだ行だけを印刷します（Spaceで選んだ行のチェックを切り替え）"));
 
     PaintBox_Sheet = new TMergeSheetView(this);
     Label_Sheet = new QLabel(this);
@@ -120,6 +185,16 @@ TMergePrintForm::TMergePrintForm(QWidget* parent, MergedCards& merged, const She
     Button_Export = new QPushButton(QStringLiteral("エクスポート(&E)..."), this);
     Button_Close = new QPushButton(QStringLiteral("閉じる"), this);
 
+    auto* ticks = new QHBoxLayout;
+    ticks->addWidget(Button_TickAll);
+    ticks->addWidget(Button_TickNone);
+    ticks->addWidget(Button_TickSelected);
+    ticks->addStretch(1);
+    auto* rows = new QVBoxLayout;
+    rows->addWidget(Grid_Rows, 1);
+    rows->addLayout(ticks);
+    rows->addWidget(Label_Rows);
+    rows->addWidget(Label_Dense);
     auto* paging = new QHBoxLayout;
     paging->addWidget(Button_Previous);
     paging->addWidget(Label_Sheet, 1, Qt::AlignCenter);
@@ -133,13 +208,34 @@ TMergePrintForm::TMergePrintForm(QWidget* parent, MergedCards& merged, const She
     buttons->addWidget(Button_Export);
     buttons->addWidget(Button_Close);
     auto* top = new QHBoxLayout;
-    top->addWidget(Grid_Rows, 1);
+    top->addLayout(rows, 1);
     top->addLayout(preview);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(buttons);
 
-    // Making a sheet reads the cards' pictures, which may fail: each slot reports.
+    // Ticking rows and showing a sheet read the cards' pictures, which may fail:
+    // each slot reports.
+    const auto tickAll = ReportingErrors([this] {
+        std::vector<size_t> all(merged_.RowCount());
+        std::iota(all.begin(), all.end(), size_t{0});
+        TickRows(all);
+    });
+    const auto tickNone = ReportingErrors([this] { TickRows({}); });
+    const auto tickSelected = ReportingErrors([this] { TickRows(SelectedRows()); });
+    connect(Action_TickAll, &QAction::triggered, this, tickAll);
+    connect(Button_TickAll, &QPushButton::clicked, this, tickAll);
+    connect(Action_TickNone, &QAction::triggered, this, tickNone);
+    connect(Button_TickNone, &QPushButton::clicked, this, tickNone);
+    connect(Action_TickSelected, &QAction::triggered, this, tickSelected);
+    connect(Button_TickSelected, &QPushButton::clicked, this, tickSelected);
+    connect(Action_ToggleSelected, &QAction::triggered, this,
+            ReportingErrors([this] { ToggleSelected(); }));
+    connect(Grid_Rows, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (item->column() == 0)
+            RunReportingErrors([this] { RowsTicked(); });
+    });
+
     const auto previous = ReportingErrors([this] { ShowSheet(sheet_ - 1); });
     const auto next = ReportingErrors([this] { ShowSheet(sheet_ + 1); });
     connect(Button_Previous, &QPushButton::clicked, this, previous);
@@ -147,20 +243,21 @@ TMergePrintForm::TMergePrintForm(QWidget* parent, MergedCards& merged, const She
     connect(new QShortcut(QKeySequence(Qt::Key_PageUp), this), &QShortcut::activated, this,
             previous);
     connect(new QShortcut(QKeySequence(Qt::Key_PageDown), this), &QShortcut::activated, this, next);
-    connect(Button_Print, &QPushButton::clicked, this, ReportingErrors([this] {
-                if (OnPrint)
-                    OnPrint();
-            }));
-    connect(Button_Export, &QPushButton::clicked, this, ReportingErrors([this] {
-                if (OnExport)
-                    OnExport();
-            }));
+    connect(Button_Print, &QPushButton::clicked, this,
+            ReportingErrors([this] { RunWithRows(OnPrint); }));
+    connect(Button_Export, &QPushButton::clicked, this,
+            ReportingErrors([this] { RunWithRows(OnExport); }));
     connect(Button_Close, &QPushButton::clicked, this, &QDialog::accept);
-    // A row picked in the list shows its sheet.
+    // A ticked row picked in the list shows its sheet.
     connect(Grid_Rows, &QTableWidget::currentCellChanged, this, [this](int row) {
-        RunReportingErrors([&] { ShowSheet(row / std::max(1, places_.Count())); });
+        RunReportingErrors([&] {
+            const std::vector<size_t>& printed = merged_.PrintedRows();
+            const auto found = std::lower_bound(printed.begin(), printed.end(), size_t(row));
+            if (row >= 0 && found != printed.end() && *found == size_t(row))
+                ShowSheet(int(found - printed.begin()) / std::max(1, places_.Count()));
+        });
     });
-    ShowSheet(0);
+    RowsTicked();
 }
 
 void TMergePrintForm::ShowSheet(int index)
@@ -173,6 +270,91 @@ void TMergePrintForm::ShowSheet(int index)
     Label_Sheet->setText(QStringLiteral("%1 / %2 枚目").arg(index + 1).arg(count));
     Button_Previous->setEnabled(index > 0);
     Button_Next->setEnabled(index + 1 < count);
+}
+
+void TMergePrintForm::TickRows(const std::vector<size_t>& rows)
+{
+    std::vector<bool> ticked(size_t(Grid_Rows->rowCount()), false);
+    for (size_t row : rows)
+        if (row < ticked.size())
+            ticked[row] = true;
+    {
+        // One update for all the rows, not one for each.
+        const QSignalBlocker blocker(Grid_Rows);
+        for (int r = 0; r < Grid_Rows->rowCount(); ++r)
+            Grid_Rows->item(r, 0)->setCheckState(ticked[size_t(r)] ? Qt::Checked : Qt::Unchecked);
+    }
+    Grid_Rows->viewport()->update();
+    RowsTicked();
+}
+
+bool TMergePrintForm::RowTicked(int row) const
+{
+    const QTableWidgetItem* tick = Grid_Rows->item(row, 0);
+    return tick && tick->checkState() == Qt::Checked;
+}
+
+void TMergePrintForm::RowsTicked()
+{
+    std::vector<size_t> ticked;
+    for (int r = 0; r < Grid_Rows->rowCount(); ++r)
+        if (RowTicked(r))
+            ticked.push_back(size_t(r));
+    merged_.SetPrintedRows(std::move(ticked));
+    const int count = merged_.SheetCount(places_);
+    Label_Rows->setText(QStringLiteral("%1 行中 %2 行を印刷（用紙 %3 枚）")
+                            .arg(merged_.RowCount())
+                            .arg(merged_.PrintedCount())
+                            .arg(count));
+    // The sheet shown before, or the last there is now, drawn afresh.
+    const int shown = std::clamp(sheet_, 0, std::max(0, count - 1));
+    sheet_ = -1;
+    if (count > 0) {
+        ShowSheet(shown);
+    } else {
+        PaintBox_Sheet->SetSheet({});
+        Label_Sheet->setText(QStringLiteral("印刷する行がありません"));
+        Button_Previous->setEnabled(false);
+        Button_Next->setEnabled(false);
+    }
+}
+
+std::vector<size_t> TMergePrintForm::SelectedRows() const
+{
+    std::vector<size_t> rows;
+    for (const QModelIndex& index : Grid_Rows->selectionModel()->selectedRows())
+        rows.push_back(size_t(index.row()));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TMergePrintForm::ToggleSelected()
+{
+    std::vector<size_t> selected = SelectedRows();
+    if (selected.empty() && Grid_Rows->currentRow() >= 0)
+        selected.push_back(size_t(Grid_Rows->currentRow()));
+    // All of them ticked when any is not, else all unticked, as file managers do.
+    const bool tick = std::any_of(selected.begin(), selected.end(),
+                                  [this](size_t row) { return !RowTicked(int(row)); });
+    std::vector<size_t> rows = merged_.PrintedRows();
+    for (size_t row : selected)
+        if (tick)
+            rows.push_back(row);
+        else
+            std::erase(rows, row);
+    TickRows(rows);
+}
+
+void TMergePrintForm::RunWithRows(const std::function<void()>& action)
+{
+    if (merged_.PrintedCount() == 0) {
+        Prompts::ShowMessage(QStringLiteral("印刷する行がありません。\n表の「印刷」の欄で、"
+                                            "印刷する行にチェックを付けてください。"),
+                             this);
+        return;
+    }
+    if (action)
+        action();
 }
 
 // ---- TMergePrinting ---------------------------------------------------------------
@@ -205,8 +387,16 @@ std::unique_ptr<MergedCards> TMergePrinting::Prepare(const QString& csvFile)
         return nullptr;
     }
     if (const std::vector<MissingField> missing = merged->MissingFields(); !missing.empty()) {
-        Prompts::ShowMessage(MissingFieldsText(missing), &form_);
-        return nullptr;
+        Prompts::MessageRequest question;
+        question.text = MissingFieldsText(missing) +
+                        QStringLiteral("\nこれらのフィールドを空欄にして印刷しますか？");
+        question.caption = QStringLiteral("差し込み印刷");
+        question.buttons = Prompts::Buttons::YesNo;
+        question.icon = Prompts::Icon::Question;
+        question.defaultButton = Prompts::Answer::Yes;
+        if (Prompts::MessageBox(question, &form_) != Prompts::Answer::Yes)
+            return nullptr;
+        merged->LeaveMissingFieldsEmpty();
     }
     if (merged->RowCount() == 0) {
         Prompts::ShowMessage(QStringLiteral("CSVファイルに差し込む行がありません"), &form_);
@@ -244,7 +434,7 @@ void TMergePrinting::Execute()
         return;
     // The stock of the print settings, as the card sheet prints.
     const LayoutPlaces places(form_.PrintSettings->Print().Layout);
-    TMergePrintForm dialog(&form_, *merged, places);
+    TMergePrintForm dialog(&form_, *merged, places, merged->DenseQrCodes());
     dialog.OnPrint = [&] { Print(*merged, places); };
     dialog.OnExport = [&] { Export(*merged, places); };
     Prompts::ShowModal(dialog);

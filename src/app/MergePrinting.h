@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QAction;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -28,32 +29,57 @@ private:
     TEnhMetaFile sheet_;
 };
 
-// The rows of the table and the sheets they make, paged with the buttons or
-// Page Up / Page Down; prints or exports them all.
+// The rows of the table, each with a tick for whether it prints, and the sheets
+// the ticked rows make, paged with the buttons or Page Up / Page Down; prints or
+// exports them. Rows whose QR code comes out too dense to read are marked.
 class TMergePrintForm : public QDialog
 {
     Q_OBJECT
 
 public:
-    TMergePrintForm(QWidget* parent, MergedCards& merged, const SheetPlaces& places);
+    // dense: the rows to mark, as MergedCards::DenseQrCodes gives them.
+    TMergePrintForm(QWidget* parent, MergedCards& merged, const SheetPlaces& places,
+                    const std::vector<DenseQrCode>& dense = {});
 
     int SheetIndex() const { return sheet_; }
     void ShowSheet(int index);
 
+    // Ticks exactly these rows (from 0), as the user would.
+    void TickRows(const std::vector<size_t>& rows);
+    bool RowTicked(int row) const;
+
+    // The first column holds each row's tick; the table's columns follow.
     QTableWidget* Grid_Rows;
     TMergeSheetView* PaintBox_Sheet;
     QLabel* Label_Sheet;
+    QLabel* Label_Rows;
+    QLabel* Label_Dense;
+    QPushButton* Button_TickAll;
+    QPushButton* Button_TickNone;
+    QPushButton* Button_TickSelected;
     QPushButton* Button_Previous;
     QPushButton* Button_Next;
     QPushButton* Button_Print;
     QPushButton* Button_Export;
     QPushButton* Button_Close;
+    QAction* Action_TickAll;
+    QAction* Action_TickNone;
+    QAction* Action_TickSelected;
+    QAction* Action_ToggleSelected;
 
-    // Run by the print and export buttons.
+    // Run by the print and export buttons while rows are ticked.
     std::function<void()> OnPrint;
     std::function<void()> OnExport;
 
 private:
+    // The ticks have changed: the rows that print, the count and the preview follow.
+    void RowsTicked();
+    // The rows of the table's selection, in table order.
+    std::vector<size_t> SelectedRows() const;
+    void ToggleSelected();
+    // Runs action unless no row is ticked, which is said instead.
+    void RunWithRows(const std::function<void()>& action);
+
     MergedCards& merged_;
     const SheetPlaces& places_;
     int sheet_ = -1;

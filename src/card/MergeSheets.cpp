@@ -1,10 +1,12 @@
 #include "card/MergeSheets.h"
 
 #include "card/QrCodeItem.h"
+#include "card/QrCodeVCard.h"
 #include "card/SheetPainting.h"
 #include "platform/EmfRecorder.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -62,6 +64,9 @@ struct MergedCards::Merged
     TMyCardItem* item;
     MergeTemplate text;
     std::vector<int> columns;
+    // A QR code's vCard: its cells go in escaped, a comma or semicolon in a
+    // company's name would otherwise split it, and line breaks as "\n".
+    bool vcard = false;
 };
 
 MergedCards::MergedCards(const TMyCard& design, CsvTable table) : table_(std::move(table))
@@ -80,11 +85,22 @@ MergedCards::MergedCards(const TMyCard& design, CsvTable table) : table_(std::mo
         std::vector<int> columns;
         for (const std::string& name : merge.FieldNames())
             columns.push_back(table_.ColumnOf(name));
-        merged_.push_back({item, std::move(merge), std::move(columns)});
+        const bool vcard = dynamic_cast<TMyCardQrCode*>(item) && IsVCard(*text);
+        merged_.push_back({item, std::move(merge), std::move(columns), vcard});
     }
+    printed_.resize(RowCount());
+    std::iota(printed_.begin(), printed_.end(), size_t{0});
 }
 
 MergedCards::~MergedCards() = default;
+
+void MergedCards::SetPrintedRows(std::vector<size_t> rows)
+{
+    std::erase_if(rows, [this](size_t row) { return row >= RowCount(); });
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    printed_ = std::move(rows);
+}
 
 std::vector<MissingField> MergedCards::MissingFields() const
 {
@@ -104,7 +120,8 @@ bool MergedCards::FillRow(size_t row, std::string* failedItem)
         std::vector<std::string> values;
         values.reserve(merged.columns.size());
         for (int column : merged.columns)
-            values.push_back(OneLine(table_.Cell(row, column)));
+            values.push_back(merged.vcard ? VCardEscaped(std::string(table_.Cell(row, column)))
+                                          : OneLine(table_.Cell(row, column)));
         const std::string text =
             merged.text.Expand([&](size_t field) -> std::string_view { return values[field]; });
         if (auto* label = dynamic_cast<TMyCardLabel*>(merged.item)) {
@@ -129,6 +146,20 @@ std::vector<OverlongQrCode> MergedCards::OverlongQrCodes()
     return overlong;
 }
 
+std::vector<DenseQrCode> MergedCards::DenseQrCodes()
+{
+    std::vector<DenseQrCode> dense;
+    for (size_t row = 0; row < RowCount(); ++row) {
+        if (!FillRow(row))
+            continue;
+        for (const Merged& merged : merged_)
+            if (const auto* code = dynamic_cast<const TMyCardQrCode*>(merged.item);
+                code && QrTooDense(*code))
+                dense.push_back({row, code->ItemName, QrModuleMm(*code)});
+    }
+    return dense;
+}
+
 std::vector<NulCell> MergedCards::NulCells() const
 {
     std::vector<NulCell> found;
@@ -150,28 +181,32 @@ std::vector<NulCell> MergedCards::NulCells() const
 int MergedCards::SheetCount(const SheetPlaces& places) const
 {
     const size_t perSheet = static_cast<size_t>(std::max(1, places.Count()));
-    return static_cast<int>((RowCount() + perSheet - 1) / perSheet);
+    return static_cast<int>((PrintedCount() + perSheet - 1) / perSheet);
 }
 
 TEnhMetaFile MergedCards::Sheet(int index, const SheetPlaces& places, const TPageAdjust& adjust)
 {
-    if (const std::vector<MissingField> missing = MissingFields(); !missing.empty())
+    if (const std::vector<MissingField> missing = MissingFields();
+        !missing.empty() && !leaveMissingEmpty_)
         throw MergeError(DescribeMissingFields(missing));
     const std::unique_ptr<EmfRecorder> recorder = CreateEnhMetaFile(nullptr, {}, places.Page());
     EmfRecorder* dc = recorder.get();
     const TSheetDeviceMap map(dc, adjust);
-    const size_t first = static_cast<size_t>(index) * places.Count();
+    const size_t first = static_cast<size_t>(std::max(0, index)) * places.Count();
+    const size_t end = std::min(PrintedCount(), first + places.Count());
     for (const NulCell& cell : NulCells())
-        if (cell.Row >= first && cell.Row < first + places.Count())
+        if (std::binary_search(printed_.begin() + std::min(first, end), printed_.begin() + end,
+                               cell.Row))
             throw MergeError("row " + std::to_string(cell.Row + 1) + ": the field {" + cell.Field +
                              "} holds a NUL byte");
-    for (int k = 0; k < places.Count() && first + k < RowCount(); ++k) {
+    for (size_t k = first; k < end; ++k) {
+        const size_t row = printed_[k];
         std::string item;
-        if (!FillRow(first + k, &item))
-            throw MergeError("row " + std::to_string(first + k + 1) + ": the QR code \"" + item +
+        if (!FillRow(row, &item))
+            throw MergeError("row " + std::to_string(row + 1) + ": the QR code \"" + item +
                              "\" does not fit its text at its error correction level");
         // Device units as PaintSheet reckons them, through the printer correction.
-        card_.PaintInPlace(dc, map.CardRect(places.Place(k)));
+        card_.PaintInPlace(dc, map.CardRect(places.Place(int(k - first))));
     }
     return CloseEnhMetaFile(*recorder);
 }

@@ -57,6 +57,15 @@ struct OverlongQrCode
     std::string ItemName;
 };
 
+// A row whose QR code, filled in, prints with modules too small for phones to
+// read reliably.
+struct DenseQrCode
+{
+    size_t Row = 0; // from 0
+    std::string ItemName;
+    double ModuleMm = 0;
+};
+
 // A cell a field takes that holds a NUL byte: no label or QR code carries one.
 struct NulCell
 {
@@ -83,18 +92,34 @@ public:
     const CsvTable& Table() const { return table_; }
     size_t RowCount() const { return table_.Rows.size(); }
 
+    // The rows that print, in table order, filling the places from the first;
+    // every row at first.
+    const std::vector<size_t>& PrintedRows() const { return printed_; }
+    // Prints these rows (from 0) only, in table order whatever the order given;
+    // rows past the table's end and repeats are dropped.
+    void SetPrintedRows(std::vector<size_t> rows);
+    size_t PrintedCount() const { return printed_.size(); }
+
+    // Fields the table has no column for print as empty text instead of being
+    // refused.
+    void LeaveMissingFieldsEmpty() { leaveMissingEmpty_ = true; }
+
     // The fields of labels and QR codes the table has no column for, in item order.
     std::vector<MissingField> MissingFields() const;
     // The rows whose QR code texts do not fit once filled in.
     std::vector<OverlongQrCode> OverlongQrCodes();
+    // The rows whose QR codes, filled in, print too dense to read reliably
+    // (QrTooDense); rows whose text does not fit are left to OverlongQrCodes.
+    std::vector<DenseQrCode> DenseQrCodes();
     // The cells the fields take that hold a NUL byte, row by row.
     std::vector<NulCell> NulCells() const;
 
+    // The sheets the printed rows fill.
     int SheetCount(const SheetPlaces& places) const;
-    // Sheet index (from 0) recorded as its page: the cards of its rows in their
-    // places, moved and scaled by the printer correction adjust, the places past the
-    // last row empty. Raises MergeError for a missing field, a cell with a NUL byte
-    // or a QR code text that does not fit.
+    // Sheet index (from 0) recorded as its page: the cards of its printed rows in
+    // their places, moved and scaled by the printer correction adjust, the places
+    // past the last row empty. Raises MergeError for a missing field (unless they
+    // are left empty), a cell with a NUL byte or a QR code text that does not fit.
     TEnhMetaFile Sheet(int index, const SheetPlaces& places, const TPageAdjust& adjust = {});
 
 private:
@@ -105,6 +130,8 @@ private:
     CsvTable table_;
     TMyCard card_;
     std::vector<Merged> merged_;
+    std::vector<size_t> printed_;
+    bool leaveMissingEmpty_ = false;
 };
 
 // The message for missing fields, one line each, naming the field and its item.

@@ -41,12 +41,17 @@ std::optional<std::string> ToCp932(const std::string& utf8)
 }
 
 // True when every non-ASCII character is a two-byte code the Kanji mode holds
-// (0x8140-0x9FFC, 0xE040-0xEBBF) and there is at least one.
+// (0x8140-0x9FFC, 0xE040-0xEBBF) and there is at least one. A backslash or a
+// tilde rules it out: readers take the single bytes of such a code as JIS X 0201,
+// where those bytes are the yen sign and the overline, and a vCard's escapes
+// would be read as yen signs.
 bool FitsKanjiMode(const std::string& sjis)
 {
     bool anyKanji = false;
     for (size_t i = 0; i < sjis.size(); ++i) {
         const auto lead = static_cast<unsigned char>(sjis[i]);
+        if (lead == '\\' || lead == '~')
+            return false;
         if (lead < 0x80)
             continue;
         if (i + 1 == sjis.size())

@@ -42,8 +42,8 @@ constexpr int kQrQuietZone = 4;
 // Encodes UTF-8 text in the smallest version that holds it. Text whose characters
 // all have a Shift-JIS code in the QR Kanji range (with any ASCII besides) is
 // encoded with Kanji segments, which every reader turns back into the same
-// characters and which take 13 bits a character instead of 24; any other text
-// goes as UTF-8 bytes. Nothing when the text is empty or does not fit version 40
+// characters and which take 13 bits a character instead of 24; any other text,
+// and text with a backslash or tilde, goes as UTF-8 bytes. Nothing when the text is empty or does not fit version 40
 // at the level.
 std::optional<QrSymbol> EncodeQr(const std::string& text, QrLevel level);
 

@@ -59,6 +59,26 @@ void TMyCardQrCode::Draw(TCanvas& canvas)
         DrawQrSymbol(canvas, *symbol_, CodeRect(), color_, quietZone_);
 }
 
+double QrModuleMm(int32_t side, int symbolSize, bool quietZone)
+{
+    const int modules = symbolSize + (quietZone ? 2 * kQrQuietZone : 0);
+    if (side <= 0 || symbolSize <= 0)
+        return 0;
+    return side / 100.0 / modules;
+}
+
+double QrModuleMm(const TMyCardQrCode& code)
+{
+    const QrSymbol* symbol = code.Symbol();
+    return symbol ? QrModuleMm(code.CodeRect().Width(), symbol->Size, code.QuietZone()) : 0;
+}
+
+bool QrTooDense(const TMyCardQrCode& code)
+{
+    const double module = QrModuleMm(code);
+    return module > 0 && module < kQrMinReadableModuleMm;
+}
+
 void DrawQrSymbol(TCanvas& canvas, const QrSymbol& symbol, const TRect& rect, TColor color,
                   bool quietZone)
 {

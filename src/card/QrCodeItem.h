@@ -49,6 +49,24 @@ private:
     std::optional<QrSymbol> symbol_;
 };
 
+// The side of a new QR code: 15 mm.
+constexpr int32_t kNewQrCodeSide = 1500;
+
+// Below this, in millimetres, phone cameras often fail to read a printed module.
+constexpr double kQrMinReadableModuleMm = 0.25;
+
+// The printed width of one module, in millimetres, of a symbol of symbolSize
+// modules drawn into a square of side card units (0.01 mm), its quiet zone
+// included when drawn; 0 for an empty symbol or side.
+double QrModuleMm(int32_t side, int symbolSize, bool quietZone);
+
+// The module width of the item's present code as it prints; 0 without a code.
+double QrModuleMm(const TMyCardQrCode& code);
+
+// True when the item's code prints with modules too small for phones to read
+// reliably.
+bool QrTooDense(const TMyCardQrCode& code);
+
 // Draws a symbol, with a quiet zone of kQrQuietZone modules when asked, on white
 // into the square rect.
 void DrawQrSymbol(TCanvas& canvas, const QrSymbol& symbol, const TRect& rect, TColor color,

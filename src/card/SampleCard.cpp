@@ -34,7 +34,7 @@ TMyCardShape* AddNewShape(TMyCard& card)
 TMyCardQrCode* AddNewQrCode(TMyCard& card)
 {
     auto* item = card.Add<TMyCardQrCode>();
-    item->SetBounds(0, 0, 1500, 1500);
+    item->SetBounds(0, 0, kNewQrCodeSide, kNewQrCodeSide);
     item->ItemName = "QR Code Name";
     return item;
 }

@@ -1,5 +1,6 @@
 #include "dialogs/QrCodePropertyUnit.h"
 
+#include "card/QrCodeItem.h"
 #include "dialogs/ColorButton.h"
 
 #include <QCheckBox>
@@ -20,9 +21,10 @@ namespace {
 const char* const kLevelEntries[] = {"L（約7%まで復元）", "M（約15%まで復元）",
                                      "Q（約25%まで復元）", "H（約30%まで復元）"};
 
-std::optional<VCardContact> AskWithContactForm(QWidget* parent)
+std::optional<VCardContact> AskWithContactForm(QWidget* parent, const VCardContact& present)
 {
     TVCardForm form(parent);
+    form.SetContact(present);
     if (form.exec() != QDialog::Accepted)
         return std::nullopt;
     return form.Contact();
@@ -77,8 +79,13 @@ TVCardForm::TVCardForm(QWidget* parent) : QDialog(parent)
     };
     Edit_FamilyName = addEdit("姓:", "山田 または {姓}");
     Edit_GivenName = addEdit("名:", "太郎 または {名}");
+    Edit_FamilyNameReading = addEdit("フリガナ（姓）:", "ヤマダ");
+    Edit_GivenNameReading = addEdit("フリガナ（名）:", "タロウ");
     Edit_Organization = addEdit("会社・組織:", "");
+    Edit_Title = addEdit("役職:", "営業部長");
     Edit_Phone = addEdit("電話:", "03-1234-5678");
+    Edit_Mobile = addEdit("携帯:", "090-1234-5678");
+    Edit_Fax = addEdit("FAX:", "03-1234-5679");
     Edit_Email = addEdit("メール:", "taro@example.jp");
     Edit_Url = addEdit("URL:", "https://www.example.jp/");
     Edit_Address = addEdit("住所:", "");
@@ -88,17 +95,45 @@ TVCardForm::TVCardForm(QWidget* parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
+namespace {
+
+// Each edit with the contact field it shows.
+const std::pair<QLineEdit * TVCardForm::*, std::string VCardContact::*> kContactEdits[] = {
+    {&TVCardForm::Edit_FamilyName, &VCardContact::FamilyName},
+    {&TVCardForm::Edit_GivenName, &VCardContact::GivenName},
+    {&TVCardForm::Edit_FamilyNameReading, &VCardContact::FamilyNameReading},
+    {&TVCardForm::Edit_GivenNameReading, &VCardContact::GivenNameReading},
+    {&TVCardForm::Edit_Organization, &VCardContact::Organization},
+    {&TVCardForm::Edit_Title, &VCardContact::Title},
+    {&TVCardForm::Edit_Phone, &VCardContact::Phone},
+    {&TVCardForm::Edit_Mobile, &VCardContact::Mobile},
+    {&TVCardForm::Edit_Fax, &VCardContact::Fax},
+    {&TVCardForm::Edit_Email, &VCardContact::Email},
+    {&TVCardForm::Edit_Url, &VCardContact::Url},
+    {&TVCardForm::Edit_Address, &VCardContact::Address},
+};
+
+} // namespace
+
+void TVCardForm::SetContact(const VCardContact& contact)
+{
+    kept_ = contact;
+    for (const auto& [edit, field] : kContactEdits)
+        (this->*edit)->setText(QString::fromStdString(contact.*field));
+}
+
 VCardContact TVCardForm::Contact() const
 {
-    const auto text = [](const QLineEdit* edit) { return edit->text().trimmed().toStdString(); };
-    return {text(Edit_FamilyName), text(Edit_GivenName), text(Edit_Organization), text(Edit_Phone),
-            text(Edit_Email),      text(Edit_Url),       text(Edit_Address)};
+    VCardContact contact = kept_;
+    for (const auto& [edit, field] : kContactEdits)
+        contact.*field = (this->*edit)->text().trimmed().toStdString();
+    return contact;
 }
 
 // ---- TQrCodePropertyForm ----------------------------------------------------------
 
 TQrCodePropertyForm::TQrCodePropertyForm(QWidget* parent)
-    : TPropertyFormBase(parent, QString::fromUtf8("QRコードのプロパティ"), 520, 300),
+    : TPropertyFormBase(parent, QString::fromUtf8("QRコードのプロパティ"), 520, 349),
       AskContact(AskWithContactForm)
 {
     Label_Text = AddLabel("QRコードの文字:", 8, 8);
@@ -118,6 +153,13 @@ TQrCodePropertyForm::TQrCodePropertyForm(QWidget* parent)
     ColorButton_Color = AddColorButton(QRect(194, 186, 70, 24), [this] { Changed(); });
     CheckBox_QuietZone = new QCheckBox(QString::fromUtf8("周囲に余白（クワイエットゾーン）"), this);
     CheckBox_QuietZone->setGeometry(8, 248, 296, 22);
+    Label_Density = new QLabel(this);
+    Label_Density->setGeometry(8, 274, 504, 36);
+    Label_Density->setWordWrap(true);
+    Label_Density->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette warning = Label_Density->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xB0, 0x40, 0x00));
+    Label_Density->setPalette(warning);
 
     AddBevel(QRect(312, 8, 200, 200));
     PaintBox_Preview = new TQrCodePreview(this);
@@ -128,7 +170,7 @@ TQrCodePropertyForm::TQrCodePropertyForm(QWidget* parent)
     Label_Status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     std::tie(Button_Ok, Button_Cancel) =
-        AddCloseButtons(QRect(348, 270, 80, 25), QRect(432, 270, 80, 25), "OK", "キャンセル");
+        AddCloseButtons(QRect(348, 316, 80, 25), QRect(432, 316, 80, 25), "OK", "キャンセル");
 
     setTabOrder(Memo_Text, Button_VCard);
     setTabOrder(Button_VCard, ColorButton_Color);
@@ -187,6 +229,12 @@ bool TQrCodePropertyForm::GetItemQuietZone() const
     return CheckBox_QuietZone->isChecked();
 }
 
+void TQrCodePropertyForm::SetItemSide(int32_t side)
+{
+    side_ = side;
+    Refresh();
+}
+
 void TQrCodePropertyForm::FormShow()
 {
     Memo_Text->selectAll();
@@ -213,6 +261,16 @@ void TQrCodePropertyForm::Refresh()
                 .arg(QString::fromUtf8(QrLevelName(GetItemLevel()))));
     }
     Button_Ok->setEnabled(symbol_.has_value());
+
+    const double module = symbol_ ? QrModuleMm(side_, symbol_->Size, GetItemQuietZone()) : 0;
+    Label_Density->setText(
+        module > 0 && module < kQrMinReadableModuleMm
+            ? QString::fromUtf8("1モジュールが%1 mmと小さく、スマートフォンで読み取れないことが"
+                                "あります（%2 mm以上を推奨）。QRコードを大きくするか文字を減らして"
+                                "ください。")
+                  .arg(module, 0, 'f', 2)
+                  .arg(kQrMinReadableModuleMm, 0, 'f', 2)
+            : QString());
 }
 
 void TQrCodePropertyForm::Changed()
@@ -223,6 +281,7 @@ void TQrCodePropertyForm::Changed()
 
 void TQrCodePropertyForm::Button_VCardClick()
 {
-    if (const std::optional<VCardContact> contact = AskContact(this))
+    const VCardContact present = ParseVCard(GetItemText()).value_or(VCardContact());
+    if (const std::optional<VCardContact> contact = AskContact(this, present))
         SetItemText(BuildVCard(*contact));
 }

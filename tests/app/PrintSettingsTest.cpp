@@ -3,6 +3,7 @@
 #include "app/MergePrinting.h"
 #include "app/PrintSettingsHolder.h"
 #include "app/Settings.h"
+#include "card/QrCodeItem.h"
 #include "card/StockFile.h"
 #include "dialogs/PrintPreviewUnit.h"
 #include "dialogs/PrintSettingsDialog.h"
@@ -11,12 +12,17 @@
 #include "support/TestStocks.h"
 
 #include <QAction>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QMenu>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <array>
@@ -275,9 +281,15 @@ protected:
             return true;
         };
         onModal = [this](QDialog& dialog) {
-            if (auto* merge = dynamic_cast<TMergePrintForm*>(&dialog))
+            ++shown;
+            if (auto* merge = dynamic_cast<TMergePrintForm*>(&dialog);
+                merge && (!steer || steer(*merge)))
                 (pressPrint ? merge->Button_Print : merge->Button_Export)->click();
             return int(QDialog::Accepted);
+        };
+        hooks.messageBox = [this](const Prompts::MessageRequest& request) {
+            messages.push_back(request);
+            return request.buttons == Prompts::Buttons::YesNo ? answer : Prompts::Answer::Ok;
         };
         hooks.error = [this](const QString& text) {
             Prompts::MessageRequest shown;
@@ -331,9 +343,165 @@ protected:
         return texts.join('\n');
     }
 
+    // The texts of QR codes zbarimg reads in the first places of the PDF's first
+    // page, place by place; empty where it reads none.
+    std::vector<std::string> CodesInPlaces(const QString& file, int places)
+    {
+        QString error;
+        const QImage page = RenderPdfPage(file, kDpi, &error);
+        EXPECT_FALSE(page.isNull()) << error.toStdString();
+        std::vector<std::string> texts;
+        for (int k = 0; k < places; ++k) {
+            const auto px = [](double mm) { return int(mm * kDpi / 25.4); };
+            const QRect area(px(14 + 91 * (k % 2)), px(11 + 55 * (k / 2)), px(91), px(55));
+            const QString scratch = dir.filePath("place.png");
+            EXPECT_TRUE(page.copy(area).save(scratch));
+            QProcess zbar;
+            zbar.start("zbarimg", {"--raw", "-q", "-Sdisable", "-Sqrcode.enable", scratch});
+            EXPECT_TRUE(zbar.waitForFinished(120000));
+            texts.push_back(zbar.readAllStandardOutput().trimmed().toStdString());
+        }
+        return texts;
+    }
+
+    // A design of one QR code with the text given, side mm wide.
+    void UseQrCodeDesign(const std::string& text, int32_t side)
+    {
+        form->Card->Clear();
+        auto* code = form->Card->Add<TMyCardQrCode>();
+        ASSERT_TRUE(code->SetCode(text, QrLevel::M));
+        code->SetBounds(3000, 500, side, side);
+        code->ItemName = "QR";
+    }
+
     QString csv, exported;
     bool pressPrint = true;
+    // Run with the merge window before a button is pressed; false presses none.
+    std::function<bool(TMergePrintForm&)> steer;
+    Prompts::Answer answer = Prompts::Answer::Yes; // to the questions asked
+    int shown = 0;                                 // windows shown
 };
+
+TEST_F(MergePrinting, OnlyTheTickedRowsPrintInTableOrderFromTheFirstPlace)
+{
+    if (QStandardPaths::findExecutable("zbarimg").isEmpty())
+        GTEST_SKIP() << "zbarimg is not installed";
+    UseQrCodeDesign("{name}", 3000);
+    WriteTable(6);
+    steer = [](TMergePrintForm& merge) {
+        for (int r = 0; r < 6; ++r)
+            EXPECT_TRUE(merge.RowTicked(r)) << r; // every row at first
+        EXPECT_EQ(merge.Label_Rows->text(), QStringLiteral("6 行中 6 行を印刷（用紙 1 枚）"));
+        merge.Button_TickNone->click();
+        EXPECT_FALSE(merge.RowTicked(0));
+        EXPECT_EQ(merge.Label_Sheet->text(), QStringLiteral("印刷する行がありません"));
+        // Rows 5, 2 and 4 picked in the table, then only those ticked.
+        QItemSelectionModel* selection = merge.Grid_Rows->selectionModel();
+        for (int r : {4, 1, 3})
+            selection->select(merge.Grid_Rows->model()->index(r, 1),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        merge.Button_TickSelected->click();
+        EXPECT_EQ(merge.Label_Rows->text(), QStringLiteral("6 行中 3 行を印刷（用紙 1 枚）"));
+        EXPECT_EQ(merge.Label_Sheet->text(), QStringLiteral("1 / 1 枚目"));
+        // Space over the first row ticks it and unticks it again.
+        selection->clearSelection();
+        selection->select(merge.Grid_Rows->model()->index(0, 1),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        merge.Action_ToggleSelected->trigger();
+        EXPECT_TRUE(merge.RowTicked(0));
+        merge.Action_ToggleSelected->trigger();
+        EXPECT_FALSE(merge.RowTicked(0));
+        // A click on a row's box, as the mouse does it.
+        merge.Grid_Rows->item(5, 0)->setCheckState(Qt::Checked);
+        merge.Grid_Rows->item(5, 0)->setCheckState(Qt::Unchecked);
+        EXPECT_EQ(merge.Label_Rows->text(), QStringLiteral("6 行中 3 行を印刷（用紙 1 枚）"));
+        return true;
+    };
+    exported = dir.filePath("merged.pdf");
+    Run(false);
+    EXPECT_TRUE(messages.empty()) << Texts().toStdString();
+    const PdfInfo info = ReadPdfInfo(exported);
+    if (info.pages >= 0) {
+        EXPECT_EQ(info.pages, 1);
+    }
+    EXPECT_EQ(CodesInPlaces(exported, 4), (std::vector<std::string>{"row2", "row4", "row5", ""}));
+
+    Run(true); // the printer gets the same rows
+    EXPECT_TRUE(messages.empty()) << Texts().toStdString();
+    EXPECT_EQ(CodesInPlaces(pdf, 4), (std::vector<std::string>{"row2", "row4", "row5", ""}));
+}
+
+TEST_F(MergePrinting, NothingTickedIsRefusedWithAMessage)
+{
+    WriteTable(3);
+    steer = [](TMergePrintForm& merge) {
+        merge.Action_TickNone->trigger();
+        return true;
+    };
+    exported = dir.filePath("merged.pdf");
+    for (bool print : {false, true}) {
+        SCOPED_TRACE(print);
+        messages.clear();
+        Run(print);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("印刷する行がありません。")))
+            << messages[0].text.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(exported));
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(MergePrinting, AFieldTheTableLacksIsAskedAboutOnceAndMayPrintEmpty)
+{
+    auto* label = form->Card->Add<TMyCardLabel>();
+    label->SetBounds(5000, 3000, 4000, 2000);
+    label->ItemName = "Label9";
+    label->SetCaption("{部署} {役職}");
+    WriteTable(2);
+    exported = dir.filePath("merged.pdf");
+
+    answer = Prompts::Answer::No;
+    Run(false);
+    ASSERT_EQ(messages.size(), 1u);
+    const Prompts::MessageRequest question = messages[0];
+    EXPECT_EQ(question.buttons, Prompts::Buttons::YesNo);
+    EXPECT_TRUE(question.text.contains(QStringLiteral("{部署}"))) << question.text.toStdString();
+    EXPECT_TRUE(question.text.contains(QStringLiteral("{役職}"))) << question.text.toStdString();
+    EXPECT_TRUE(question.text.contains(QStringLiteral("空欄"))) << question.text.toStdString();
+    EXPECT_EQ(shown, 0);
+    EXPECT_FALSE(QFile::exists(exported));
+
+    messages.clear();
+    answer = Prompts::Answer::Yes;
+    Run(false);
+    EXPECT_EQ(messages.size(), 1u) << Texts().toStdString(); // the question alone
+    EXPECT_EQ(shown, 1);
+    ExpectCardsAt(exported, 2, 2, 14, 11, 91, 55);
+}
+
+TEST_F(MergePrinting, RowsWhoseCodeComesOutTooDenseAreMarked)
+{
+    UseQrCodeDesign("{name}", 1500);
+    csv = dir.filePath("table.csv");
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // At M, 200 bytes take version 10: 15 mm / 65 modules = 0.23 mm.
+    file.write("name\nhttps://a.jp\n" + QByteArray(200, 'a') + "\nhttps://b.jp\n");
+    file.close();
+    steer = [](TMergePrintForm& merge) {
+        EXPECT_TRUE(merge.Label_Dense->isVisibleTo(&merge));
+        EXPECT_TRUE(merge.Label_Dense->text().startsWith(QStringLiteral("2行目は")))
+            << merge.Label_Dense->text().toStdString();
+        EXPECT_TRUE(merge.Grid_Rows->item(0, 0)->toolTip().isEmpty());
+        EXPECT_TRUE(merge.Grid_Rows->item(1, 0)->toolTip().contains(QStringLiteral("0.23 mm")))
+            << merge.Grid_Rows->item(1, 0)->toolTip().toStdString();
+        EXPECT_TRUE(merge.RowTicked(1)); // a warning: the row still prints
+        return false;
+    };
+    Run(false);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(messages.empty()) << Texts().toStdString();
+}
 
 TEST_F(MergePrinting, FollowsTheChosenStockOnItsPaper)
 {

@@ -162,7 +162,13 @@ INSTANTIATE_TEST_SUITE_P(EachLevel, QrLevels,
 // table's columns.
 std::string MemberVCard(const std::vector<std::string>& row)
 {
-    return BuildVCard({row[1], row[2], row[3], row[5], row[6], "", ""});
+    VCardContact contact;
+    contact.FamilyName = row[1];
+    contact.GivenName = row[2];
+    contact.Organization = row[3];
+    contact.Phone = row[5];
+    contact.Email = row[6];
+    return BuildVCard(contact);
 }
 
 // 23 members (quoted commas, a line break in a cell) make three sheets: the cards
