@@ -2,9 +2,9 @@
 // 100 sheets as one PDF, against writing 100 sheets of a design without fields
 // through the same path.
 
-#include "app/MergePrinting.h"
 #include "card/CardFile.h"
 #include "card/MergeSheets.h"
+#include "output/PageFiles.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -41,7 +41,9 @@ void MergeToPdf(benchmark::State& state, const char* design)
     for (auto _ : state) {
         MergedCards merged(card, table);
         const LayoutPlaces places(DefaultSheetLayout());
-        TMergePrinting::ExportSheets(dir.filePath("merged.pdf"), merged, places);
+        WritePages(
+            merged.SheetCount(places), [&](int k) { return merged.Sheet(k, places); },
+            dir.filePath("merged.pdf").toStdString());
     }
     state.counters["rows"] = double(table.Rows.size());
 }

@@ -22,7 +22,7 @@ int main(int argc, char** argv)
         return 1;
     const double firstPaint = clock.ElapsedMs();
     Form1.PageControl1->setCurrentWidget(Form1.TabSheet_Card);
-    if (!WaitForPaint(*Form1.PaintBox_Card))
+    if (!WaitForPaint(*Form1.Page->PaintBox_Card))
         return 1;
     PrintProcessFigures(firstPaint);
     return 0;

@@ -18,6 +18,7 @@ elif [ $# -gt 0 ]; then
   echo "usage: scripts/test.sh [--sanitize]" >&2
   exit 2
 else
-  bash scripts/build.sh
+  # The benchmarks are compiled with the tests, so that they keep up with the code.
+  bash scripts/build.sh -DCARDCAL_BUILD_BENCH=ON
 fi
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j "$(nproc)"
