@@ -164,6 +164,19 @@ void TMyCard::PaintInPlace(HDC dc, const TRect& place) const
     }
 }
 
+TMyCard& TMyCard::Back()
+{
+    if (!back_)
+        back_ = std::make_unique<TMyCard>();
+    return *back_;
+}
+
+const TMyCard& TMyCard::Back() const
+{
+    static const TMyCard kNoBack;
+    return back_ ? *back_ : kNoBack;
+}
+
 TEnhMetaFile TMyCard::MakeMetafile(const std::string& fileName) const
 {
     return MakeMetafile(fileName, TSheetPrint{});

@@ -1,5 +1,6 @@
 #include "card/CardFile.h"
 
+#include "card/CardBack.h"
 #include "card/CardValueRanges.h"
 #include "data/MyDataUtils.h"
 
@@ -392,17 +393,23 @@ bool SaveCardToFile(const TMyCard& card, const std::string& fileName)
         items.push_back(card.ItemAt(i));
     TMyData data;
     WriteCardItems(data, items);
+    WriteCardBack(data, card.Back());
     return data.SaveToFile(fileName);
 }
 
 bool LoadCardFromFile(TMyCard& card, const std::string& fileName, const CardItemFactory& factory)
 {
     const ClearSelectionOnExit clearSelection(card);
+    const ClearSelectionOnExit clearBackSelection(card.Back());
     TMyData data;
     if (!data.LoadFromFile(fileName))
         return false;
     StagedItems staged(card);
+    StagedItems stagedBack(card.Back());
     ReadCardItems(card, data, factory);
+    if (!ReadCardBack(card.Back(), data, PlainItemFactory(card.Back())))
+        return false;
     staged.Commit();
+    stagedBack.Commit();
     return true;
 }

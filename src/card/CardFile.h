@@ -17,6 +17,8 @@ extern const char* const kApplicationTitle;
 // list order. An entry's pairs hold the item's properties as text; a picture's
 // data block holds the picture's own file bytes. The writer and the reader need
 // no window, so the export tool opens card files exactly as the program does.
+// The card's back follows the front's entries as one entry of its own class
+// (CardBack.h), written only when the back has items.
 
 // Writes every label, picture and shape of the card. The file is replaced only
 // once it is complete, so a failed save leaves the previous file untouched. A
@@ -30,7 +32,9 @@ bool SaveCardToFile(const TMyCard& card, const std::string& fileName);
 // into an item. False when the file is not a card file; an error on the way (a
 // file that cannot be opened, picture data no reader understands) propagates.
 // In both cases the card keeps its items exactly as they were. The selection is
-// cleared whatever the outcome.
+// cleared whatever the outcome. The back is replaced in the same way, its items
+// made by a plain factory; a file without a back leaves the back empty, and a
+// damaged back makes the file one that is not a card file.
 bool LoadCardFromFile(TMyCard& card, const std::string& fileName, const CardItemFactory& factory);
 
 // The entries behind both functions above, for other carriers of items (the

@@ -311,7 +311,14 @@ public:
     // written; the target is then left as it was.
     void SaveToMetafile(const std::string& fileName, const TSheetPrint& print = {}) const;
 
+    // The back of the card: a card of its own, empty until items are put on it,
+    // so either side can be shown and edited as a card. Only a front's back is
+    // used; a back's own back stays empty and is never stored.
+    TMyCard& Back();
+    const TMyCard& Back() const;
+
 private:
     std::vector<std::unique_ptr<TMyCardItem>> items_;
     TMyCardItem* selected_ = nullptr;
+    std::unique_ptr<TMyCard> back_; // made when first asked for
 };

@@ -171,7 +171,10 @@ TEnhMetaFile MergedCards::Sheet(int index, const SheetPlaces& places, const TPag
             throw MergeError("row " + std::to_string(first + k + 1) + ": the QR code \"" + item +
                              "\" does not fit its text at its error correction level");
         // Device units as PaintSheet reckons them, through the printer correction.
-        card_.PaintInPlace(dc, map.CardRect(places.Place(k)));
+        if (places.Turned())
+            PaintTurnedInPlace(card_, dc, map.CardRect(places.Place(k)));
+        else
+            card_.PaintInPlace(dc, map.CardRect(places.Place(k)));
     }
     return CloseEnhMetaFile(*recorder);
 }
