@@ -75,6 +75,8 @@ void TMyCard::Clear()
     selected_ = nullptr;
     std::vector<std::unique_ptr<TMyCardItem>> removed;
     removed.swap(items_);
+    if (back_)
+        back_->Clear(); // a new card starts without the old card's back
 }
 
 TMyCardItem* TMyCard::ItemAt(int index) const

@@ -262,7 +262,7 @@ public:
     int IndexOf(const TMyCardItem* item) const;
     // Removes and destroys the item; returns its former index, or -1 (nothing done).
     int Remove(const TMyCardItem* item);
-    // Destroys every item.
+    // Destroys every item, those of the back as well.
     void Clear();
     // Takes the item out of the card and hands it over, for an undo step to keep;
     // nullptr when the item is not in the card.

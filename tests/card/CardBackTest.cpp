@@ -60,6 +60,13 @@ TEST_F(CardBackTest, RoundTripKeepsBothSides)
     EXPECT_EQ(loaded.Back().Back().Count(), 0);
 }
 
+TEST_F(CardBackTest, ClearingTheCardClearsItsBack)
+{
+    card.Clear();
+    EXPECT_EQ(card.Count(), 0);
+    EXPECT_EQ(card.Back().Count(), 0);
+}
+
 TEST_F(CardBackTest, EmptyBackIsWrittenAsACardWithoutOne)
 {
     TMyCard frontOnly;
