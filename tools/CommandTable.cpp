@@ -13,7 +13,7 @@ const ExportCommand kCommands[] = {
                            "the card's own back); with a back a .pdf gets the fronts page then "
                            "the backs page of every sheet, .emf and .png one file a page"},
       {"--duplex long|short", "the sheet is turned over its long edge, left and right swap "
-                              "(default), or its short edge, top and bottom swap too and each "
+                              "(default), or its short edge, top and bottom swap instead and each "
                               "back is turned half round"},
       {"--side front|back|both", "which pages to write of a card with a back (default both)"},
       {"--merge TABLE.csv", "one card for each row of the table (UTF-8 or Shift-JIS, comma or "

@@ -20,20 +20,18 @@ int BackPlaceIndex(const TSheetLayout& layout, int index, TDuplex duplex)
 {
     const int column = index % layout.Columns;
     const int row = index / layout.Columns;
-    const int backRow = duplex == TDuplex::ShortEdge ? layout.Rows - 1 - row : row;
-    return backRow * layout.Columns + (layout.Columns - 1 - column);
+    if (duplex == TDuplex::ShortEdge)
+        return (layout.Rows - 1 - row) * layout.Columns + column;
+    return row * layout.Columns + (layout.Columns - 1 - column);
 }
 
 TRect BackPlaceRect(const TSheetLayout& layout, int index, TDuplex duplex)
 {
     const TRect front = layout.PlaceRect(index);
     const TRect page = layout.PageFrame();
-    TRect back{page.Right - front.Right, front.Top, page.Right - front.Left, front.Bottom};
-    if (duplex == TDuplex::ShortEdge) {
-        back.Top = page.Bottom - front.Bottom;
-        back.Bottom = page.Bottom - front.Top;
-    }
-    return back;
+    if (duplex == TDuplex::ShortEdge)
+        return TRect{front.Left, page.Bottom - front.Bottom, front.Right, page.Bottom - front.Top};
+    return TRect{page.Right - front.Right, front.Top, page.Right - front.Left, front.Bottom};
 }
 
 void PaintTurnedInPlace(const TMyCard& card, HDC dc, const TRect& place)

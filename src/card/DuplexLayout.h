@@ -7,7 +7,7 @@
 // Where the backs are printed so that each lands behind its front once the sheet
 // is turned over. A sheet turned over its long edge (the usual duplex of portrait
 // pages) swaps left and right; one turned over its short edge swaps top and
-// bottom as well, and each back is drawn turned half round so that a cut card
+// bottom instead, and each back is drawn turned half round so that a cut card
 // turned over its side shows its back upright.
 
 enum class TDuplex
@@ -20,8 +20,8 @@ enum class TDuplex
 int BackPlaceIndex(const TSheetLayout& layout, int index, TDuplex duplex);
 
 // Where the back of place index is drawn, in 0.01 mm of the page: the front's
-// place mirrored about the page's centre line (long edge) or turned about the
-// page's centre (short edge). Unequal margins move the backs accordingly, so this
+// place mirrored about the page's upright centre line (long edge) or about its
+// level one (short edge). Unequal margins move the backs accordingly, so this
 // is not the rectangle of the place BackPlaceIndex names.
 TRect BackPlaceRect(const TSheetLayout& layout, int index, TDuplex duplex);
 
