@@ -4,10 +4,18 @@ namespace {
 
 const ExportCommand kCommands[] = {
     {"card",
-     {"--sample OUT", "FILE.kcrd OUT", "--merge TABLE.csv FILE.kcrd OUT"},
+     {"--sample OUT", "FILE.kcrd OUT", "--merge TABLE.csv FILE.kcrd OUT",
+      "[--back BACK.kcrd] [--duplex long|short] [--side front|back|both] FILE.kcrd OUT"},
      "writes the sheet of cards of the sample card or of a card file; an OUT ending in "
-     ".kcrd gets the card itself, saved as the program saves it",
+     ".kcrd gets the card itself, saved as the program saves it, with the back of --back",
      {{"--sample", "the program's sample card instead of a card file"},
+      {"--back BACK.kcrd", "the front of another card file as the back of the card (default: "
+                           "the card's own back); with a back a .pdf gets the fronts page then "
+                           "the backs page of every sheet, .emf and .png one file a page"},
+      {"--duplex long|short", "the sheet is turned over its long edge, left and right swap "
+                              "(default), or its short edge, top and bottom swap instead and each "
+                              "back is turned half round"},
+      {"--side front|back|both", "which pages to write of a card with a back (default both)"},
       {"--merge TABLE.csv", "one card for each row of the table (UTF-8 or Shift-JIS, comma or "
                             "tab), its columns filling the design's {fields}; a .pdf gets one "
                             "page a sheet, .emf and .png one file a sheet (OUT-1, OUT-2, ...)"},

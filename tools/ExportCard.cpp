@@ -1,8 +1,10 @@
+#include "CommandOptions.h"
 #include "Commands.h"
 #include "DpiOption.h"
 #include "ToolErrors.h"
 
 #include "card/CardFile.h"
+#include "card/DuplexLayout.h"
 #include "card/MergeSheets.h"
 #include "card/SampleCard.h"
 #include "card/StockFile.h"
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -136,22 +139,122 @@ std::string TakeMergeOption(std::vector<std::string>& args)
     return csv;
 }
 
-// One card for every row of the table; a line of progress while a terminal
-// watches.
-void ExportMerged(const TMyCard& design, const TSheetLayout& layout, const std::string& csvFile,
-                  const std::string& out, int dpi)
+// Which sides are written and how the backs are placed: the options --back,
+// --duplex and --side.
+struct SideOptions
 {
-    MergedCards merged(design, LoadCsvFile(csvFile));
-    if (const std::vector<MissingField> missing = merged.MissingFields(); !missing.empty())
+    std::string backFile; // empty: the card's own back
+    TDuplex duplex = TDuplex::LongEdge;
+    bool front = true;
+    bool back = true;
+    bool sideGiven = false;
+};
+
+SideOptions TakeSideOptions(std::vector<std::string>& args)
+{
+    SideOptions sides;
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--back") {
+            sides.backFile = OptionValue(args, i);
+        } else if (arg == "--duplex") {
+            const std::string& value = OptionValue(args, i);
+            if (value != "long" && value != "short")
+                throw UsageError("--duplex needs long or short, not \"" + value + "\"");
+            sides.duplex = value == "long" ? TDuplex::LongEdge : TDuplex::ShortEdge;
+        } else if (arg == "--side") {
+            const std::string& value = OptionValue(args, i);
+            if (value != "front" && value != "back" && value != "both")
+                throw UsageError("--side needs front, back or both, not \"" + value + "\"");
+            sides.front = value != "back";
+            sides.back = value != "front";
+            sides.sideGiven = true;
+        } else {
+            rest.push_back(arg);
+        }
+    }
+    args = rest;
+    return sides;
+}
+
+// The sides a page run writes, in order for every sheet.
+struct Sides
+{
+    bool front;
+    bool back;
+    int PerSheet() const { return (front ? 1 : 0) + (back ? 1 : 0); }
+};
+
+// The sides to write: a card without a back writes its fronts only, unless the
+// backs alone were asked for, which such a card cannot give.
+Sides ChosenSides(const SideOptions& options, const TMyCard& back)
+{
+    if (back.Count() == 0) {
+        if (options.sideGiven && !options.front)
+            throw std::runtime_error("the card has no back: give one with --back BACK.kcrd");
+        return {true, false};
+    }
+    return {options.front, options.back};
+}
+
+// Writes the sheets' pages, for each sheet its fronts page then its backs page as
+// sides asks, as merge printing writes its sheets.
+void WriteSheets(int sheets, Sides sides, const std::function<TEnhMetaFile(int)>& front,
+                 const std::function<TEnhMetaFile(int)>& back, const std::string& out, int dpi,
+                 const std::function<void(int)>& progress = {})
+{
+    const int perSheet = sides.PerSheet();
+    const auto page = [&](int k) {
+        const int sheet = k / perSheet;
+        return sides.front && k % perSheet == 0 ? front(sheet) : back(sheet);
+    };
+    WritePages(sheets * perSheet, page, out, dpi, [&](int k) {
+        if (progress && k % perSheet == perSheet - 1)
+            progress(k / perSheet);
+    });
+}
+
+// The sheet of the card: one page written as OUT itself, as ever, or its fronts
+// and backs pages.
+void WriteCardSheet(const TMyCard& card, const TSheetPrint& print, Sides sides, TDuplex duplex,
+                    const std::string& out, int dpi)
+{
+    const auto front = [&](int) { return card.MakeMetafile({}, print); };
+    const auto back = [&](int) { return MakeBackMetafile(card.Back(), print, duplex); };
+    if (sides.PerSheet() == 1)
+        WriteOutput(sides.front ? front(0) : back(0), out, dpi);
+    else
+        WriteSheets(1, sides, front, back, out, dpi);
+}
+
+// One card for every row of the table, its back behind it; a line of progress
+// while a terminal watches.
+void ExportMerged(const TMyCard& design, const TMyCard& backDesign, Sides sides, TDuplex duplex,
+                  const TSheetLayout& layout, const std::string& csvFile, const std::string& out,
+                  int dpi)
+{
+    const CsvTable table = LoadCsvFile(csvFile);
+    MergedCards merged(design, table);
+    MergedCards mergedBacks(backDesign, table);
+    std::vector<MissingField> missing = merged.MissingFields();
+    if (sides.back)
+        for (MissingField& field : mergedBacks.MissingFields()) {
+            field.ItemName += " (back)";
+            missing.push_back(std::move(field));
+        }
+    if (!missing.empty())
         throw std::runtime_error("\"" + csvFile + "\" lacks what the design needs:\n" +
                                  DescribeMissingFields(missing));
     if (merged.RowCount() == 0)
         throw std::runtime_error("\"" + csvFile + "\" has no rows below its column names");
     const LayoutPlaces places(layout);
+    const BackPlaces backPlaces(layout, duplex);
     const int sheets = merged.SheetCount(places);
     const bool terminal = isatty(fileno(stderr));
-    WritePages(
-        sheets, [&](int k) { return merged.Sheet(k, places); }, out, dpi,
+    WriteSheets(
+        sheets, sides, [&](int k) { return merged.Sheet(k, places); },
+        [&](int k) { return mergedBacks.Sheet(k, backPlaces); }, out, dpi,
         [&](int k) {
             if (terminal)
                 std::fprintf(stderr, "\rsheet %d of %d", k + 1, sheets);
@@ -168,6 +271,7 @@ int RunCardExport(const std::vector<std::string>& arguments)
     const int dpi = TakeDpiOption(args);
     const TSheetPrint print = SheetOptions(args).Take();
     const std::string mergeFile = TakeMergeOption(args);
+    const SideOptions sideOptions = TakeSideOptions(args);
     for (const std::string& arg : args)
         if (arg.size() > 1 && arg[0] == '-' && arg != "--sample")
             throw UsageError("unknown option " + arg);
@@ -178,11 +282,17 @@ int RunCardExport(const std::vector<std::string>& arguments)
         BuildSampleCard(card);
     else
         OpenCardFile(card, args[0]);
+    // Another card's front stands in for the card's own back.
+    if (!sideOptions.backFile.empty())
+        OpenCardFile(card.Back(), sideOptions.backFile);
+    const TMyCard& back = card.Back();
     if (!mergeFile.empty())
-        ExportMerged(card, print.Layout, mergeFile, args[1], dpi);
+        ExportMerged(card, back, ChosenSides(sideOptions, back), sideOptions.duplex, print.Layout,
+                     mergeFile, args[1], dpi);
     else if (IsCardFileName(args[1]))
         SaveCard(card, args[1]);
     else
-        WriteOutput(card.MakeMetafile({}, print), args[1], dpi);
+        WriteCardSheet(card, print, ChosenSides(sideOptions, back), sideOptions.duplex, args[1],
+                       dpi);
     return 0;
 }

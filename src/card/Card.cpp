@@ -100,6 +100,8 @@ void TMyCard::Clear()
     removed.swap(items_);
     for (const auto& item : removed)
         leaving(*item);
+    if (back_)
+        back_->Clear(); // a new card starts without the old card's back
 }
 
 TMyCardItem* TMyCard::ItemAt(int index) const
@@ -177,6 +179,19 @@ void TMyCard::PaintInPlace(HDC dc, const TRect& place) const
         IntersectClipRect(dc, 0, 0, kCardExtentX, kCardExtentY);
         Paint(dc);
     }
+}
+
+TMyCard& TMyCard::Back()
+{
+    if (!back_)
+        back_ = std::make_unique<TMyCard>();
+    return *back_;
+}
+
+const TMyCard& TMyCard::Back() const
+{
+    static const TMyCard kNoBack;
+    return back_ ? *back_ : kNoBack;
 }
 
 TEnhMetaFile TMyCard::MakeMetafile(const std::string& fileName) const

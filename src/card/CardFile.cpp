@@ -1,5 +1,6 @@
 #include "card/CardFile.h"
 
+#include "card/CardBack.h"
 #include "card/CardValueRanges.h"
 #include "data/MyDataUtils.h"
 
@@ -373,6 +374,7 @@ bool SaveCardToFile(const TMyCard& card, const std::string& fileName)
         items.push_back(card.ItemAt(i));
     TMyData data;
     WriteCardItems(data, items);
+    WriteCardBack(data, card.Back());
     return data.SaveToFile(fileName);
 }
 
@@ -382,7 +384,11 @@ bool LoadCardFromFile(TMyCard& card, const std::string& fileName, const CardItem
     if (!data.LoadFromFile(fileName))
         return false;
     StagedItems staged(card);
+    StagedItems stagedBack(card.Back());
     ReadCardItems(card, data, known);
+    if (!ReadCardBack(card.Back(), data))
+        return false;
     staged.Commit();
+    stagedBack.Commit();
     return true;
 }

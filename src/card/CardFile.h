@@ -18,6 +18,8 @@ extern const char* const kApplicationTitle;
 // list order. An entry's pairs hold the item's properties as text; a picture's
 // data block holds the picture's own file bytes. The writer and the reader need
 // no window, so the export tool opens card files exactly as the program does.
+// The card's back follows the front's entries as one entry of its own class
+// (CardBack.h), written only when the back has items.
 
 // Writes every label, picture and shape of the card. The file is replaced only
 // once it is complete, so a failed save leaves the previous file untouched. A
@@ -34,7 +36,8 @@ using CardItemClasses = std::function<bool(const std::string& className)>;
 // every entry has been turned into an item. False when the file is not a card
 // file; an error on the way (a file that cannot be opened, picture data no reader
 // understands) propagates. In both cases the card keeps its items exactly as they
-// were.
+// were. The back is replaced in the same way; a file without a back leaves the
+// back empty, and a damaged back makes the file one that is not a card file.
 bool LoadCardFromFile(TMyCard& card, const std::string& fileName,
                       const CardItemClasses& known = {});
 

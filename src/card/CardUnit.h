@@ -242,7 +242,7 @@ public:
     int IndexOf(const TMyCardItem* item) const;
     // Removes and destroys the item; returns its former index, or -1 (nothing done).
     int Remove(const TMyCardItem* item);
-    // Destroys every item.
+    // Destroys every item, those of the back as well.
     void Clear();
     // Takes the item out of the card and hands it over, for an undo step to keep;
     // nullptr when the item is not in the card.
@@ -290,10 +290,17 @@ public:
     // written; the target is then left as it was.
     void SaveToMetafile(const std::string& fileName, const TSheetPrint& print = {}) const;
 
+    // The back of the card: a card of its own, empty until items are put on it,
+    // so either side can be shown and edited as a card. Only a front's back is
+    // used; a back's own back stays empty and is never stored.
+    TMyCard& Back();
+    const TMyCard& Back() const;
+
 private:
     void adopt(TMyCardItem& item);
     void leaving(TMyCardItem& item);
 
     std::vector<std::unique_ptr<TMyCardItem>> items_;
     TCardObserver observer_;
+    std::unique_ptr<TMyCard> back_; // made when first asked for
 };

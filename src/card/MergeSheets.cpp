@@ -206,7 +206,11 @@ TEnhMetaFile MergedCards::Sheet(int index, const SheetPlaces& places, const TPag
             throw MergeError("row " + std::to_string(row + 1) + ": the QR code \"" + item +
                              "\" does not fit its text at its error correction level");
         // Device units as PaintSheet reckons them, through the printer correction.
-        card_.PaintInPlace(dc, map.CardRect(places.Place(int(k - first))));
+        const TRect place = map.CardRect(places.Place(int(k - first)));
+        if (places.Turned())
+            PaintTurnedInPlace(card_, dc, place);
+        else
+            card_.PaintInPlace(dc, place);
     }
     return CloseEnhMetaFile(*recorder);
 }

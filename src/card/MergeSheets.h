@@ -2,6 +2,7 @@
 
 #include "card/CardUnit.h"
 #include "card/CsvTable.h"
+#include "card/DuplexLayout.h"
 #include "card/MergeFields.h"
 #include "card/SheetLayout.h"
 
@@ -24,6 +25,8 @@ public:
     virtual TRect Place(int k) const = 0;
     // The page the places lie on, in 0.01 mm.
     virtual TRect Page() const = 0;
+    // Whether the cards are drawn turned half round.
+    virtual bool Turned() const { return false; }
 };
 
 // The places of a card stock, row by row, left to right: the same places the
@@ -38,6 +41,22 @@ public:
 
 private:
     TSheetLayout layout_;
+};
+
+// The places the backs of a stock's places are printed at, in the fronts'
+// filling order: card k's back lands behind card k once the sheet is turned over.
+class BackPlaces : public SheetPlaces
+{
+public:
+    BackPlaces(TSheetLayout layout, TDuplex duplex) : layout_(std::move(layout)), duplex_(duplex) {}
+    int Count() const override { return layout_.PlaceCount(); }
+    TRect Place(int k) const override { return BackPlaceRect(layout_, k, duplex_); }
+    TRect Page() const override { return layout_.PageFrame(); }
+    bool Turned() const override { return BackTurned(duplex_); }
+
+private:
+    TSheetLayout layout_;
+    TDuplex duplex_;
 };
 
 // A field of the design that the table has no column for, with the item that

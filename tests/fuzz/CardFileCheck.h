@@ -7,6 +7,7 @@
 #include "FuzzSupport.h"
 
 #include "card/CardFile.h"
+#include "card/DuplexLayout.h"
 #include "card/SampleCard.h"
 #include "data/DataStreamError.h"
 #include "platform/Types.h"
@@ -22,6 +23,9 @@ inline void LoadAndDrawCardFile(const std::string& fileName)
     } catch (const DataStreamError&) {
         return;
     }
-    if (loaded)
+    if (loaded) {
         PlayOntoSmallPage(card.MakeMetafile({}));
+        if (card.Back().Count() > 0)
+            PlayOntoSmallPage(MakeBackMetafile(card.Back(), {}, TDuplex::ShortEdge));
+    }
 }
