@@ -78,6 +78,7 @@ TForm1::TForm1(TForm1Environment environment, QWidget* parent)
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     bindHandlers();
     bindItemCommands();
+    bindClipboardCommands();
     qApp->installEventFilter(this);
     setAcceptDrops(true);
     FormCreate();
@@ -230,6 +231,14 @@ void TForm1::createActions()
         newAction("Action_EditBringToFront", "Edit", QStringLiteral("手前に移動"));
     Action_EditSendToBack =
         newAction("Action_EditSendToBack", "Edit", QStringLiteral("背後に移動"));
+    Action_EditCut = newAction("Action_EditCut", "Edit", QStringLiteral("切り取り(&T)"),
+                               QKeySequence(Qt::CTRL | Qt::Key_X));
+    Action_EditCopy = newAction("Action_EditCopy", "Edit", QStringLiteral("コピー(&C)"),
+                                QKeySequence(Qt::CTRL | Qt::Key_C));
+    Action_EditPaste = newAction("Action_EditPaste", "Edit", QStringLiteral("貼り付け(&P)"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_V));
+    Action_EditDuplicate = newAction("Action_EditDuplicate", "Edit", QStringLiteral("複製(&L)"),
+                                     QKeySequence(Qt::CTRL | Qt::Key_D));
     Action_PageForward = newAction("Action_PageForward", "Page", "Action_PageForward",
                                    QKeySequence(Qt::CTRL | Qt::Key_Tab));
     Action_PageBackward = newAction("Action_PageBackward", "Page", "Action_PageBackward",
@@ -293,6 +302,12 @@ void TForm1::createMenus()
     MenuItem_Edit->setObjectName("MenuItem_Edit");
     MenuItem_EditUndo = addMenuItem(MenuItem_Edit, "MenuItem_EditUndo", Action_EditUndo);
     MenuItem_EditRedo = addMenuItem(MenuItem_Edit, "MenuItem_EditRedo", Action_EditRedo);
+    MenuItem_AfterEditRedo = addSeparator(MenuItem_Edit, "MenuItem_AfterEditRedo");
+    MenuItem_EditCut = addMenuItem(MenuItem_Edit, "MenuItem_EditCut", Action_EditCut);
+    MenuItem_EditCopy = addMenuItem(MenuItem_Edit, "MenuItem_EditCopy", Action_EditCopy);
+    MenuItem_EditPaste = addMenuItem(MenuItem_Edit, "MenuItem_EditPaste", Action_EditPaste);
+    MenuItem_EditDuplicate =
+        addMenuItem(MenuItem_Edit, "MenuItem_EditDuplicate", Action_EditDuplicate);
 
     PopupMenu_Card = new QMenu(this);
     PopupMenu_Card->setObjectName("PopupMenu_Card");
@@ -300,6 +315,11 @@ void TForm1::createMenus()
     MenuItem_CardUndo = addMenuItem(m, "MenuItem_CardUndo", Action_EditUndo);
     MenuItem_CardRedo = addMenuItem(m, "MenuItem_CardRedo", Action_EditRedo);
     MenuItem_AfterUndo = addSeparator(m, "MenuItem_AfterUndo");
+    MenuItem_CardCut = addMenuItem(m, "MenuItem_CardCut", Action_EditCut);
+    MenuItem_CardCopy = addMenuItem(m, "MenuItem_CardCopy", Action_EditCopy);
+    MenuItem_CardPaste = addMenuItem(m, "MenuItem_CardPaste", Action_EditPaste);
+    MenuItem_CardDuplicate = addMenuItem(m, "MenuItem_CardDuplicate", Action_EditDuplicate);
+    MenuItem_AfterClipboard = addSeparator(m, "MenuItem_AfterClipboard");
     MenuItem_EditLabel = addMenuItem(m, "MenuItem_EditLabel", Action_EditLabel);
     MenuItem_EditPicture = addMenuItem(m, "MenuItem_EditPicture", Action_EditPicture);
     MenuItem_EditShape = addMenuItem(m, "MenuItem_EditShape", Action_EditShape);

@@ -117,6 +117,10 @@ public:
     QAction* Action_EditDeleteItem = nullptr;
     QAction* Action_EditBringToFront = nullptr;
     QAction* Action_EditSendToBack = nullptr;
+    QAction* Action_EditCut = nullptr;
+    QAction* Action_EditCopy = nullptr;
+    QAction* Action_EditPaste = nullptr;
+    QAction* Action_EditDuplicate = nullptr;
     QAction* Action_PageForward = nullptr;
     QAction* Action_PageBackward = nullptr;
     QAction* Action_ViewZoomUp = nullptr;
@@ -139,11 +143,21 @@ public:
     QMenu* MenuItem_Edit = nullptr;
     QAction* MenuItem_EditUndo = nullptr;
     QAction* MenuItem_EditRedo = nullptr;
+    QAction* MenuItem_AfterEditRedo = nullptr;
+    QAction* MenuItem_EditCut = nullptr;
+    QAction* MenuItem_EditCopy = nullptr;
+    QAction* MenuItem_EditPaste = nullptr;
+    QAction* MenuItem_EditDuplicate = nullptr;
 
     QMenu* PopupMenu_Card = nullptr;
     QAction* MenuItem_CardUndo = nullptr;
     QAction* MenuItem_CardRedo = nullptr;
     QAction* MenuItem_AfterUndo = nullptr;
+    QAction* MenuItem_CardCut = nullptr;
+    QAction* MenuItem_CardCopy = nullptr;
+    QAction* MenuItem_CardPaste = nullptr;
+    QAction* MenuItem_CardDuplicate = nullptr;
+    QAction* MenuItem_AfterClipboard = nullptr;
     QAction* MenuItem_EditLabel = nullptr;
     QAction* MenuItem_EditPicture = nullptr;
     QAction* MenuItem_EditShape = nullptr;
@@ -239,6 +253,13 @@ public:
     void Action_EditBringToFrontExecute();
     void Action_EditSendToBackExecute();
     void Action_EditDeleteItemExecute();
+    // ---- The clipboard (ClipboardCommands.cpp) ------------------------------------
+    // Each acts on the card page only; pasted and duplicated items become the
+    // selection, one undo step each.
+    void Action_EditCutExecute();
+    void Action_EditCopyExecute();
+    void Action_EditPasteExecute();
+    void Action_EditDuplicateExecute();
     // The live preview: bound to OnItemChange of the shown property dialog.
     void PropertyDialogChanged(QObject* sender);
     void PopupMenu_CardPopup();
@@ -274,6 +295,13 @@ private:
     void fillRecentFilesMenu();
     // Creates the property dialogs and binds the item commands.
     void bindItemCommands();
+    void bindClipboardCommands();
+    bool cardPageActive() const;
+    // The selected items in their stacking order, bottom first.
+    std::vector<TMyCardItem*> selectedInOrder() const;
+    // Puts decoded items on the card where PasteShift places them, as one step.
+    void pasteItems(std::vector<std::unique_ptr<TMyCardItem>> items, bool duplicate,
+                    const QString& text);
     QAction* newAction(const char* name, const char* category, const QString& caption,
                        const QKeySequence& shortcut = {});
     QAction* addMenuItem(QMenu* menu, const char* name, QAction* action,

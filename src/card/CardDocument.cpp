@@ -79,7 +79,7 @@ void CardDocument::SelectNext(bool forward)
 }
 
 // A step's item repaints what it changes itself.
-void CardDocument::push(CardCommand* step)
+void CardDocument::push(QUndoCommand* step)
 {
     history_.push(step);
 }
@@ -94,6 +94,23 @@ void CardDocument::DeleteItem(TMyCardItem* item, const QString& text)
     if (card_.IndexOf(item) < 0)
         return;
     push(new ItemPresenceCommand(card_, item, false, text));
+    emit cardChanged();
+    emit selectionChanged();
+}
+
+void CardDocument::ItemsAdded(const std::vector<TMyCardItem*>& items, const QString& text)
+{
+    push(new ItemsPresenceCommand(card_, items, true, text));
+    SetSelection(items);
+    emit cardChanged();
+}
+
+void CardDocument::DeleteItems(const std::vector<TMyCardItem*>& items, const QString& text)
+{
+    if (std::none_of(items.begin(), items.end(),
+                     [this](const TMyCardItem* item) { return card_.IndexOf(item) >= 0; }))
+        return;
+    push(new ItemsPresenceCommand(card_, items, false, text));
     emit cardChanged();
     emit selectionChanged();
 }
@@ -226,9 +243,13 @@ void CardDocument::showStep(const QUndoCommand* step)
 {
     if (!step)
         return;
-    const auto* cardStep = dynamic_cast<const CardCommand*>(step);
-    TMyCardItem* item = cardStep ? cardStep->Item() : nullptr;
-    Select(card_.IndexOf(item) >= 0 ? item : nullptr);
+    if (const auto* itemsStep = dynamic_cast<const ItemsCommand*>(step)) {
+        SetSelection(itemsStep->Items());
+    } else {
+        const auto* cardStep = dynamic_cast<const CardCommand*>(step);
+        TMyCardItem* item = cardStep ? cardStep->Item() : nullptr;
+        Select(card_.IndexOf(item) >= 0 ? item : nullptr);
+    }
     emit cardChanged();
 }
 

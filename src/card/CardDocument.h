@@ -45,6 +45,11 @@ public:
     // The item was just put on top of the card.
     void ItemAdded(TMyCardItem* item, const QString& text);
     void DeleteItem(TMyCardItem* item, const QString& text);
+    // The items were just put on top of the card together (pasted, duplicated):
+    // one step, and they become the selection.
+    void ItemsAdded(const std::vector<TMyCardItem*>& items, const QString& text);
+    // Takes the card's items among items off the card in one step.
+    void DeleteItems(const std::vector<TMyCardItem*>& items, const QString& text);
     void BringToFront(TMyCardItem* item);
     void SendToBack(TMyCardItem* item);
     // A mouse drag of the selected item: one step from the press to the release,
@@ -88,7 +93,7 @@ signals:
     void modifiedChanged(bool modified);
 
 private:
-    void push(CardCommand* step);
+    void push(QUndoCommand* step);
     // After an undo or redo: the step's item is selected when it is on the card.
     void showStep(const QUndoCommand* step);
     void itemLeaving(const TMyCardItem* item);

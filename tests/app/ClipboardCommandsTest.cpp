@@ -1,0 +1,193 @@
+#include "AppTestHelpers.h"
+#include "card/CardClipboard.h"
+#include "card/SampleCard.h"
+
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
+
+#include <functional>
+
+namespace {
+
+// The card page with two shapes of its own, the clipboard holding a text.
+class ItemCommandsClipboard : public FormTest
+{
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        ShowCardPage();
+        form->Document->Clear();
+        first = AddShape(TRect{1000, 1000, 3000, 2000}, clRed);
+        second = AddShape(TRect{4000, 2500, 5000, 4000}, clBlue);
+        form->Document->ClearHistory();
+        QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    }
+
+    TMyCardShape* AddShape(const TRect& bounds, TColor color)
+    {
+        TMyCardShape* shape = AddNewShape(*form->Card);
+        shape->SetBoundsRect(bounds);
+        shape->Brush.Color = color;
+        return shape;
+    }
+
+    // Ctrl+key on the card view, as the user presses it.
+    void Press(Qt::Key key)
+    {
+        QTest::keyClick(form->Page->PaintBox_Card, key, Qt::ControlModifier);
+    }
+
+    std::vector<TRect> Bounds() const
+    {
+        std::vector<TRect> bounds;
+        for (int i = 0; i < form->Card->Count(); ++i)
+            bounds.push_back(Item(i)->BoundsRect());
+        return bounds;
+    }
+
+    TMyCardShape* first = nullptr;
+    TMyCardShape* second = nullptr;
+};
+
+TEST_F(ItemCommandsClipboard, CopyAndPasteAddsAShiftedCopyThatOneUndoRemoves)
+{
+    form->Document->Select(first);
+    Press(Qt::Key_C);
+    EXPECT_TRUE(HasCardItems(*QGuiApplication::clipboard()->mimeData()));
+    Press(Qt::Key_V);
+
+    // The place copied from is taken by the original: 2 mm right and down.
+    ASSERT_EQ(form->Card->Count(), 3);
+    auto* pasted = dynamic_cast<TMyCardShape*>(Item(2));
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->BoundsRect(), (TRect{1200, 1200, 3200, 2200}));
+    EXPECT_EQ(pasted->Brush.Color, clRed);
+    EXPECT_EQ(form->Document->Selection(), std::vector<TMyCardItem*>{pasted});
+    EXPECT_EQ(form->Document->History().count(), 1);
+
+    Press(Qt::Key_Z);
+    EXPECT_EQ(form->Card->Count(), 2);
+    EXPECT_EQ(Item(0), first);
+    EXPECT_EQ(Item(1), second);
+    EXPECT_TRUE(form->Document->Selection().empty());
+}
+
+TEST_F(ItemCommandsClipboard, PasteIntoAnEmptyCardKeepsThePlace)
+{
+    form->Document->SetSelection({first, second});
+    form->Action_EditCopy->trigger();
+    form->Document->Clear();
+    form->Action_EditPaste->trigger();
+
+    EXPECT_EQ(Bounds(), (std::vector<TRect>{{1000, 1000, 3000, 2000}, {4000, 2500, 5000, 4000}}));
+    EXPECT_EQ(form->Document->Selection().size(), 2u);
+}
+
+TEST_F(ItemCommandsClipboard, DuplicateOffsetsByTwoMillimetresAndLeavesTheClipboard)
+{
+    form->Document->SetSelection({second, first});
+    Press(Qt::Key_D);
+
+    // The copies go on top in the originals' stacking order.
+    EXPECT_EQ(Bounds(), (std::vector<TRect>{{1000, 1000, 3000, 2000},
+                                            {4000, 2500, 5000, 4000},
+                                            {1200, 1200, 3200, 2200},
+                                            {4200, 2700, 5200, 4200}}));
+    EXPECT_EQ(form->Document->Selection(), (std::vector<TMyCardItem*>{Item(2), Item(3)}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+    EXPECT_EQ(form->Document->History().count(), 1);
+}
+
+TEST_F(ItemCommandsClipboard, CutTakesTheItemsOffInOneStep)
+{
+    form->Document->SetSelection({first, second});
+    Press(Qt::Key_X);
+    EXPECT_EQ(form->Card->Count(), 0);
+    EXPECT_TRUE(HasCardItems(*QGuiApplication::clipboard()->mimeData()));
+
+    form->Action_EditUndo->trigger();
+    EXPECT_EQ(form->Card->Count(), 2);
+    EXPECT_EQ(Item(0), first);
+    EXPECT_EQ(form->Document->Selection().size(), 2u);
+}
+
+TEST_F(ItemCommandsClipboard, NothingSelectedCopiesNothing)
+{
+    form->Document->Select(nullptr);
+    EXPECT_FALSE(form->Action_EditCopy->isEnabled());
+    Press(Qt::Key_C);
+    Press(Qt::Key_D);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+    EXPECT_EQ(form->Card->Count(), 2);
+}
+
+TEST_F(ItemCommandsClipboard, TextOfAnotherProgramPastesAsALabel)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("  山田 太郎\r\n営業部\r\n"));
+    Press(Qt::Key_V);
+
+    ASSERT_EQ(form->Card->Count(), 3);
+    auto* label = dynamic_cast<TMyCardLabel*>(Item(2));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Caption(), "山田 太郎\n営業部");
+    EXPECT_EQ(form->Document->Selected(), label);
+    form->Action_EditUndo->trigger();
+    EXPECT_EQ(form->Card->Count(), 2);
+}
+
+TEST_F(ItemCommandsClipboard, APicturePastesAsAPictureItem)
+{
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QGuiApplication::clipboard()->setImage(picture);
+    Press(Qt::Key_V);
+
+    ASSERT_EQ(form->Card->Count(), 3);
+    auto* image = dynamic_cast<TMyCardImage*>(Item(2));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Picture.Width(), 4);
+    EXPECT_EQ(image->Picture.Height(), 3);
+    EXPECT_EQ(image->Picture.Image().pixelColor(3, 2), QColor(Qt::green));
+}
+
+TEST_F(ItemCommandsClipboard, UnusableContentPastesNothingAndSaysSo)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<QMimeData*()> content;
+    };
+    const Case cases[] = {
+        {"damaged items",
+         [] {
+             auto* mime = new QMimeData;
+             mime->setData(QString::fromLatin1(kCardItemsMimeType), QByteArray("\x01\x02junk", 6));
+             return mime;
+         }},
+        {"blank text",
+         [] {
+             auto* mime = new QMimeData;
+             mime->setText(QStringLiteral(" \r\n\t"));
+             return mime;
+         }},
+        {"foreign format",
+         [] {
+             auto* mime = new QMimeData;
+             mime->setData(QStringLiteral("application/x-other"), "abc");
+             return mime;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->StatusBar1->SetSimpleText({});
+        QGuiApplication::clipboard()->setMimeData(c.content());
+        Press(Qt::Key_V);
+        EXPECT_EQ(form->Card->Count(), 2);
+        EXPECT_EQ(form->Document->History().count(), 0);
+        EXPECT_TRUE(form->StatusBar1->SimpleText().contains(QStringLiteral("貼り付け")));
+    }
+}
+
+} // namespace
