@@ -18,7 +18,7 @@ int main(int argc, char** argv)
 
     TForm1 Form1;
     Form1.show();
-    if (!WaitForPaint(*Form1.PaintBox_Calendar))
+    if (!WaitForPaint(*Form1.Calendar->PaintBox_Calendar))
         return 1;
     const double firstPaint = clock.ElapsedMs();
     Form1.PageControl1->setCurrentWidget(Form1.TabSheet_Card);

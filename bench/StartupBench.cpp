@@ -38,7 +38,7 @@ void StartToFirstPaint(benchmark::State& state)
     const TForm1Environment environment{[] { return QDate(2025, 6, 1); }, 96, 96, {}};
     ShowUntilPainted<TForm1>(
         state, [&](std::optional<TForm1>& w) { w.emplace(environment); },
-        [](TForm1& w) -> QWidget& { return *w.PaintBox_Calendar; });
+        [](TForm1& w) -> QWidget& { return *w.Calendar->PaintBox_Calendar; });
 }
 BENCHMARK(StartToFirstPaint)->Unit(benchmark::kMillisecond);
 

@@ -1,8 +1,9 @@
 #include "app/CalendarPage.h"
 
+#include "app/Application.h"
 #include "app/CalendarOptions.h"
+#include "app/PaintBox.h"
 #include "app/Prompts.h"
-#include "app/Unit1.h"
 #include "calendar/Holidays.h"
 #include "dialogs/PrintPreviewUnit.h"
 #include "platform/Canvas.h"
@@ -11,11 +12,31 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
-// ---- The page ---------------------------------------------
+namespace {
+
+// The years the list offers around the present fiscal year.
+constexpr int kYearsBefore = 5;
+constexpr int kYearsAfter = 20;
+
+// A designed position; grown to the text's natural size where Qt's font needs
+// more room than the design gave (a right-justified control grows leftwards).
+void PlaceControl(QWidget* control, int x, int y, int w, int h, bool rightJustified = false)
+{
+    const QSize hint = control->sizeHint();
+    const int width = std::max(w, hint.width());
+    const int height = std::max(h, hint.height());
+    control->setGeometry(rightJustified ? x + w - width : x, y, width, height);
+}
+
+} // namespace
 
 std::optional<std::string> PaintA4Page(QPainter& painter, int width, int height,
                                        const std::function<TEnhMetaFile()>& record)
@@ -41,9 +62,91 @@ std::optional<std::string> PaintA4Page(QPainter& painter, int width, int height,
     return failure;
 }
 
-// ---- The page's handlers -----------------------------------------------------------
+CalendarPage::CalendarPage(std::function<QDate()> today, QString programDir, QWidget* parent)
+    : QWidget(parent), today_(std::move(today)), programDir_(std::move(programDir))
+{
+    createControls();
+    bindHandlers();
+    const int fiscalYear = FiscalYearOf(today_());
+    for (int year = fiscalYear - kYearsBefore; year <= fiscalYear + kYearsAfter; ++year)
+        ComboBox_Year->addItem(QString::number(year));
+    ComboBox_Year->setCurrentIndex(kYearsBefore);
+}
 
-TCalendarSettings TForm1::CalendarSettings() const
+void CalendarPage::createControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Panel_Calendar = new QWidget(this);
+    Panel_Calendar->setObjectName("Panel_Calendar");
+    Panel_Calendar->setFixedHeight(32);
+    layout->addWidget(Panel_Calendar);
+
+    Label_Year = new QLabel(QStringLiteral("年度: "), Panel_Calendar);
+    Label_Year->setObjectName("Label_Year");
+    Label_Year->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    PlaceControl(Label_Year, 8, 8, 30, 12, true);
+
+    ComboBox_Year = new QComboBox(Panel_Calendar);
+    ComboBox_Year->setObjectName("ComboBox_Year");
+    PlaceControl(ComboBox_Year, 43, 6, 100, 26);
+    ComboBox_Year->resize(100, ComboBox_Year->height());
+
+    Label8 = new QLabel(QStringLiteral("言語:"), Panel_Calendar);
+    Label8->setObjectName("Label8");
+    PlaceControl(Label8, 168, 8, 26, 12);
+
+    ComboBox_Lang = new QComboBox(Panel_Calendar);
+    ComboBox_Lang->setObjectName("ComboBox_Lang");
+    ComboBox_Lang->addItems(
+        {QStringLiteral("English"), QStringLiteral("日本語"), QStringLiteral("日本語（古典）")});
+    ComboBox_Lang->setCurrentIndex(1);
+    PlaceControl(ComboBox_Lang, 200, 6, 108, 26);
+
+    CheckBox_WeekNum = new QCheckBox(QStringLiteral("週カウント"), Panel_Calendar);
+    CheckBox_WeekNum->setObjectName("CheckBox_WeekNum");
+    CheckBox_WeekNum->setChecked(true);
+    PlaceControl(CheckBox_WeekNum, 360, 6, 82, 22);
+
+    CheckBox_JpnFiscalYear = new QCheckBox(QStringLiteral("日本の年度"), Panel_Calendar);
+    CheckBox_JpnFiscalYear->setObjectName("CheckBox_JpnFiscalYear");
+    CheckBox_JpnFiscalYear->setChecked(true);
+    PlaceControl(CheckBox_JpnFiscalYear, 464, 6, 82, 22);
+
+    CalendarOptions = new TCalendarOptions(Panel_Calendar);
+    CalendarOptions->setObjectName("CalendarOptions");
+    PlaceControl(CalendarOptions, 552, 3, 420, 26);
+
+    PaintBox_Calendar = new TPaintBox(this);
+    PaintBox_Calendar->setObjectName("PaintBox_Calendar");
+    layout->addWidget(PaintBox_Calendar, 1);
+}
+
+void CalendarPage::bindHandlers()
+{
+    PaintBox_Calendar->OnPaint = [this](QPainter& p, const QRect&) { paint(p); };
+    PaintBox_Calendar->OnDblClick = [this] { showPresentYear(); };
+    PaintBox_Calendar->Wheel.OnMouseWheel = [this](TShiftState, int delta, QPoint, bool&) {
+        stepYear(delta);
+    };
+    const auto repaint = [this] { PaintBox_Calendar->update(); };
+    connect(ComboBox_Year, &QComboBox::activated, this, repaint);
+    connect(ComboBox_Lang, &QComboBox::activated, this, repaint);
+    connect(CheckBox_WeekNum, &QCheckBox::toggled, this, repaint);
+    connect(CheckBox_JpnFiscalYear, &QCheckBox::toggled, this, repaint);
+    connect(CalendarOptions, &TCalendarOptions::Changed, this, repaint);
+    connect(CalendarOptions->Button_Dates, &QPushButton::clicked, this,
+            ReportingErrors([this] { CalendarOptions->EditDates(Settings(), today_()); }));
+}
+
+void CalendarPage::SetPopupMenu(QMenu* menu)
+{
+    PaintBox_Calendar->PopupMenu = menu;
+}
+
+TCalendarSettings CalendarPage::Settings() const
 {
     TCalendarSettings settings{YearOfText(ComboBox_Year->currentText(), 0),
                                ComboBox_Lang->currentIndex(), CheckBox_WeekNum->isChecked(),
@@ -52,16 +155,15 @@ TCalendarSettings TForm1::CalendarSettings() const
     return settings;
 }
 
-TMyCalendar TForm1::CalendarFromControls() const
+TMyCalendar CalendarPage::CurrentCalendar() const
 {
-    return MakeCalendar(CalendarSettings(), environment_.today(), CalendarOptions->Dates());
+    return MakeCalendar(Settings(), today_(), CalendarOptions->Dates());
 }
 
-void TForm1::CalendarFormShow()
+void CalendarPage::LoadFiles()
 {
-    const QString directory = environment_.programDir.isEmpty()
-                                  ? QCoreApplication::applicationDirPath()
-                                  : environment_.programDir;
+    const QString directory =
+        programDir_.isEmpty() ? QCoreApplication::applicationDirPath() : programDir_;
     // An unreadable file is reported and the window opens with the table it had.
     try {
         LoadHolidaysIfPresent(FindHolidaysFile(directory));
@@ -72,22 +174,22 @@ void TForm1::CalendarFormShow()
     CalendarOptions->LoadDates();
 }
 
-void TForm1::PaintBox_CalendarPaint(QPainter& painter, const QRect&)
+void CalendarPage::paint(QPainter& painter)
 {
-    const TCalendarSettings settings = CalendarSettings();
-    const QDate today = environment_.today();
+    const TCalendarSettings settings = Settings();
+    const QDate today = today_();
     const std::optional<std::string> failure =
         PaintA4Page(painter, PaintBox_Calendar->width(), PaintBox_Calendar->height(), [&] {
             return MakeCalendar(settings, today, CalendarOptions->Dates())
                 .MakeMetafile(std::string());
         });
     if (!failure) {
-        calendarPaintFailure_.reset();
+        paintFailure_.reset();
         return;
     }
-    if (calendarPaintFailure_ == settings)
+    if (paintFailure_ == settings)
         return;
-    calendarPaintFailure_ = settings;
+    paintFailure_ = settings;
     // A message box opened inside a paint would paint this box again beneath it:
     // the report waits until the paint is over.
     QMetaObject::invokeMethod(
@@ -95,13 +197,13 @@ void TForm1::PaintBox_CalendarPaint(QPainter& painter, const QRect&)
         Qt::QueuedConnection);
 }
 
-void TForm1::PaintBox_CalendarDblClick()
+void CalendarPage::showPresentYear()
 {
-    const int year = FiscalYearOf(environment_.today());
+    const int year = FiscalYearOf(today_());
     for (int index = 0; index < ComboBox_Year->count(); ++index) {
         if (YearOfText(ComboBox_Year->itemText(index), -1) == year) {
             ComboBox_Year->setCurrentIndex(index);
-            ComboBox_YearChange();
+            PaintBox_Calendar->update();
             return;
         }
     }
@@ -110,7 +212,7 @@ void TForm1::PaintBox_CalendarDblClick()
 // delta is Qt's angle delta: positive when the wheel turns away from the user,
 // which steps to the previous year; towards the user steps to the next one, and
 // with no year selected to the first.
-void TForm1::PaintBox_CalendarMouseWheel(TShiftState, int delta, QPoint, bool&)
+void CalendarPage::stepYear(int delta)
 {
     const int index = ComboBox_Year->currentIndex();
     int next = index;
@@ -121,25 +223,5 @@ void TForm1::PaintBox_CalendarMouseWheel(TShiftState, int delta, QPoint, bool&)
     if (next == index)
         return;
     ComboBox_Year->setCurrentIndex(next);
-    ComboBox_YearChange();
-}
-
-void TForm1::ComboBox_YearChange()
-{
-    PaintBox_Calendar->update();
-}
-
-void TForm1::ComboBox_LangChange()
-{
-    PaintBox_Calendar->update();
-}
-
-void TForm1::CheckBox_WeekNumChange()
-{
-    PaintBox_Calendar->update();
-}
-
-void TForm1::CheckBox_JpnFiscalYearChange()
-{
     PaintBox_Calendar->update();
 }

@@ -2,11 +2,12 @@
 
 #include "app/Application.h"
 #include "app/Settings.h"
-#include "app/Unit1.h"
+#include "app/Prompts.h"
 #include "card/CardDocument.h"
 #include "card/CardFile.h"
 
 #include <QFileInfo>
+#include <QWidget>
 
 #include <functional>
 
@@ -195,26 +196,4 @@ bool CardFileHandling::MayDiscardChanges()
     default:
         return false;
     }
-}
-
-// ---- The window's commands ----------------------------------------------------------
-
-bool TForm1::SaveCardToFile(const std::string& fileName)
-{
-    return ::SaveCardToFile(*Card, fileName);
-}
-
-bool TForm1::LoadCardFromFile(const std::string& fileName)
-{
-    return Files->Load(QString::fromStdString(fileName));
-}
-
-void TForm1::Action_FileOpenExecute()
-{
-    Files->Open();
-}
-
-void TForm1::Action_FileSaveExecute()
-{
-    Files->Save();
 }

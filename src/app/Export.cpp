@@ -30,7 +30,7 @@ void TForm1::Action_FileExportExecute()
     const QString fileName = SaveDialog_Export.FileName;
     QWidget* page = PageControl1->currentWidget();
     if (page == TabSheet_Calendar)
-        CalendarFromControls().SaveToMetafile(fileName.toStdString());
+        Calendar->CurrentCalendar().SaveToMetafile(fileName.toStdString());
     else if (page == TabSheet_Card)
         Card->SaveToMetafile(fileName.toStdString(), PrintSettings->ExportedSheet());
     else

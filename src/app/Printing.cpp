@@ -123,7 +123,7 @@ void TForm1::PrintCalendar()
             return;
         placement = TPagePlacement::FillPrintableArea;
     }
-    const TEnhMetaFile page = CalendarFromControls().MakeMetafile({});
+    const TEnhMetaFile page = Calendar->CurrentCalendar().MakeMetafile({});
     PlayPages(
         Printer(), 1, [&](int) { return page; }, PrinterName(Printer()), placement);
 }

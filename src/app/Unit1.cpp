@@ -1,32 +1,24 @@
 #include "app/Unit1.h"
 
 #include "app/Application.h"
-#include "app/CalendarOptions.h"
 #include "app/CardDrop.h"
 #include "app/CardFileHandling.h"
 #include "app/Export.h"
 #include "app/MergePrinting.h"
 #include "app/PrintSettingsHolder.h"
-#include "calendar/Calendar.h"
 #include "card/SampleCard.h"
 #include "dialogs/PrintPreviewUnit.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
-#include <QPushButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -34,16 +26,6 @@ constexpr int kClientWidth = 792;
 constexpr int kClientHeight = 539;
 constexpr int kStatusBarHeight = 24;
 constexpr int kStartZoomStep = 10;
-
-// A designed position; grown to the text's natural size where Qt's font needs
-// more room than the design gave (a right-justified control grows leftwards).
-void PlaceControl(QWidget* control, int x, int y, int w, int h, bool rightJustified = false)
-{
-    const QSize hint = control->sizeHint();
-    const int width = std::max(w, hint.width());
-    const int height = std::max(h, hint.height());
-    control->setGeometry(rightJustified ? x + w - width : x, y, width, height);
-}
 
 } // namespace
 
@@ -102,64 +84,12 @@ void TForm1::createControls()
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName("PageControl1");
     setCentralWidget(PageControl1);
-    TabSheet_Calendar = new QWidget;
-    TabSheet_Calendar->setObjectName("TabSheet_Calendar");
+    Calendar = new CalendarPage(environment_.today, environment_.programDir);
+    Calendar->setObjectName("TabSheet_Calendar");
+    TabSheet_Calendar = Calendar;
     createCardPage();
     PageControl1->addTab(TabSheet_Calendar, QStringLiteral("カレンダー"));
     PageControl1->addTab(TabSheet_Card, QStringLiteral("名刺"));
-
-    createCalendarPage();
-}
-
-void TForm1::createCalendarPage()
-{
-    auto* layout = new QVBoxLayout(TabSheet_Calendar);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    Panel_Calendar = new QWidget(TabSheet_Calendar);
-    Panel_Calendar->setObjectName("Panel_Calendar");
-    Panel_Calendar->setFixedHeight(32);
-    layout->addWidget(Panel_Calendar);
-
-    Label_Year = new QLabel(QStringLiteral("年度: "), Panel_Calendar);
-    Label_Year->setObjectName("Label_Year");
-    Label_Year->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    PlaceControl(Label_Year, 8, 8, 30, 12, true);
-
-    ComboBox_Year = new QComboBox(Panel_Calendar);
-    ComboBox_Year->setObjectName("ComboBox_Year");
-    PlaceControl(ComboBox_Year, 43, 6, 100, 26);
-    ComboBox_Year->resize(100, ComboBox_Year->height());
-
-    Label8 = new QLabel(QStringLiteral("言語:"), Panel_Calendar);
-    Label8->setObjectName("Label8");
-    PlaceControl(Label8, 168, 8, 26, 12);
-
-    ComboBox_Lang = new QComboBox(Panel_Calendar);
-    ComboBox_Lang->setObjectName("ComboBox_Lang");
-    ComboBox_Lang->addItems(
-        {QStringLiteral("English"), QStringLiteral("日本語"), QStringLiteral("日本語（古典）")});
-    ComboBox_Lang->setCurrentIndex(1);
-    PlaceControl(ComboBox_Lang, 200, 6, 108, 26);
-
-    CheckBox_WeekNum = new QCheckBox(QStringLiteral("週カウント"), Panel_Calendar);
-    CheckBox_WeekNum->setObjectName("CheckBox_WeekNum");
-    CheckBox_WeekNum->setChecked(true);
-    PlaceControl(CheckBox_WeekNum, 360, 6, 82, 22);
-
-    CheckBox_JpnFiscalYear = new QCheckBox(QStringLiteral("日本の年度"), Panel_Calendar);
-    CheckBox_JpnFiscalYear->setObjectName("CheckBox_JpnFiscalYear");
-    CheckBox_JpnFiscalYear->setChecked(true);
-    PlaceControl(CheckBox_JpnFiscalYear, 464, 6, 82, 22);
-
-    CalendarOptions = new TCalendarOptions(Panel_Calendar);
-    CalendarOptions->setObjectName("CalendarOptions");
-    PlaceControl(CalendarOptions, 552, 3, 420, 26);
-
-    PaintBox_Calendar = new TPaintBox(TabSheet_Calendar);
-    PaintBox_Calendar->setObjectName("PaintBox_Calendar");
-    layout->addWidget(PaintBox_Calendar, 1);
 }
 
 void TForm1::createCardPage()
@@ -359,7 +289,7 @@ void TForm1::createMenus()
         addMenuItem(PopupMenu_Calendar, "MenuItem_CalendarPrint", Action_FilePrint);
 
     Page->Panel_Card->PopupMenu = PopupMenu_Card;
-    PaintBox_Calendar->PopupMenu = PopupMenu_Calendar;
+    Calendar->SetPopupMenu(PopupMenu_Calendar);
 }
 
 void TForm1::bindHandlers()
@@ -367,9 +297,9 @@ void TForm1::bindHandlers()
     connect(MenuItem_File, &QMenu::aboutToShow, this,
             ReportingErrors([this] { MenuItem_FileClick(); }));
     connect(Action_FileOpen, &QAction::triggered, this,
-            ReportingErrors([this] { Action_FileOpenExecute(); }));
+            ReportingErrors([this] { Files->Open(); }));
     connect(Action_FileSave, &QAction::triggered, this,
-            ReportingErrors([this] { Action_FileSaveExecute(); }));
+            ReportingErrors([this] { Files->Save(); }));
     connect(Action_FileNew, &QAction::triggered, this, ReportingErrors([this] { Files->New(); }));
     connect(Action_FileSaveAs, &QAction::triggered, this,
             ReportingErrors([this] { Files->SaveAs(); }));
@@ -390,27 +320,6 @@ void TForm1::bindHandlers()
             ReportingErrors([this] { Action_PageForwardExecute(); }));
     connect(Action_PageBackward, &QAction::triggered, this,
             ReportingErrors([this] { Action_PageBackwardExecute(); }));
-
-    PaintBox_Calendar->OnPaint = [this](QPainter& p, const QRect& r) {
-        PaintBox_CalendarPaint(p, r);
-    };
-    PaintBox_Calendar->OnDblClick = [this] { PaintBox_CalendarDblClick(); };
-    PaintBox_Calendar->Wheel.OnMouseWheel = [this](TShiftState s, int d, QPoint p, bool& h) {
-        PaintBox_CalendarMouseWheel(s, d, p, h);
-    };
-    connect(ComboBox_Year, &QComboBox::activated, this,
-            ReportingErrors([this] { ComboBox_YearChange(); }));
-    connect(ComboBox_Lang, &QComboBox::activated, this,
-            ReportingErrors([this] { ComboBox_LangChange(); }));
-    connect(CheckBox_WeekNum, &QCheckBox::toggled, this,
-            ReportingErrors([this] { CheckBox_WeekNumChange(); }));
-    connect(CheckBox_JpnFiscalYear, &QCheckBox::toggled, this,
-            ReportingErrors([this] { CheckBox_JpnFiscalYearChange(); }));
-    connect(CalendarOptions, &TCalendarOptions::Changed, PaintBox_Calendar,
-            qOverload<>(&QWidget::update));
-    connect(CalendarOptions->Button_Dates, &QPushButton::clicked, this, ReportingErrors([this] {
-                CalendarOptions->EditDates(CalendarSettings(), environment_.today());
-            }));
 }
 
 // ---- Shortcuts ----------------------------------------------------------------------
@@ -470,12 +379,6 @@ void TForm1::FormCreate()
     bindEditing();
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
 
-    ComboBox_Year->clear();
-    const int fiscalYear = FiscalYearOf(environment_.today());
-    for (int year = fiscalYear - 5; year <= fiscalYear + 20; ++year)
-        ComboBox_Year->addItem(QString::number(year));
-    ComboBox_Year->setCurrentIndex(5);
-
     BuildSampleCard(*Card);
 
     PageControl1->setCurrentIndex(0);
@@ -485,7 +388,7 @@ void TForm1::FormCreate()
 
 void TForm1::FormShow()
 {
-    CalendarFormShow();
+    Calendar->LoadFiles();
 }
 
 void TForm1::FormDestroy()

@@ -1,8 +1,6 @@
 #pragma once
 
 #include "app/CalendarPage.h"
-
-class TCalendarOptions;
 #include "app/CardPage.h"
 #include "app/PaintBox.h"
 #include "app/Prompts.h"
@@ -83,16 +81,8 @@ public:
     // The card page: view, frame, drag, zoom and its keys; it is TabSheet_Card.
     CardPage* Page = nullptr;
 
-    QWidget* Panel_Calendar = nullptr;
-    QLabel* Label_Year = nullptr;
-    QComboBox* ComboBox_Year = nullptr;
-    QLabel* Label8 = nullptr;
-    QComboBox* ComboBox_Lang = nullptr;
-    QCheckBox* CheckBox_WeekNum = nullptr;
-    QCheckBox* CheckBox_JpnFiscalYear = nullptr;
-    TPaintBox* PaintBox_Calendar = nullptr;
-    // Week start, first month and the user's own dates.
-    TCalendarOptions* CalendarOptions = nullptr;
+    // The calendar page; it is TabSheet_Calendar.
+    CalendarPage* Calendar = nullptr;
 
     // ---- Actions: ActionList1 holds every command -------------------------------
     std::vector<QAction*> ActionList1;
@@ -218,15 +208,6 @@ public:
     void Action_PageForwardExecute();
     void Action_PageBackwardExecute();
 
-    // ---- Card file: open and save (CardFile.cpp) --------------------------------
-    void Action_FileOpenExecute();
-    void Action_FileSaveExecute();
-    // True when the file was written completely; the previous file survives a failure.
-    bool SaveCardToFile(const std::string& fileName);
-    // True when the file was read and the card rebuilt; otherwise, also after an
-    // error, the card keeps its items. The selection is cleared and the frame hidden.
-    bool LoadCardFromFile(const std::string& fileName);
-
     // ---- Printing (Printing.cpp) and export (Export.cpp) ------------------------
     void Action_FilePrintExecute();
     // The card sheet: preview, print dialog, A4 paper only, printed at true size.
@@ -264,19 +245,6 @@ public:
     void PropertyDialogChanged(QObject* sender);
     void PopupMenu_CardPopup();
 
-    // ---- Calendar page (CalendarPage.cpp) --------------------------------------
-    void CalendarFormShow();
-    void PaintBox_CalendarPaint(QPainter& painter, const QRect& updateRect);
-    void PaintBox_CalendarDblClick();
-    void PaintBox_CalendarMouseWheel(TShiftState shift, int delta, QPoint mousePos, bool& handled);
-    void ComboBox_YearChange();
-    void ComboBox_LangChange();
-    void CheckBox_WeekNumChange();
-    void CheckBox_JpnFiscalYearChange();
-    // The calendar every drawing of the page builds: from the four controls.
-    TCalendarSettings CalendarSettings() const;
-    TMyCalendar CalendarFromControls() const;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -284,7 +252,6 @@ protected:
 
 private:
     void createControls();
-    void createCalendarPage();
     void createCardPage();
     void createActions();
     void createMenus();
@@ -309,8 +276,5 @@ private:
     QAction* addSeparator(QMenu* menu, const char* name);
 
     TForm1Environment environment_;
-    // The settings whose calendar failed to paint and has been reported, so that
-    // repainting the same failure does not report it again.
-    std::optional<TCalendarSettings> calendarPaintFailure_;
     std::unique_ptr<QPrinter> printer_;
 };

@@ -35,7 +35,7 @@ class PaintSpy : public QObject
 public:
     explicit PaintSpy(TForm1& form) : form_(form)
     {
-        form.PaintBox_Calendar->installEventFilter(this);
+        form.Calendar->PaintBox_Calendar->installEventFilter(this);
     }
 
     struct Paint
@@ -59,8 +59,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == form_.PaintBox_Calendar && event->type() == QEvent::Paint)
-            paints.push_back({form_.CalendarSettings(), form_.CalendarFromControls().GetTitle()});
+        if (watched == form_.Calendar->PaintBox_Calendar && event->type() == QEvent::Paint)
+            paints.push_back(
+                {form_.Calendar->Settings(), form_.Calendar->CurrentCalendar().GetTitle()});
         return false;
     }
 
@@ -69,7 +70,7 @@ private:
 };
 
 // Started on 15 February 2025: fiscal year 2024, the list runs from 2019 to 2044.
-class CalendarPage : public FormTest
+class CalendarPageWindow : public FormTest
 {
 protected:
     void SetUp() override
@@ -87,7 +88,7 @@ protected:
 
     void Wheel(int delta)
     {
-        TPaintBox* box = form->PaintBox_Calendar;
+        TPaintBox* box = form->Calendar->PaintBox_Calendar;
         const QPointF pos(box->width() / 2.0, box->height() / 2.0);
         QWheelEvent event(pos, box->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -166,9 +167,9 @@ int CountTinted(const QImage& image, const TRect& page, bool red)
     return count;
 }
 
-TEST_F(CalendarPage, PaintsTheCalendarIntoTheA4RectangleOfTheBox)
+TEST_F(CalendarPageWindow, PaintsTheCalendarIntoTheA4RectangleOfTheBox)
 {
-    TPaintBox* box = form->PaintBox_Calendar;
+    TPaintBox* box = form->Calendar->PaintBox_Calendar;
     // A background the page cannot contain, so that what the handler paints shows.
     box->setAutoFillBackground(true);
     QPalette palette = box->palette();
@@ -185,7 +186,7 @@ TEST_F(CalendarPage, PaintsTheCalendarIntoTheA4RectangleOfTheBox)
 
 // ---- Stepping the year ------------------------------------------------------------
 
-TEST_F(CalendarPage, WheelStepsTheYearWithinTheList)
+TEST_F(CalendarPageWindow, WheelStepsTheYearWithinTheList)
 {
     struct Case
     {
@@ -206,12 +207,12 @@ TEST_F(CalendarPage, WheelStepsTheYearWithinTheList)
         {"no year selected, away from the user: nothing", -1, 120, -1},
         {"no turn", 5, 0, 5},
     };
-    ASSERT_EQ(form->ComboBox_Year->count(), 26);
+    ASSERT_EQ(form->Calendar->ComboBox_Year->count(), 26);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        form->ComboBox_Year->setCurrentIndex(c.index);
+        form->Calendar->ComboBox_Year->setCurrentIndex(c.index);
         const auto paints = spy->During([&] { Wheel(c.delta); });
-        EXPECT_EQ(form->ComboBox_Year->currentIndex(), c.expected);
+        EXPECT_EQ(form->Calendar->ComboBox_Year->currentIndex(), c.expected);
         if (c.expected == c.index) {
             EXPECT_TRUE(paints.empty());
         } else {
@@ -221,15 +222,16 @@ TEST_F(CalendarPage, WheelStepsTheYearWithinTheList)
     }
 }
 
-TEST_F(CalendarPage, DoubleClickReturnsToTheCurrentFiscalYearAndRepaints)
+TEST_F(CalendarPageWindow, DoubleClickReturnsToTheCurrentFiscalYearAndRepaints)
 {
     Wheel(-120);
     Wheel(-120);
-    ASSERT_EQ(form->ComboBox_Year->currentText(), "2026");
-    const auto paints = spy->During(
-        [&] { QTest::mouseDClick(form->PaintBox_Calendar, Qt::LeftButton, {}, QPoint(50, 50)); });
-    EXPECT_EQ(form->ComboBox_Year->currentIndex(), 5);
-    EXPECT_EQ(form->ComboBox_Year->currentText(), "2024");
+    ASSERT_EQ(form->Calendar->ComboBox_Year->currentText(), "2026");
+    const auto paints = spy->During([&] {
+        QTest::mouseDClick(form->Calendar->PaintBox_Calendar, Qt::LeftButton, {}, QPoint(50, 50));
+    });
+    EXPECT_EQ(form->Calendar->ComboBox_Year->currentIndex(), 5);
+    EXPECT_EQ(form->Calendar->ComboBox_Year->currentText(), "2024");
     ASSERT_FALSE(paints.empty());
     EXPECT_EQ(paints.back().title, "2024年度");
 }
@@ -245,19 +247,19 @@ TEST(CalendarPageDoubleClick, DoesNothingWhenTheFiscalYearIsNotListed)
     TForm1 window(environment);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.ComboBox_Year->setCurrentIndex(7);
+    window.Calendar->ComboBox_Year->setCurrentIndex(7);
     today = QDate(2045, 6, 1);
-    QTest::mouseDClick(window.PaintBox_Calendar, Qt::LeftButton, {}, QPoint(50, 50));
-    EXPECT_EQ(window.ComboBox_Year->currentIndex(), 7);
+    QTest::mouseDClick(window.Calendar->PaintBox_Calendar, Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_EQ(window.Calendar->ComboBox_Year->currentIndex(), 7);
     // The last year of the list is still found.
     today = QDate(2045, 3, 31);
-    QTest::mouseDClick(window.PaintBox_Calendar, Qt::LeftButton, {}, QPoint(50, 50));
-    EXPECT_EQ(window.ComboBox_Year->currentIndex(), 25);
+    QTest::mouseDClick(window.Calendar->PaintBox_Calendar, Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_EQ(window.Calendar->ComboBox_Year->currentIndex(), 25);
 }
 
 // ---- The four settings -------------------------------------------------------------
 
-TEST_F(CalendarPage, EachControlRepaintsAtOnceWithItsNewSetting)
+TEST_F(CalendarPageWindow, EachControlRepaintsAtOnceWithItsNewSetting)
 {
     struct Case
     {
@@ -268,29 +270,29 @@ TEST_F(CalendarPage, EachControlRepaintsAtOnceWithItsNewSetting)
     };
     const Case cases[] = {
         {"year",
-         [&] { QTest::keyClick(form->ComboBox_Year, Qt::Key_Down); },
+         [&] { QTest::keyClick(form->Calendar->ComboBox_Year, Qt::Key_Down); },
          {2025, 1, true, true},
          "2025年度"},
         {"language",
-         [&] { QTest::keyClick(form->ComboBox_Lang, Qt::Key_Down); },
+         [&] { QTest::keyClick(form->Calendar->ComboBox_Lang, Qt::Key_Down); },
          {2025, 2, true, true},
          "二〇二五年度"},
         {"week numbers",
-         [&] { QTest::mouseClick(form->CheckBox_WeekNum, Qt::LeftButton); },
+         [&] { QTest::mouseClick(form->Calendar->CheckBox_WeekNum, Qt::LeftButton); },
          {2025, 2, false, true},
          "二〇二五年度"},
         {"fiscal year",
-         [&] { QTest::mouseClick(form->CheckBox_JpnFiscalYear, Qt::LeftButton); },
+         [&] { QTest::mouseClick(form->Calendar->CheckBox_JpnFiscalYear, Qt::LeftButton); },
          {2025, 2, false, false},
          "二〇二五年"},
         {"fiscal year again",
-         [&] { QTest::mouseClick(form->CheckBox_JpnFiscalYear, Qt::LeftButton); },
+         [&] { QTest::mouseClick(form->Calendar->CheckBox_JpnFiscalYear, Qt::LeftButton); },
          {2025, 2, false, true},
          "二〇二五年度"},
         {"language to English",
          [&] {
-             QTest::keyClick(form->ComboBox_Lang, Qt::Key_Up);
-             QTest::keyClick(form->ComboBox_Lang, Qt::Key_Up);
+             QTest::keyClick(form->Calendar->ComboBox_Lang, Qt::Key_Up);
+             QTest::keyClick(form->Calendar->ComboBox_Lang, Qt::Key_Up);
          },
          {2025, 0, false, true},
          "FY2025"},
@@ -304,13 +306,13 @@ TEST_F(CalendarPage, EachControlRepaintsAtOnceWithItsNewSetting)
     }
 }
 
-TEST_F(CalendarPage, FiscalYearBoxSwitchesTheDrawnPage)
+TEST_F(CalendarPageWindow, FiscalYearBoxSwitchesTheDrawnPage)
 {
-    TPaintBox* box = form->PaintBox_Calendar;
+    TPaintBox* box = form->Calendar->PaintBox_Calendar;
     const QImage fiscal = box->grab().toImage();
-    QTest::mouseClick(form->CheckBox_JpnFiscalYear, Qt::LeftButton);
+    QTest::mouseClick(form->Calendar->CheckBox_JpnFiscalYear, Qt::LeftButton);
     const QImage calendar = box->grab().toImage();
-    QTest::mouseClick(form->CheckBox_JpnFiscalYear, Qt::LeftButton);
+    QTest::mouseClick(form->Calendar->CheckBox_JpnFiscalYear, Qt::LeftButton);
     EXPECT_NE(fiscal, calendar);
     EXPECT_EQ(box->grab().toImage(), fiscal);
 }
@@ -397,9 +399,9 @@ TEST(CalendarPageHolidays, LoadsTheUsersOrTheProgramsFileWhenTheWindowIsShown)
         }
         // The window goes on and draws the page.
         EXPECT_TRUE(window.isVisible());
-        const QImage image = window.PaintBox_Calendar->grab().toImage();
-        const TRect page = FitA4Page(
-            Rect(0, 0, window.PaintBox_Calendar->width(), window.PaintBox_Calendar->height()));
+        const QImage image = window.Calendar->PaintBox_Calendar->grab().toImage();
+        const TRect page = FitA4Page(Rect(0, 0, window.Calendar->PaintBox_Calendar->width(),
+                                          window.Calendar->PaintBox_Calendar->height()));
         EXPECT_FALSE(InsideIsBlank(image, page));
     }
     PlaceHolidaysFile(configFolder, None);
@@ -455,37 +457,39 @@ TEST(CalendarPagePainting, AFailedDrawingLeavesTheWhitePageAndGivesTheReason)
 
 // ---- Week start, first month and own dates ----------------------------------------
 
-TEST_F(CalendarPage, WeekStartAndFirstMonthRepaintAndAreRemembered)
+TEST_F(CalendarPageWindow, WeekStartAndFirstMonthRepaintAndAreRemembered)
 {
     TCalendarSettings expected{2024, 1, true, true};
     expected.WeekStart = TWeekStart::Monday;
-    auto paints = spy->During(
-        [&] { QTest::keyClick(form->CalendarOptions->ComboBox_WeekStart, Qt::Key_Down); });
+    auto paints = spy->During([&] {
+        QTest::keyClick(form->Calendar->CalendarOptions->ComboBox_WeekStart, Qt::Key_Down);
+    });
     ASSERT_FALSE(paints.empty());
     EXPECT_EQ(paints.back().settings, expected);
 
     expected.FirstMonth = 1;
-    paints = spy->During(
-        [&] { QTest::keyClick(form->CalendarOptions->ComboBox_FirstMonth, Qt::Key_Down); });
+    paints = spy->During([&] {
+        QTest::keyClick(form->Calendar->CalendarOptions->ComboBox_FirstMonth, Qt::Key_Down);
+    });
     ASSERT_FALSE(paints.empty());
     EXPECT_EQ(paints.back().settings, expected);
     EXPECT_EQ(paints.back().title, "2024年");
 
     {
         TForm1 next(Environment());
-        EXPECT_EQ(next.CalendarSettings(), expected);
+        EXPECT_EQ(next.Calendar->Settings(), expected);
     }
     Settings::Remove("calendar/weekStart");
     Settings::Remove("calendar/firstMonth");
     TForm1 fresh(Environment());
-    EXPECT_EQ(fresh.CalendarSettings(), (TCalendarSettings{2024, 1, true, true}));
+    EXPECT_EQ(fresh.Calendar->Settings(), (TCalendarSettings{2024, 1, true, true}));
 }
 
 // The colours and the mark are chosen in the dates dialog: taken when it is
 // accepted, repainted at once and remembered for the next window; a cancelled
 // dialog changes nothing. A remembered value that is no colour or no mark gives
 // the default.
-TEST_F(CalendarPage, DateColoursAndEventMarkComeFromTheDatesDialogAndAreRemembered)
+TEST_F(CalendarPageWindow, DateColoursAndEventMarkComeFromTheDatesDialogAndAreRemembered)
 {
     QTemporaryDir dir;
     Settings::SetValue("calendar/datesFile", dir.filePath("dates.txt"));
@@ -493,17 +497,17 @@ TEST_F(CalendarPage, DateColoursAndEventMarkComeFromTheDatesDialogAndAreRemember
         return std::optional<TColor>(current == clRed ? TColor(0x800080) : clBlue);
     });
     const auto choose = [&](bool accept) {
-        form->CalendarOptions->RunDatesDialog = [accept](TOwnDatesDialog& dialog) {
+        form->Calendar->CalendarOptions->RunDatesDialog = [accept](TOwnDatesDialog& dialog) {
             QTest::mouseClick(dialog.ColorButton_DayOff, Qt::LeftButton);
             QTest::mouseClick(dialog.ColorButton_Event, Qt::LeftButton);
             QTest::keyClick(dialog.ComboBox_EventMark, Qt::Key_End);
             return accept;
         };
-        return spy->During([&] { form->CalendarOptions->Button_Dates->click(); });
+        return spy->During([&] { form->Calendar->CalendarOptions->Button_Dates->click(); });
     };
     const TCalendarSettings plain{2024, 1, true, true};
     choose(false);
-    EXPECT_EQ(form->CalendarSettings(), plain);
+    EXPECT_EQ(form->Calendar->Settings(), plain);
 
     TCalendarSettings expected = plain;
     expected.DayOffColor = 0x800080;
@@ -519,29 +523,29 @@ TEST_F(CalendarPage, DateColoursAndEventMarkComeFromTheDatesDialogAndAreRemember
     TColorButton::SetColorPicker({});
     {
         TForm1 next(Environment());
-        EXPECT_EQ(next.CalendarSettings(), expected);
+        EXPECT_EQ(next.Calendar->Settings(), expected);
     }
     Settings::SetValue("calendar/dayOffColor", "purple");
     Settings::SetValue("calendar/eventColor", "12345");
     Settings::SetValue("calendar/eventMark", "star");
     {
         TForm1 next(Environment());
-        EXPECT_EQ(next.CalendarSettings(), plain);
+        EXPECT_EQ(next.Calendar->Settings(), plain);
     }
     for (const char* key : {"calendar/dayOffColor", "calendar/eventColor", "calendar/eventMark",
                             "calendar/datesFile"})
         Settings::Remove(key);
 }
 
-TEST_F(CalendarPage, OwnDatesComeFromTheRememberedFile)
+TEST_F(CalendarPageWindow, OwnDatesComeFromTheRememberedFile)
 {
     QTemporaryDir dir;
     const QString fileName = dir.filePath("dates.txt");
     ASSERT_TRUE(QFile::copy(QString::fromStdString(FixturePath("dates/company.txt")), fileName));
     Settings::SetValue("calendar/datesFile", fileName);
-    form->CalendarFormShow();
-    EXPECT_EQ(form->CalendarOptions->Dates().size(), 3u);
-    EXPECT_EQ(form->CalendarFromControls().OwnDates, form->CalendarOptions->Dates());
+    form->Calendar->LoadFiles();
+    EXPECT_EQ(form->Calendar->CalendarOptions->Dates().size(), 3u);
+    EXPECT_EQ(form->Calendar->CurrentCalendar().OwnDates, form->Calendar->CalendarOptions->Dates());
 
     // A file that does not read is reported once, and the page goes on without it.
     QFile file(fileName);
@@ -550,8 +554,8 @@ TEST_F(CalendarPage, OwnDatesComeFromTheRememberedFile)
     file.close();
     cardfile_test::PromptRecorder prompts;
     const Prompts::ScopedHooks hooks(prompts.Hooks());
-    form->CalendarFormShow();
-    EXPECT_TRUE(form->CalendarOptions->Dates().empty());
+    form->Calendar->LoadFiles();
+    EXPECT_TRUE(form->Calendar->CalendarOptions->Dates().empty());
     ASSERT_EQ(prompts.errors.size(), 1u);
     EXPECT_TRUE(prompts.errors[0].contains(QStringLiteral("5 行目")))
         << prompts.errors[0].toStdString();

@@ -271,14 +271,14 @@ TEST_F(CardEditor, PressOnAScrollBarKeepsTheSelection)
 TEST_F(CardEditor, DisabledZoomCommandLeavesItsKeyToTheControl)
 {
     form->PageControl1->setCurrentIndex(0);
-    form->ComboBox_Year->setFocus();
+    form->Calendar->ComboBox_Year->setFocus();
     QApplication::processEvents();
-    const int year = form->ComboBox_Year->currentIndex();
-    QTest::keyClick(form->ComboBox_Year, Qt::Key_Down, Qt::ShiftModifier);
-    EXPECT_EQ(form->ComboBox_Year->currentIndex(), year);
+    const int year = form->Calendar->ComboBox_Year->currentIndex();
+    QTest::keyClick(form->Calendar->ComboBox_Year, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(form->Calendar->ComboBox_Year->currentIndex(), year);
     form->Action_ViewZoomDown->setEnabled(false);
-    QTest::keyClick(form->ComboBox_Year, Qt::Key_Down, Qt::ShiftModifier);
-    EXPECT_EQ(form->ComboBox_Year->currentIndex(), year + 1);
+    QTest::keyClick(form->Calendar->ComboBox_Year, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(form->Calendar->ComboBox_Year->currentIndex(), year + 1);
 }
 
 TEST_F(CardEditor, CornerDragMovesThoseEdgesOnTheMillimetreGrid)
@@ -695,7 +695,7 @@ TEST_F(CardEditor, CardKeysStayOffTheCalendarPage)
     form->PageControl1->setCurrentWidget(form->TabSheet_Calendar);
     SelectRoundedRect();
     const TRect before = Item(kRoundedRect)->BoundsRect();
-    QTest::keyClick(form->ComboBox_Year, Qt::Key_Right);
+    QTest::keyClick(form->Calendar->ComboBox_Year, Qt::Key_Right);
     EXPECT_EQ(Item(kRoundedRect)->BoundsRect(), before);
     EXPECT_EQ(form->Document->History().count(), 0);
 }

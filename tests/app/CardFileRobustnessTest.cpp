@@ -1,5 +1,6 @@
 #include "AppTestHelpers.h"
 #include "PromptRecorder.h"
+#include "app/CardFileHandling.h"
 #include "support/CardFileTestHelpers.h"
 
 #include <QFile>
@@ -23,7 +24,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         ShowCardPage();
         file = dir.filePath("damaged.kcrd");
-        ASSERT_TRUE(form->SaveCardToFile(dir.filePath("sample.kcrd").toStdString()));
+        ASSERT_TRUE(SaveCardToFile(*form->Card, dir.filePath("sample.kcrd").toStdString()));
         sample = FileBytes(dir.filePath("sample.kcrd").toStdString());
         user.choice = file;
     }
@@ -35,7 +36,7 @@ protected:
         const auto items = ItemIdentities(*form->Card);
         const auto description = DescribeCard(*form->Card);
         user.Forget();
-        form->Action_FileOpenExecute();
+        form->Files->Open();
         const bool refused = !user.messages.empty() || !user.errors.isEmpty();
         EXPECT_LE(user.messages.size() + user.errors.size(), 1u);
         if (!user.messages.empty()) {

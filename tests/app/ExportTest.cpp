@@ -104,8 +104,9 @@ TEST_F(Export, EachPageWritesAnA4MetafileThatAnotherReaderOpens)
         EXPECT_EQ(device.horzSize, 210);
         EXPECT_EQ(device.vertSize, 297);
         // The file holds what printing plays: the same recording.
-        const TEnhMetaFile recorded = c.calendar ? form->CalendarFromControls().MakeMetafile({})
-                                                 : form->Card->MakeMetafile({});
+        const TEnhMetaFile recorded = c.calendar
+                                          ? form->Calendar->CurrentCalendar().MakeMetafile({})
+                                          : form->Card->MakeMetafile({});
         EXPECT_EQ(metafile.bytes(), recorded.bytes());
 
         const QString converter = SvgConverter();

@@ -208,31 +208,31 @@ TEST(YearList, RunsFromFiveYearsBeforeToTwentyAfterTheFiscalYear)
         TForm1Environment env;
         env.today = [&c] { return c.today; };
         TForm1 form(env);
-        ASSERT_EQ(form.ComboBox_Year->count(), 26);
+        ASSERT_EQ(form.Calendar->ComboBox_Year->count(), 26);
         for (int i = 0; i < 26; ++i)
-            EXPECT_EQ(form.ComboBox_Year->itemText(i), QString::number(c.first + i));
-        EXPECT_EQ(form.ComboBox_Year->currentIndex(), 5);
-        EXPECT_EQ(form.ComboBox_Year->currentText(), QString::number(c.selected));
+            EXPECT_EQ(form.Calendar->ComboBox_Year->itemText(i), QString::number(c.first + i));
+        EXPECT_EQ(form.Calendar->ComboBox_Year->currentIndex(), 5);
+        EXPECT_EQ(form.Calendar->ComboBox_Year->currentText(), QString::number(c.selected));
     }
 }
 
 TEST_F(FormTest, CalendarPageControlsHaveTheirTextsAndStartValues)
 {
-    EXPECT_EQ(form->Label_Year->text(), Str("年度: "));
-    EXPECT_EQ(form->Label8->text(), Str("言語:"));
-    ASSERT_EQ(form->ComboBox_Lang->count(), 3);
-    EXPECT_EQ(form->ComboBox_Lang->itemText(0), "English");
-    EXPECT_EQ(form->ComboBox_Lang->itemText(1), Str("日本語"));
-    EXPECT_EQ(form->ComboBox_Lang->itemText(2), Str("日本語（古典）"));
-    EXPECT_EQ(form->ComboBox_Lang->currentIndex(), 1);
-    EXPECT_EQ(form->CheckBox_WeekNum->text(), Str("週カウント"));
-    EXPECT_TRUE(form->CheckBox_WeekNum->isChecked());
-    EXPECT_EQ(form->CheckBox_JpnFiscalYear->text(), Str("日本の年度"));
-    EXPECT_TRUE(form->CheckBox_JpnFiscalYear->isChecked());
-    EXPECT_EQ(form->Panel_Calendar->height(), 32);
-    EXPECT_EQ(form->ComboBox_Year->pos(), QPoint(43, 6));
-    EXPECT_EQ(form->CheckBox_JpnFiscalYear->pos(), QPoint(464, 6));
-    EXPECT_EQ(form->PaintBox_Calendar->PopupMenu, form->PopupMenu_Calendar);
+    EXPECT_EQ(form->Calendar->Label_Year->text(), Str("年度: "));
+    EXPECT_EQ(form->Calendar->Label8->text(), Str("言語:"));
+    ASSERT_EQ(form->Calendar->ComboBox_Lang->count(), 3);
+    EXPECT_EQ(form->Calendar->ComboBox_Lang->itemText(0), "English");
+    EXPECT_EQ(form->Calendar->ComboBox_Lang->itemText(1), Str("日本語"));
+    EXPECT_EQ(form->Calendar->ComboBox_Lang->itemText(2), Str("日本語（古典）"));
+    EXPECT_EQ(form->Calendar->ComboBox_Lang->currentIndex(), 1);
+    EXPECT_EQ(form->Calendar->CheckBox_WeekNum->text(), Str("週カウント"));
+    EXPECT_TRUE(form->Calendar->CheckBox_WeekNum->isChecked());
+    EXPECT_EQ(form->Calendar->CheckBox_JpnFiscalYear->text(), Str("日本の年度"));
+    EXPECT_TRUE(form->Calendar->CheckBox_JpnFiscalYear->isChecked());
+    EXPECT_EQ(form->Calendar->Panel_Calendar->height(), 32);
+    EXPECT_EQ(form->Calendar->ComboBox_Year->pos(), QPoint(43, 6));
+    EXPECT_EQ(form->Calendar->CheckBox_JpnFiscalYear->pos(), QPoint(464, 6));
+    EXPECT_EQ(form->Calendar->PaintBox_Calendar->PopupMenu, form->PopupMenu_Calendar);
 }
 
 struct ActionRow
@@ -327,14 +327,13 @@ TEST_F(FormTest, MenusListTheirEntriesInOrderWithCaptionsAndShortcuts)
             "MenuItem_FilePageSetup:用紙の設定(&U)...",
             "MenuItem_FileMergePrint:差し込み印刷(&M)...", "MenuItem7:-", "MenuItem4:終了(&X)"}));
     EXPECT_EQ(form->MenuItem_Edit->title(), Str("編集(&E)"));
-    EXPECT_EQ(Entries(form->MenuItem_Edit),
-              (std::vector<std::string>{"MenuItem_EditUndo:元に戻す(&U)\tCtrl+Z",
-                                        "MenuItem_EditRedo:やり直し(&R)\tCtrl+Y",
-                                        "MenuItem_AfterEditRedo:-",
-                                        "MenuItem_EditCut:切り取り(&T)\tCtrl+X",
-                                        "MenuItem_EditCopy:コピー(&C)\tCtrl+C",
-                                        "MenuItem_EditPaste:貼り付け(&P)\tCtrl+V",
-                                        "MenuItem_EditDuplicate:複製(&L)\tCtrl+D"}));
+    EXPECT_EQ(
+        Entries(form->MenuItem_Edit),
+        (std::vector<std::string>{
+            "MenuItem_EditUndo:元に戻す(&U)\tCtrl+Z", "MenuItem_EditRedo:やり直し(&R)\tCtrl+Y",
+            "MenuItem_AfterEditRedo:-", "MenuItem_EditCut:切り取り(&T)\tCtrl+X",
+            "MenuItem_EditCopy:コピー(&C)\tCtrl+C", "MenuItem_EditPaste:貼り付け(&P)\tCtrl+V",
+            "MenuItem_EditDuplicate:複製(&L)\tCtrl+D"}));
     EXPECT_EQ(Entries(form->PopupMenu_Card),
               (std::vector<std::string>{"MenuItem_CardUndo:元に戻す(&U)\tCtrl+Z",
                                         "MenuItem_CardRedo:やり直し(&R)\tCtrl+Y",

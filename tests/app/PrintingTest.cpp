@@ -233,7 +233,7 @@ TEST_F(Printing, CancelEndsTheCardPrintWithoutAFurtherQuestion)
 // the paper's size.
 QImage ScreenPlayback(TForm1& form, QSize pageSize, QRect target, int dpi)
 {
-    const TEnhMetaFile page = form.CalendarFromControls().MakeMetafile({});
+    const TEnhMetaFile page = form.Calendar->CurrentCalendar().MakeMetafile({});
     return PlayOnWhite(page, pageSize, target, dpi);
 }
 

@@ -24,27 +24,28 @@ protected:
 
 TEST_F(Shortcuts, PageKeysSwitchPagesFromEitherPageAndBeatTheComboBox)
 {
-    const int year = form->ComboBox_Year->currentIndex();
-    PressIn(form->ComboBox_Year, Qt::Key_Tab, Qt::ControlModifier);
+    const int year = form->Calendar->ComboBox_Year->currentIndex();
+    PressIn(form->Calendar->ComboBox_Year, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet_Card);
     PressIn(form->Page->ScrollBox1, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet_Calendar);
-    PressIn(form->ComboBox_Lang, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    PressIn(form->Calendar->ComboBox_Lang, Qt::Key_Backtab,
+            Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet_Card);
     PressIn(form->PageControl1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet_Calendar);
-    EXPECT_EQ(form->ComboBox_Year->currentIndex(), year);
-    EXPECT_EQ(form->ComboBox_Lang->currentIndex(), 1);
+    EXPECT_EQ(form->Calendar->ComboBox_Year->currentIndex(), year);
+    EXPECT_EQ(form->Calendar->ComboBox_Lang->currentIndex(), 1);
 }
 
 TEST_F(Shortcuts, ZoomKeysWorkOnTheCardPageOnly)
 {
-    const int year = form->ComboBox_Year->currentIndex();
-    PressIn(form->ComboBox_Year, Qt::Key_Down, Qt::ShiftModifier);
-    PressIn(form->ComboBox_Year, Qt::Key_Up, Qt::ShiftModifier);
+    const int year = form->Calendar->ComboBox_Year->currentIndex();
+    PressIn(form->Calendar->ComboBox_Year, Qt::Key_Down, Qt::ShiftModifier);
+    PressIn(form->Calendar->ComboBox_Year, Qt::Key_Up, Qt::ShiftModifier);
     EXPECT_EQ(form->Page->ZoomStep(), 10);
     EXPECT_EQ(form->StatusBar1->SimpleText(), "Zoom: 200.0 %, (10)");
-    EXPECT_EQ(form->ComboBox_Year->currentIndex(), year); // the combo box saw no key
+    EXPECT_EQ(form->Calendar->ComboBox_Year->currentIndex(), year); // the combo box saw no key
 
     ShowCardPage();
     PressIn(form->PageControl1, Qt::Key_Up, Qt::ShiftModifier);
@@ -72,7 +73,7 @@ TEST_F(Shortcuts, PrintKeyRunsThePrintCommandFromEitherPage)
     const Prompts::ScopedHooks scoped(hooks);
 
     QSignalSpy printed(form->Action_FilePrint, &QAction::triggered);
-    PressIn(form->ComboBox_Lang, Qt::Key_P, Qt::ControlModifier);
+    PressIn(form->Calendar->ComboBox_Lang, Qt::Key_P, Qt::ControlModifier);
     ShowCardPage();
     PressIn(form->Page->ScrollBox1, Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(printed.count(), 2);
@@ -82,9 +83,9 @@ TEST_F(Shortcuts, PrintKeyRunsThePrintCommandFromEitherPage)
 
 TEST_F(Shortcuts, PlainKeysStillReachTheControls)
 {
-    form->ComboBox_Year->setCurrentIndex(5);
-    PressIn(form->ComboBox_Year, Qt::Key_Down, Qt::NoModifier);
-    EXPECT_EQ(form->ComboBox_Year->currentIndex(), 6);
+    form->Calendar->ComboBox_Year->setCurrentIndex(5);
+    PressIn(form->Calendar->ComboBox_Year, Qt::Key_Down, Qt::NoModifier);
+    EXPECT_EQ(form->Calendar->ComboBox_Year->currentIndex(), 6);
 }
 
 } // namespace
