@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -115,9 +116,17 @@ void CalendarPage::createControls()
     CheckBox_JpnFiscalYear->setChecked(true);
     PlaceControl(CheckBox_JpnFiscalYear, 464, 6, 82, 22);
 
-    CalendarOptions = new TCalendarOptions(Panel_Calendar);
+    // The options came after the designed row was full: a row of their own keeps
+    // every control in sight at the window's designed width.
+    auto* optionsRow = new QWidget(this);
+    optionsRow->setObjectName("Panel_CalendarOptions");
+    auto* optionsLayout = new QHBoxLayout(optionsRow);
+    optionsLayout->setContentsMargins(8, 0, 8, 4);
+    CalendarOptions = new TCalendarOptions(optionsRow);
     CalendarOptions->setObjectName("CalendarOptions");
-    PlaceControl(CalendarOptions, 552, 3, 420, 26);
+    optionsLayout->addWidget(CalendarOptions);
+    optionsLayout->addStretch(1);
+    layout->addWidget(optionsRow);
 
     PaintBox_Calendar = new TPaintBox(this);
     PaintBox_Calendar->setObjectName("PaintBox_Calendar");

@@ -235,6 +235,20 @@ TEST_F(FormTest, CalendarPageControlsHaveTheirTextsAndStartValues)
     EXPECT_EQ(form->Calendar->PaintBox_Calendar->PopupMenu, form->PopupMenu_Calendar);
 }
 
+// Every control of the page, the calendar options too, is in sight at the
+// window's designed width: none lies beyond the right edge.
+TEST_F(FormTest, CalendarPageControlsAllFitTheDesignedWidth)
+{
+    const QList<QWidget*> controls = form->Calendar->findChildren<QWidget*>();
+    ASSERT_FALSE(controls.isEmpty());
+    for (const QWidget* control : controls) {
+        if (!control->isVisibleTo(form.get()) || control->window() != form.get())
+            continue;
+        const int right = control->mapTo(form.get(), QPoint(control->width(), 0)).x();
+        EXPECT_LE(right, form->width()) << control->objectName().toStdString();
+    }
+}
+
 struct ActionRow
 {
     const char* name;
