@@ -21,7 +21,7 @@ int main(int argc, char** argv)
     if (!WaitForPaint(*Form1.Calendar->PaintBox_Calendar))
         return 1;
     const double firstPaint = clock.ElapsedMs();
-    Form1.PageControl1->setCurrentWidget(Form1.TabSheet_Card);
+    Form1.ShowCardPage();
     if (!WaitForPaint(*Form1.Page->PaintBox_Card))
         return 1;
     PrintProcessFigures(firstPaint);

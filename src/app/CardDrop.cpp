@@ -42,8 +42,7 @@ bool HandleFileDrop(TForm1& form, QEvent* event)
     const QString fileName = DroppedFile(drop->mimeData());
     const QPoint view =
         form.Page->PaintBox_Card->mapFromGlobal(form.mapToGlobal(drop->position().toPoint()));
-    const bool onCard = form.PageControl1->currentWidget() == form.TabSheet_Card &&
-                        form.Page->PaintBox_Card->rect().contains(view);
+    const bool onCard = form.CardPageShown() && form.Page->PaintBox_Card->rect().contains(view);
     const bool card = IsCardFile(fileName);
     const bool picture = !card && onCard && IsPictureFile(fileName);
     if (!card && !picture) {
@@ -54,7 +53,7 @@ bool HandleFileDrop(TForm1& form, QEvent* event)
     if (type != QEvent::Drop)
         return true;
     if (card) {
-        form.PageControl1->setCurrentWidget(form.TabSheet_Card);
+        form.ShowCardPage();
         form.Files->OpenAfterAsking(fileName);
     } else {
         DeliverReportingErrors([&] {

@@ -19,11 +19,6 @@
 
 namespace {
 
-void ShowStatus(TForm1& form, const QString& text)
-{
-    form.StatusBar1->SetSimpleText(text);
-}
-
 // The clipboard's picture as PNG bytes; empty when it holds none.
 QByteArray ClipboardPicturePng(const QMimeData& mime)
 {
@@ -61,11 +56,6 @@ void TForm1::bindClipboardCommands()
     connect(Document.get(), &CardDocument::selectionChanged, this, follow);
 }
 
-bool TForm1::cardPageActive() const
-{
-    return PageControl1->currentWidget() == TabSheet_Card;
-}
-
 std::vector<TMyCardItem*> TForm1::selectedInOrder() const
 {
     std::vector<TMyCardItem*> items = Document->Selection();
@@ -78,7 +68,7 @@ std::vector<TMyCardItem*> TForm1::selectedInOrder() const
 void TForm1::Action_EditCopyExecute()
 {
     const std::vector<TMyCardItem*> items = selectedInOrder();
-    if (!cardPageActive() || items.empty())
+    if (!CardPageShown() || items.empty())
         return;
     auto mime = std::make_unique<QMimeData>();
     PutCardItems(*mime, std::vector<const TMyCardItem*>(items.begin(), items.end()));
@@ -88,7 +78,7 @@ void TForm1::Action_EditCopyExecute()
 void TForm1::Action_EditCutExecute()
 {
     const std::vector<TMyCardItem*> items = selectedInOrder();
-    if (!cardPageActive() || items.empty())
+    if (!CardPageShown() || items.empty())
         return;
     Action_EditCopyExecute();
     // No question as for Delete: the items are on the clipboard and one undo away.
@@ -98,14 +88,14 @@ void TForm1::Action_EditCutExecute()
 void TForm1::Action_EditDuplicateExecute()
 {
     const std::vector<TMyCardItem*> items = selectedInOrder();
-    if (!cardPageActive() || items.empty())
+    if (!CardPageShown() || items.empty())
         return;
     // Through the clipboard's format, so a copy is made as a paste makes it, but
     // the clipboard keeps what it holds.
     DecodedCardItems copies = DecodeCardItems(
         EncodeCardItems(std::vector<const TMyCardItem*>(items.begin(), items.end())));
     if (!copies.Error.isEmpty()) {
-        ShowStatus(*this, copies.Error);
+        ShowStatusText(copies.Error);
         return;
     }
     pasteItems(std::move(copies.Items), true, QStringLiteral("複製"));
@@ -113,7 +103,7 @@ void TForm1::Action_EditDuplicateExecute()
 
 void TForm1::Action_EditPasteExecute()
 {
-    if (!cardPageActive())
+    if (!CardPageShown())
         return;
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     const QString text = QStringLiteral("貼り付け");
@@ -121,7 +111,7 @@ void TForm1::Action_EditPasteExecute()
         DecodedCardItems pasted =
             DecodeCardItems(mime->data(QString::fromLatin1(kCardItemsMimeType)));
         if (!pasted.Error.isEmpty()) {
-            ShowStatus(*this, pasted.Error);
+            ShowStatusText(pasted.Error);
             return;
         }
         pasteItems(std::move(pasted.Items), false, text);
@@ -141,8 +131,8 @@ void TForm1::Action_EditPasteExecute()
     if (mime && mime->hasImage()) {
         const QByteArray png = ClipboardPicturePng(*mime);
         if (png.isEmpty()) {
-            ShowStatus(*this, QStringLiteral(
-                                  "クリップボードの画像を読み込めないため、貼り付けられません。"));
+            ShowStatusText(
+                QStringLiteral("クリップボードの画像を読み込めないため、貼り付けられません。"));
             return;
         }
         // Read first: a picture no reader understands adds nothing.
@@ -153,7 +143,7 @@ void TForm1::Action_EditPasteExecute()
         Document->ItemsAdded({image}, text);
         return;
     }
-    ShowStatus(*this, QStringLiteral("クリップボードに貼り付けられる内容がありません。"));
+    ShowStatusText(QStringLiteral("クリップボードに貼り付けられる内容がありません。"));
 }
 
 void TForm1::pasteItems(std::vector<std::unique_ptr<TMyCardItem>> items, bool duplicate,

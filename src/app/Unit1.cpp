@@ -296,10 +296,8 @@ void TForm1::bindHandlers()
 {
     connect(MenuItem_File, &QMenu::aboutToShow, this,
             ReportingErrors([this] { MenuItem_FileClick(); }));
-    connect(Action_FileOpen, &QAction::triggered, this,
-            ReportingErrors([this] { Files->Open(); }));
-    connect(Action_FileSave, &QAction::triggered, this,
-            ReportingErrors([this] { Files->Save(); }));
+    connect(Action_FileOpen, &QAction::triggered, this, ReportingErrors([this] { Files->Open(); }));
+    connect(Action_FileSave, &QAction::triggered, this, ReportingErrors([this] { Files->Save(); }));
     connect(Action_FileNew, &QAction::triggered, this, ReportingErrors([this] { Files->New(); }));
     connect(Action_FileSaveAs, &QAction::triggered, this,
             ReportingErrors([this] { Files->SaveAs(); }));
@@ -354,7 +352,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
                 action->trigger();
             return true;
         }
-        if (type == QEvent::KeyPress && PageControl1->currentWidget() == TabSheet_Card) {
+        if (type == QEvent::KeyPress && CardPageShown()) {
             bool used = false;
             RunReportingErrors([&] { used = Page->KeyPress(*key); });
             if (used)
@@ -400,7 +398,7 @@ void TForm1::FormDestroy()
 
 void TForm1::MenuItem_FileClick()
 {
-    const bool cardPage = PageControl1->currentWidget() == TabSheet_Card;
+    const bool cardPage = CardPageShown();
     for (QAction* action : {Action_FileNew, Action_FileOpen, Action_FileSave, Action_FileSaveAs})
         action->setEnabled(cardPage);
     PrintSettings->Action_FilePageSetup->setEnabled(cardPage);
@@ -423,9 +421,24 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
-void TForm1::OpenStartFile(const QString& fileName)
+void TForm1::ShowCardPage()
 {
     PageControl1->setCurrentWidget(TabSheet_Card);
+}
+
+bool TForm1::CardPageShown() const
+{
+    return PageControl1->currentWidget() == TabSheet_Card;
+}
+
+void TForm1::ShowStatusText(const QString& text)
+{
+    StatusBar1->SetSimpleText(text);
+}
+
+void TForm1::OpenStartFile(const QString& fileName)
+{
+    ShowCardPage();
     Files->OpenFile(fileName);
 }
 
@@ -474,7 +487,7 @@ void TForm1::fillRecentFilesMenu()
         QAction* entry = MenuItem_FileRecent->addAction(
             QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(file)));
         connect(entry, &QAction::triggered, this, ReportingErrors([this, file] {
-                    PageControl1->setCurrentWidget(TabSheet_Card);
+                    ShowCardPage();
                     Files->OpenAfterAsking(file);
                 }));
     }
@@ -485,13 +498,13 @@ void TForm1::fillRecentFilesMenu()
 
 void TForm1::Action_ViewZoomUpExecute()
 {
-    if (PageControl1->currentWidget() == TabSheet_Card)
+    if (CardPageShown())
         Page->ZoomBy(1);
 }
 
 void TForm1::Action_ViewZoomDownExecute()
 {
-    if (PageControl1->currentWidget() == TabSheet_Card)
+    if (CardPageShown())
         Page->ZoomBy(-1);
 }
 

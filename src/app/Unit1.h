@@ -73,16 +73,99 @@ public:
     // Card as a document: its file, open and save, unsaved changes.
     CardFileHandling* Files = nullptr;
 
+    // The card page: view, frame, drag, zoom and its keys.
+    CardPage* Page = nullptr;
+    // The calendar page.
+    CalendarPage* Calendar = nullptr;
+
+    // Every command of the window, each an action named after it.
+    const std::vector<QAction*>& Actions() const { return ActionList1; }
+    void ShowCardPage();
+    bool CardPageShown() const;
+    // The status line's text.
+    void ShowStatusText(const QString& text);
+
+    // ---- Dialog components ------------------------------------------------------
+    TFileDialog OpenDialog_Data;
+    TFileDialog SaveDialog_Data;
+    TFileDialog SaveDialog_Export;
+    TFileDialog OpenPictureDialog1;
+    // The printer every print goes to; the print dialog chooses it. Made on first
+    // use: setting up a printer loads the system's print support, which a window
+    // that never prints should not wait for at start.
+    QPrinter& Printer();
+    // Created with the window and reused for every preview.
+    TPrintPreviewForm* PrintPreviewForm = nullptr;
+    // The card sheet's print settings and their command (PrintSettingsHolder.h).
+    TPrintSettingsHolder* PrintSettings = nullptr;
+
+    // ---- Window and menus (Unit1.cpp) -------------------------------------------
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    void MenuItem_FileClick();
+    void Action_FileExitExecute();
+    // Opens a card file named at start on the card page; a file that does not open
+    // is reported and the sample card stays.
+    void OpenStartFile(const QString& fileName);
+    // The action whose shortcut is this key, or nullptr.
+    QAction* ActionForKey(QKeyCombination key) const;
+
+    // ---- Zoom and pages -----------------------------------------------------------
+    void Action_ViewZoomUpExecute();
+    void Action_ViewZoomDownExecute();
+    void Action_PageForwardExecute();
+    void Action_PageBackwardExecute();
+
+    // ---- Printing (Printing.cpp) and export (Export.cpp) ------------------------
+    void Action_FilePrintExecute();
+    // The card sheet: preview, print dialog, A4 paper only, printed at true size.
+    void PrintCard();
+    // The calendar page: print dialog, on other paper than A4 stretched on request.
+    void PrintCalendar();
+    void Action_FileExportExecute();
+    // One card for each row of a table (MergePrinting.cpp).
+    std::unique_ptr<TMergePrinting> MergePrinting;
+
+    // ---- Item commands and the property dialogs (ItemCommands.cpp) ------------
+    // Created hidden with the window and reused by every property command.
+    TLabelPropertyForm* LabelPropertyForm = nullptr;
+    TShapePropertyForm* ShapePropertyForm = nullptr;
+    TQrCodePropertyForm* QrCodePropertyForm = nullptr;
+    void Action_EditAddLabelExecute();
+    void Action_EditAddImageExecute();
+    void Action_EditAddShapeExecute();
+    void Action_EditLabelExecute();
+    void Action_EditPictureExecute();
+    void Action_EditShapeExecute();
+    void Action_EditAddQrCodeExecute();
+    void Action_EditQrCodeExecute();
+    void Action_EditBringToFrontExecute();
+    void Action_EditSendToBackExecute();
+    void Action_EditDeleteItemExecute();
+    // ---- The clipboard (ClipboardCommands.cpp) ------------------------------------
+    // Each acts on the card page only; pasted and duplicated items become the
+    // selection, one undo step each.
+    void Action_EditCutExecute();
+    void Action_EditCopyExecute();
+    void Action_EditPasteExecute();
+    void Action_EditDuplicateExecute();
+    // The live preview: bound to OnItemChange of the shown property dialog.
+    void PropertyDialogChanged(QObject* sender);
+    void PopupMenu_CardPopup();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Tests and tools find these by their object names.
     // ---- Controls (owned by Qt through their parents) --------------------------
     TStatusBar* StatusBar1 = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet_Calendar = nullptr;
     QWidget* TabSheet_Card = nullptr;
-    // The card page: view, frame, drag, zoom and its keys; it is TabSheet_Card.
-    CardPage* Page = nullptr;
-
-    // The calendar page; it is TabSheet_Calendar.
-    CalendarPage* Calendar = nullptr;
 
     // ---- Actions: ActionList1 holds every command -------------------------------
     std::vector<QAction*> ActionList1;
@@ -176,81 +259,6 @@ public:
     QAction* MenuItem_CalendarExport = nullptr;
     QAction* MenuItem_CalendarPrint = nullptr;
 
-    // ---- Dialog components ------------------------------------------------------
-    TFileDialog OpenDialog_Data;
-    TFileDialog SaveDialog_Data;
-    TFileDialog SaveDialog_Export;
-    TFileDialog OpenPictureDialog1;
-    // The printer every print goes to; the print dialog chooses it. Made on first
-    // use: setting up a printer loads the system's print support, which a window
-    // that never prints should not wait for at start.
-    QPrinter& Printer();
-    // Created with the window and reused for every preview.
-    TPrintPreviewForm* PrintPreviewForm = nullptr;
-    // The card sheet's print settings and their command (PrintSettingsHolder.h).
-    TPrintSettingsHolder* PrintSettings = nullptr;
-
-    // ---- Window and menus (Unit1.cpp) -------------------------------------------
-    void FormCreate();
-    void FormShow();
-    void FormDestroy();
-    void MenuItem_FileClick();
-    void Action_FileExitExecute();
-    // Opens a card file named at start on the card page; a file that does not open
-    // is reported and the sample card stays.
-    void OpenStartFile(const QString& fileName);
-    // The action whose shortcut is this key, or nullptr.
-    QAction* ActionForKey(QKeyCombination key) const;
-
-    // ---- Zoom and pages -----------------------------------------------------------
-    void Action_ViewZoomUpExecute();
-    void Action_ViewZoomDownExecute();
-    void Action_PageForwardExecute();
-    void Action_PageBackwardExecute();
-
-    // ---- Printing (Printing.cpp) and export (Export.cpp) ------------------------
-    void Action_FilePrintExecute();
-    // The card sheet: preview, print dialog, A4 paper only, printed at true size.
-    void PrintCard();
-    // The calendar page: print dialog, on other paper than A4 stretched on request.
-    void PrintCalendar();
-    void Action_FileExportExecute();
-    // One card for each row of a table (MergePrinting.cpp).
-    std::unique_ptr<TMergePrinting> MergePrinting;
-
-    // ---- Item commands and the property dialogs (ItemCommands.cpp) ------------
-    // Created hidden with the window and reused by every property command.
-    TLabelPropertyForm* LabelPropertyForm = nullptr;
-    TShapePropertyForm* ShapePropertyForm = nullptr;
-    TQrCodePropertyForm* QrCodePropertyForm = nullptr;
-    void Action_EditAddLabelExecute();
-    void Action_EditAddImageExecute();
-    void Action_EditAddShapeExecute();
-    void Action_EditLabelExecute();
-    void Action_EditPictureExecute();
-    void Action_EditShapeExecute();
-    void Action_EditAddQrCodeExecute();
-    void Action_EditQrCodeExecute();
-    void Action_EditBringToFrontExecute();
-    void Action_EditSendToBackExecute();
-    void Action_EditDeleteItemExecute();
-    // ---- The clipboard (ClipboardCommands.cpp) ------------------------------------
-    // Each acts on the card page only; pasted and duplicated items become the
-    // selection, one undo step each.
-    void Action_EditCutExecute();
-    void Action_EditCopyExecute();
-    void Action_EditPasteExecute();
-    void Action_EditDuplicateExecute();
-    // The live preview: bound to OnItemChange of the shown property dialog.
-    void PropertyDialogChanged(QObject* sender);
-    void PopupMenu_CardPopup();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
     void createControls();
     void createCardPage();
     void createActions();
@@ -263,7 +271,6 @@ private:
     // Creates the property dialogs and binds the item commands.
     void bindItemCommands();
     void bindClipboardCommands();
-    bool cardPageActive() const;
     // The selected items in their stacking order, bottom first.
     std::vector<TMyCardItem*> selectedInOrder() const;
     // Puts decoded items on the card where PasteShift places them, as one step.

@@ -2,12 +2,27 @@
 
 #include "app/Unit1.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
+#include <string>
+
+// The window's control, action or menu of this object name: tests reach the
+// window's parts as a user's tools would, by name, not through its members.
+template <class T> T* Child(const QObject& parent, const char* name)
+{
+    T* child = parent.findChild<T*>(QString::fromLatin1(name));
+    if (!child)
+        throw std::logic_error(std::string("no child named ") + name);
+    return child;
+}
 
 // A shown main window started on a fixed date at a fixed resolution.
 class FormTest : public testing::Test
@@ -34,7 +49,7 @@ protected:
 
     void ShowCardPage()
     {
-        form->PageControl1->setCurrentWidget(form->TabSheet_Card);
+        form->ShowCardPage();
         QApplication::processEvents();
     }
 

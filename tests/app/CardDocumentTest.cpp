@@ -51,7 +51,7 @@ protected:
     }
 
     // One change to the card.
-    void Change() { form->Action_EditAddShape->trigger(); }
+    void Change() { Child<QAction>(*form, "Action_EditAddShape")->trigger(); }
 
     // The question "save the changes?" was asked as often as given.
     int Questions() const
@@ -79,20 +79,20 @@ TEST_F(CardDocument, TitleNamesTheFileAndMarksUnsavedChanges)
     EXPECT_EQ(ShownTitle(), kTitle);
     Change();
     EXPECT_EQ(ShownTitle(), QStringLiteral("無題* - ") + kTitle);
-    form->Action_EditUndo->trigger();
+    Child<QAction>(*form, "Action_EditUndo")->trigger();
     EXPECT_EQ(ShownTitle(), kTitle);
 
     Change();
     user.choice = Path("名刺.kcrd");
-    form->Action_FileSaveAs->trigger();
+    Child<QAction>(*form, "Action_FileSaveAs")->trigger();
     EXPECT_EQ(ShownTitle(), QStringLiteral("名刺.kcrd - ") + kTitle);
     Change();
     EXPECT_EQ(ShownTitle(), QStringLiteral("名刺.kcrd* - ") + kTitle);
     // Back to what the file holds: no mark.
-    form->Action_EditUndo->trigger();
+    Child<QAction>(*form, "Action_EditUndo")->trigger();
     EXPECT_EQ(ShownTitle(), QStringLiteral("名刺.kcrd - ") + kTitle);
     // Past it: changed again.
-    form->Action_EditUndo->trigger();
+    Child<QAction>(*form, "Action_EditUndo")->trigger();
     EXPECT_EQ(ShownTitle(), QStringLiteral("名刺.kcrd* - ") + kTitle);
 }
 
@@ -158,7 +158,7 @@ TEST_F(CardDocument, SaveThatFailsOrIsCancelledKeepsTheWindowOpen)
 TEST_F(CardDocument, SaveWritesToTheCardsOwnFileWithoutAsking)
 {
     user.choice = Path("own.kcrd");
-    form->Action_FileSave->trigger(); // no file yet: asks for a name
+    Child<QAction>(*form, "Action_FileSave")->trigger(); // no file yet: asks for a name
     ASSERT_EQ(user.dialogsShown.size(), 1u);
     Change();
     user.choice = Path("elsewhere.kcrd");
@@ -177,12 +177,12 @@ TEST_F(CardDocument, SaveWritesToTheCardsOwnFileWithoutAsking)
 TEST_F(CardDocument, NewAndOpenAskFirstAndStartAnEmptyHistory)
 {
     user.choice = Path("sample.kcrd");
-    form->Action_FileSaveAs->trigger();
+    Child<QAction>(*form, "Action_FileSaveAs")->trigger();
     Change();
 
     answer = Prompts::Answer::Cancel;
-    form->Action_FileNew->trigger();
-    form->Action_FileOpen->trigger();
+    Child<QAction>(*form, "Action_FileNew")->trigger();
+    Child<QAction>(*form, "Action_FileOpen")->trigger();
     EXPECT_EQ(Questions(), 2);
     EXPECT_EQ(user.dialogsShown.size(), 1u); // the open dialog never showed
     EXPECT_EQ(form->Card->Count(), 11);
@@ -200,7 +200,7 @@ TEST_F(CardDocument, NewAndOpenAskFirstAndStartAnEmptyHistory)
     EXPECT_EQ(Questions(), 4);
     EXPECT_EQ(form->Card->Count(), 10);
     EXPECT_EQ(form->Document->History().count(), 0);
-    EXPECT_FALSE(form->Action_EditUndo->isEnabled());
+    EXPECT_FALSE(Child<QAction>(*form, "Action_EditUndo")->isEnabled());
     EXPECT_EQ(ShownTitle(), QStringLiteral("sample.kcrd - ") + kTitle);
 }
 
@@ -208,7 +208,7 @@ TEST_F(CardDocument, RecentFilesListTheLastFiveLatestFirst)
 {
     for (int i = 1; i <= 6; ++i) {
         user.choice = Path(qPrintable(QStringLiteral("card%1.kcrd").arg(i)));
-        form->Action_FileSaveAs->trigger();
+        Child<QAction>(*form, "Action_FileSaveAs")->trigger();
     }
     QStringList expected;
     for (int i = 6; i >= 2; --i)
@@ -216,9 +216,9 @@ TEST_F(CardDocument, RecentFilesListTheLastFiveLatestFirst)
     EXPECT_EQ(CardFileHandling::RecentFiles(), expected);
     // Opening one moves it to the top; the menu lists them in that order.
     user.choice = Path("card3.kcrd");
-    form->Action_FileOpen->trigger();
+    Child<QAction>(*form, "Action_FileOpen")->trigger();
     EXPECT_EQ(CardFileHandling::RecentFiles().first(), Path("card3.kcrd"));
-    const QList<QAction*> entries = form->MenuItem_FileRecent->actions();
+    const QList<QAction*> entries = Child<QMenu>(*form, "MenuItem_FileRecent")->actions();
     ASSERT_EQ(entries.size(), 5);
     EXPECT_TRUE(entries[0]->text().endsWith(QStringLiteral("card3.kcrd")));
 
@@ -232,24 +232,24 @@ TEST_F(CardDocument, RecentFilesListTheLastFiveLatestFirst)
     // An entry whose file is gone is reported once and leaves the list.
     ASSERT_TRUE(QFile::remove(Path("card5.kcrd")));
     const size_t reported = user.errors.size() + user.messages.size();
-    form->MenuItem_FileRecent->actions()[2]->trigger();
+    Child<QMenu>(*form, "MenuItem_FileRecent")->actions()[2]->trigger();
     EXPECT_EQ(user.errors.size() + user.messages.size(), reported + 1);
     EXPECT_EQ(CardFileHandling::RecentFiles(),
               (QStringList{Path("card6.kcrd"), Path("card3.kcrd"), Path("card4.kcrd"),
                            Path("card2.kcrd")}));
-    EXPECT_EQ(form->MenuItem_FileRecent->actions().size(), 4);
+    EXPECT_EQ(Child<QMenu>(*form, "MenuItem_FileRecent")->actions().size(), 4);
 }
 
 TEST_F(CardDocument, FileNamedAtStartOpensOnTheCardPage)
 {
     user.choice = Path("start.kcrd");
-    form->Action_EditAddShape->trigger();
-    form->Action_FileSaveAs->trigger();
+    Child<QAction>(*form, "Action_EditAddShape")->trigger();
+    Child<QAction>(*form, "Action_FileSaveAs")->trigger();
 
     FormTest::TearDown();
     form = std::make_unique<TForm1>(Environment());
     form->OpenStartFile(Path("start.kcrd"));
-    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet_Card);
+    EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1")->currentWidget(), form->Page);
     EXPECT_EQ(form->Card->Count(), 11);
     EXPECT_EQ(ShownTitle(), QStringLiteral("start.kcrd - ") + kTitle);
 

@@ -59,8 +59,9 @@ TEST_F(CardDrop, PictureDroppedOnTheCardIsAddedWhereItFellAsOneStep)
     EXPECT_NEAR(image->Top(), 5500 / 2, 20);
     EXPECT_EQ(image->Picture.Width(), 8);
     EXPECT_EQ(form->Document->Selected(), image);
-    EXPECT_EQ(form->Action_EditUndo->text(), QStringLiteral("元に戻す: イメージの追加(&U)"));
-    form->Action_EditUndo->trigger();
+    EXPECT_EQ(Child<QAction>(*form, "Action_EditUndo")->text(),
+              QStringLiteral("元に戻す: イメージの追加(&U)"));
+    Child<QAction>(*form, "Action_EditUndo")->trigger();
     EXPECT_EQ(form->Card->Count(), count);
 
     // Not a picture: refused; a picture that does not read: reported, nothing added.
@@ -86,7 +87,7 @@ TEST_F(CardDrop, CardFileDroppedOnTheWindowOpensAfterTheQuestion)
         return Prompts::Answer::Discard;
     };
     const Prompts::ScopedHooks scoped(hooks);
-    form->Action_EditAddShape->trigger();
+    Child<QAction>(*form, "Action_EditAddShape")->trigger();
     ASSERT_TRUE(Drop(file, QPoint(5, 5)));
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(form->Card->Count(), 2);

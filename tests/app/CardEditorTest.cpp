@@ -100,34 +100,34 @@ TEST_F(CardEditor, ZoomCommandsStepAndClampAndClearTheSelection)
 {
     SelectRoundedRect();
     ASSERT_TRUE(FrameShown());
-    form->Action_ViewZoomUp->trigger();
+    Child<QAction>(*form, "Action_ViewZoomUp")->trigger();
     EXPECT_EQ(form->Page->ZoomStep(), 11);
     EXPECT_EQ(form->Document->Selected(), nullptr);
     EXPECT_FALSE(FrameShown());
 
     form->Page->SetZoom(30);
     SelectRoundedRect();
-    form->Action_ViewZoomUp->trigger();
+    Child<QAction>(*form, "Action_ViewZoomUp")->trigger();
     EXPECT_EQ(form->Page->ZoomStep(), 30);
-    EXPECT_EQ(form->StatusBar1->SimpleText(), "Zoom: 800.0 %, (30)");
+    EXPECT_EQ(Child<TStatusBar>(*form, "StatusBar1")->SimpleText(), "Zoom: 800.0 %, (30)");
     EXPECT_EQ(form->Document->Selected(), nullptr);
     EXPECT_FALSE(FrameShown());
 
     form->Page->SetZoom(-5);
-    form->Action_ViewZoomDown->trigger();
+    Child<QAction>(*form, "Action_ViewZoomDown")->trigger();
     EXPECT_EQ(form->Page->ZoomStep(), -5);
     EXPECT_EQ(form->Page->PaintBox_Card->size(), QSize(243, 147));
 }
 
 TEST_F(CardEditor, ZoomCommandsDoNothingOnTheCalendarPage)
 {
-    form->StatusBar1->SetSimpleText("kept");
-    form->PageControl1->setCurrentIndex(0);
-    form->Action_ViewZoomUp->trigger();
-    form->Action_ViewZoomDown->trigger();
-    form->Action_ViewZoomDown->trigger();
+    Child<TStatusBar>(*form, "StatusBar1")->SetSimpleText("kept");
+    Child<QTabWidget>(*form, "PageControl1")->setCurrentIndex(0);
+    Child<QAction>(*form, "Action_ViewZoomUp")->trigger();
+    Child<QAction>(*form, "Action_ViewZoomDown")->trigger();
+    Child<QAction>(*form, "Action_ViewZoomDown")->trigger();
     EXPECT_EQ(form->Page->ZoomStep(), 10);
-    EXPECT_EQ(form->StatusBar1->SimpleText(), "kept");
+    EXPECT_EQ(Child<TStatusBar>(*form, "StatusBar1")->SimpleText(), "kept");
 }
 
 TEST_F(CardEditor, EveryWheelNotchOverTheCardZooms)
@@ -176,19 +176,19 @@ TEST_F(CardEditor, WheelOverTheScrollBoxZoomsInsteadOfScrolling)
 TEST_F(CardEditor, PageSwitchingKeepsZoomSelectionAndStatus)
 {
     SelectRoundedRect();
-    const QString status = form->StatusBar1->SimpleText();
-    form->Action_PageForward->trigger();
-    EXPECT_EQ(form->PageControl1->currentIndex(), 0);
-    form->Action_PageForward->trigger();
-    EXPECT_EQ(form->PageControl1->currentIndex(), 1);
-    form->Action_PageBackward->trigger();
-    EXPECT_EQ(form->PageControl1->currentIndex(), 0);
-    form->Action_PageBackward->trigger();
-    EXPECT_EQ(form->PageControl1->currentIndex(), 1);
+    const QString status = Child<TStatusBar>(*form, "StatusBar1")->SimpleText();
+    Child<QAction>(*form, "Action_PageForward")->trigger();
+    EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1")->currentIndex(), 0);
+    Child<QAction>(*form, "Action_PageForward")->trigger();
+    EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1")->currentIndex(), 1);
+    Child<QAction>(*form, "Action_PageBackward")->trigger();
+    EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1")->currentIndex(), 0);
+    Child<QAction>(*form, "Action_PageBackward")->trigger();
+    EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1")->currentIndex(), 1);
     EXPECT_EQ(form->Page->ZoomStep(), 10);
     EXPECT_EQ(form->Document->Selected(), Item(kRoundedRect));
     EXPECT_TRUE(FrameShown());
-    EXPECT_EQ(form->StatusBar1->SimpleText(), status);
+    EXPECT_EQ(Child<TStatusBar>(*form, "StatusBar1")->SimpleText(), status);
 }
 
 TEST_F(CardEditor, ClickSelectsTheTopMostItemAndShowsItsClass)
@@ -196,24 +196,24 @@ TEST_F(CardEditor, ClickSelectsTheTopMostItemAndShowsItsClass)
     // (4200, 3400) lies in the rounded rectangle and in Label3 above it.
     ClickView(ViewPoint(4200, 3400));
     EXPECT_EQ(form->Document->Selected(), Item(kLabel3));
-    EXPECT_EQ(form->StatusBar1->SimpleText(), "TMyCardLabel");
+    EXPECT_EQ(Child<TStatusBar>(*form, "StatusBar1")->SimpleText(), "TMyCardLabel");
     EXPECT_TRUE(FrameShown());
     EXPECT_EQ(FrameBounds(), form->Page->FrameRectOf(*Item(kLabel3)));
 
     ClickView(ViewPoint(7000, 1000));
     EXPECT_EQ(form->Document->Selected(), Item(kPicture));
-    EXPECT_EQ(form->StatusBar1->SimpleText(), "TMyCardImage");
+    EXPECT_EQ(Child<TStatusBar>(*form, "StatusBar1")->SimpleText(), "TMyCardImage");
 
     ClickView(ViewPoint(2000, 5000)); // empty card space
     EXPECT_EQ(form->Document->Selected(), nullptr);
-    EXPECT_EQ(form->StatusBar1->SimpleText(), "");
+    EXPECT_EQ(Child<TStatusBar>(*form, "StatusBar1")->SimpleText(), "");
     EXPECT_FALSE(FrameShown());
 }
 
 TEST_F(CardEditor, FrameLiesOverTheItemOnePixelLargerRightAndBelow)
 {
     SelectRoundedRect();
-    EXPECT_EQ(form->StatusBar1->SimpleText(), "TMyCardShape");
+    EXPECT_EQ(Child<TStatusBar>(*form, "StatusBar1")->SimpleText(), "TMyCardShape");
     EXPECT_EQ(FrameBounds(), (TRect{241, 234, 681, 409}));
     EXPECT_EQ(form->Page->DragStartRect, TRect{}); // no drag yet
 }
@@ -270,13 +270,13 @@ TEST_F(CardEditor, PressOnAScrollBarKeepsTheSelection)
 
 TEST_F(CardEditor, DisabledZoomCommandLeavesItsKeyToTheControl)
 {
-    form->PageControl1->setCurrentIndex(0);
+    Child<QTabWidget>(*form, "PageControl1")->setCurrentIndex(0);
     form->Calendar->ComboBox_Year->setFocus();
     QApplication::processEvents();
     const int year = form->Calendar->ComboBox_Year->currentIndex();
     QTest::keyClick(form->Calendar->ComboBox_Year, Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(form->Calendar->ComboBox_Year->currentIndex(), year);
-    form->Action_ViewZoomDown->setEnabled(false);
+    Child<QAction>(*form, "Action_ViewZoomDown")->setEnabled(false);
     QTest::keyClick(form->Calendar->ComboBox_Year, Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(form->Calendar->ComboBox_Year->currentIndex(), year + 1);
 }
@@ -366,8 +366,9 @@ TEST_F(CardEditor, CardMenuOpensOverTheViewAndTheFrame)
         QContextMenuEvent event(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
         QSpontaneKeyEvent::setSpontaneous(&event);
         QApplication::instance()->notify(target, &event);
-        EXPECT_TRUE(form->PopupMenu_Card->isVisible()) << target->objectName().toStdString();
-        form->PopupMenu_Card->close();
+        EXPECT_TRUE(Child<QMenu>(*form, "PopupMenu_Card")->isVisible())
+            << target->objectName().toStdString();
+        Child<QMenu>(*form, "PopupMenu_Card")->close();
     }
 }
 
@@ -482,7 +483,7 @@ TEST_F(CardEditor, DoubleClickOpensThePropertyCommandAfterTheWait)
         std::vector<QString> ran;
         bool timerRan = false;
         QObject listener;
-        for (QAction* action : form->ActionList1)
+        for (QAction* action : form->Actions())
             QObject::connect(action, &QAction::triggered, &listener, [&, action] {
                 // Events were processed during the wait: the timer below ran.
                 EXPECT_TRUE(timerRan);
@@ -505,10 +506,10 @@ TEST_F(CardEditor, DoubleClickOpensThePropertyCommandAfterTheWait)
 TEST_F(CardEditor, DoubleClickOnTheViewEmptiesTheStatus)
 {
     ClickView(ViewPoint(2000, 5000));
-    form->StatusBar1->SetSimpleText("x");
+    Child<TStatusBar>(*form, "StatusBar1")->SetSimpleText("x");
     QTest::mouseDClick(form->Page->PaintBox_Card, Qt::LeftButton, {}, ViewPoint(2000, 5000));
     QTest::mouseRelease(form->Page->PaintBox_Card, Qt::LeftButton, {}, ViewPoint(2000, 5000));
-    EXPECT_EQ(form->StatusBar1->SimpleText(), "");
+    EXPECT_EQ(Child<TStatusBar>(*form, "StatusBar1")->SimpleText(), "");
 }
 
 // Records the areas the card view repaints.
@@ -602,19 +603,21 @@ TEST_F(CardEditor, WholeDragIsOneStep)
     const TRect after = item->BoundsRect();
     ASSERT_NE(after, before);
     EXPECT_EQ(form->Document->History().count(), 1);
-    EXPECT_EQ(form->Action_EditUndo->text(), QStringLiteral("元に戻す: 項目の移動(&U)"));
-    form->Action_EditUndo->trigger();
+    EXPECT_EQ(Child<QAction>(*form, "Action_EditUndo")->text(),
+              QStringLiteral("元に戻す: 項目の移動(&U)"));
+    Child<QAction>(*form, "Action_EditUndo")->trigger();
     EXPECT_EQ(item->BoundsRect(), before);
     EXPECT_EQ(form->Document->Selected(), item);
     EXPECT_EQ(FrameBounds(), form->Page->FrameRectOf(*item));
-    form->Action_EditRedo->trigger();
+    Child<QAction>(*form, "Action_EditRedo")->trigger();
     EXPECT_EQ(item->BoundsRect(), after);
 
     // A resize at the bottom-right corner; a press and release without a move
     // leaves no step.
     const QPoint corner(Frame()->width() - 3, Frame()->height() - 3);
     DragFrame(corner, QPoint(30, 20));
-    EXPECT_EQ(form->Action_EditUndo->text(), QStringLiteral("元に戻す: 項目のサイズ変更(&U)"));
+    EXPECT_EQ(Child<QAction>(*form, "Action_EditUndo")->text(),
+              QStringLiteral("元に戻す: 項目のサイズ変更(&U)"));
     DragFrame(QPoint(100, 60), QPoint(0, 0));
     EXPECT_EQ(form->Document->History().count(), 2);
 }
@@ -692,7 +695,7 @@ TEST_F(CardEditor, DeleteKeyDeletesTheSelectedItemAfterTheQuestion)
 
 TEST_F(CardEditor, CardKeysStayOffTheCalendarPage)
 {
-    form->PageControl1->setCurrentWidget(form->TabSheet_Calendar);
+    Child<QTabWidget>(*form, "PageControl1")->setCurrentWidget(form->Calendar);
     SelectRoundedRect();
     const TRect before = Item(kRoundedRect)->BoundsRect();
     QTest::keyClick(form->Calendar->ComboBox_Year, Qt::Key_Right);

@@ -68,7 +68,7 @@ TEST_F(CardFileWindow, DialogsRememberTheFolderAndNameOfTheLastFile)
     const Prompts::ScopedHooks hooks(user.Hooks());
 
     user.choice = Path("saved/first.kcrd");
-    form->Action_FileSave->trigger();
+    Child<QAction>(*form, "Action_FileSave")->trigger();
     ASSERT_TRUE(user.MessageTexts().isEmpty() && user.errors.isEmpty());
     EXPECT_EQ(form->SaveDialog_Data.InitialDir, Path("saved/"));
     EXPECT_EQ(form->SaveDialog_Data.FileName, "first.kcrd");
@@ -78,7 +78,7 @@ TEST_F(CardFileWindow, DialogsRememberTheFolderAndNameOfTheLastFile)
 
     ASSERT_TRUE(QFile::copy(Path("saved/first.kcrd"), Path("opened/second.kcrd")));
     user.choice = Path("opened/second.kcrd");
-    form->Action_FileOpen->trigger();
+    Child<QAction>(*form, "Action_FileOpen")->trigger();
     ASSERT_TRUE(user.MessageTexts().isEmpty() && user.errors.isEmpty());
     for (const TFileDialog* dialog : {&form->OpenDialog_Data, &form->SaveDialog_Data}) {
         EXPECT_EQ(dialog->InitialDir, Path("opened/"));
@@ -88,7 +88,7 @@ TEST_F(CardFileWindow, DialogsRememberTheFolderAndNameOfTheLastFile)
     // The next save under another name starts there, with that name proposed.
     user.choice.reset();
     user.Forget();
-    form->Action_FileSaveAs->trigger();
+    Child<QAction>(*form, "Action_FileSaveAs")->trigger();
     ASSERT_EQ(user.dialogsShown.size(), 1u);
     EXPECT_EQ(user.dialogsShown[0].InitialDir, Path("opened/"));
     EXPECT_EQ(user.dialogsShown[0].FileName, "second.kcrd");
@@ -99,8 +99,8 @@ TEST_F(CardFileWindow, CancellingADialogDoesNothing)
     const Prompts::ScopedHooks hooks(user.Hooks());
     SelectItem(4);
     const auto items = ItemIdentities(*form->Card);
-    form->Action_FileOpen->trigger();
-    form->Action_FileSave->trigger();
+    Child<QAction>(*form, "Action_FileOpen")->trigger();
+    Child<QAction>(*form, "Action_FileSave")->trigger();
     EXPECT_EQ(user.dialogsShown.size(), 2u);
     EXPECT_TRUE(user.messages.empty());
     EXPECT_EQ(ItemIdentities(*form->Card), items);
@@ -120,7 +120,7 @@ TEST_F(CardFileWindow, OpeningReplacesTheCardWithItemsThatTheEditorHandles)
 
     SelectItem(2);
     user.choice = Path("two.kcrd");
-    form->Action_FileOpen->trigger();
+    Child<QAction>(*form, "Action_FileOpen")->trigger();
     EXPECT_TRUE(user.messages.empty());
     EXPECT_TRUE(user.errors.isEmpty());
     EXPECT_EQ(DescribeCard(*form->Card), DescribeCard(saved));
@@ -143,7 +143,7 @@ TEST_F(CardFileWindow, FailedOpenShowsTheMessageKeepsTheItemsAndClearsTheSelecti
     const auto description = DescribeCard(*form->Card);
 
     user.choice = Path("not-a-card.kcrd");
-    form->Action_FileOpen->trigger();
+    Child<QAction>(*form, "Action_FileOpen")->trigger();
     EXPECT_EQ(user.MessageTexts(), QStringList{kLoadFailed});
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(user.messages[0].buttons, Prompts::Buttons::Ok);
@@ -171,7 +171,7 @@ TEST_F(CardFileWindow, ErrorsOnTheWayAreReportedAndLeaveTheCardAsItWas)
         SelectItem(5);
         user.Forget();
         user.choice = Path(QString::fromUtf8(name));
-        form->Action_FileOpen->trigger();
+        Child<QAction>(*form, "Action_FileOpen")->trigger();
         EXPECT_TRUE(user.messages.empty());
         ASSERT_EQ(user.errors.size(), 1);
         EXPECT_EQ(ItemIdentities(*form->Card), items);
@@ -186,7 +186,7 @@ TEST_F(CardFileWindow, SaveThatCannotCreateTheFileIsReported)
 {
     const Prompts::ScopedHooks hooks(user.Hooks());
     user.choice = Path("no-such-folder/card.kcrd");
-    form->Action_FileSave->trigger();
+    Child<QAction>(*form, "Action_FileSave")->trigger();
     EXPECT_TRUE(user.messages.empty());
     ASSERT_EQ(user.errors.size(), 1);
     EXPECT_TRUE(user.errors[0].contains("no-such-folder/card.kcrd"))
@@ -200,9 +200,9 @@ TEST_F(CardFileWindow, SavedSampleCardOpensAsTheSameCard)
     const Prompts::ScopedHooks hooks(user.Hooks());
     const auto description = DescribeCard(*form->Card);
     user.choice = Path("sample.kcrd");
-    form->Action_FileSave->trigger();
+    Child<QAction>(*form, "Action_FileSave")->trigger();
     form->Card->Clear();
-    form->Action_FileOpen->trigger();
+    Child<QAction>(*form, "Action_FileOpen")->trigger();
     EXPECT_TRUE(user.messages.empty());
     EXPECT_TRUE(user.errors.isEmpty());
     // Only the picture changes: the loader marks it transparent.

@@ -77,9 +77,9 @@ TEST_F(ItemCommandsClipboard, CopyAndPasteAddsAShiftedCopyThatOneUndoRemoves)
 TEST_F(ItemCommandsClipboard, PasteIntoAnEmptyCardKeepsThePlace)
 {
     form->Document->SetSelection({first, second});
-    form->Action_EditCopy->trigger();
+    Child<QAction>(*form, "Action_EditCopy")->trigger();
     form->Document->Clear();
-    form->Action_EditPaste->trigger();
+    Child<QAction>(*form, "Action_EditPaste")->trigger();
 
     EXPECT_EQ(Bounds(), (std::vector<TRect>{{1000, 1000, 3000, 2000}, {4000, 2500, 5000, 4000}}));
     EXPECT_EQ(form->Document->Selection().size(), 2u);
@@ -107,7 +107,7 @@ TEST_F(ItemCommandsClipboard, CutTakesTheItemsOffInOneStep)
     EXPECT_EQ(form->Card->Count(), 0);
     EXPECT_TRUE(HasCardItems(*QGuiApplication::clipboard()->mimeData()));
 
-    form->Action_EditUndo->trigger();
+    Child<QAction>(*form, "Action_EditUndo")->trigger();
     EXPECT_EQ(form->Card->Count(), 2);
     EXPECT_EQ(Item(0), first);
     EXPECT_EQ(form->Document->Selection().size(), 2u);
@@ -116,7 +116,7 @@ TEST_F(ItemCommandsClipboard, CutTakesTheItemsOffInOneStep)
 TEST_F(ItemCommandsClipboard, NothingSelectedCopiesNothing)
 {
     form->Document->Select(nullptr);
-    EXPECT_FALSE(form->Action_EditCopy->isEnabled());
+    EXPECT_FALSE(Child<QAction>(*form, "Action_EditCopy")->isEnabled());
     Press(Qt::Key_C);
     Press(Qt::Key_D);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
@@ -133,7 +133,7 @@ TEST_F(ItemCommandsClipboard, TextOfAnotherProgramPastesAsALabel)
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->Caption(), "山田 太郎\n営業部");
     EXPECT_EQ(form->Document->Selected(), label);
-    form->Action_EditUndo->trigger();
+    Child<QAction>(*form, "Action_EditUndo")->trigger();
     EXPECT_EQ(form->Card->Count(), 2);
 }
 
@@ -181,12 +181,14 @@ TEST_F(ItemCommandsClipboard, UnusableContentPastesNothingAndSaysSo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        form->StatusBar1->SetSimpleText({});
+        Child<TStatusBar>(*form, "StatusBar1")->SetSimpleText({});
         QGuiApplication::clipboard()->setMimeData(c.content());
         Press(Qt::Key_V);
         EXPECT_EQ(form->Card->Count(), 2);
         EXPECT_EQ(form->Document->History().count(), 0);
-        EXPECT_TRUE(form->StatusBar1->SimpleText().contains(QStringLiteral("貼り付け")));
+        EXPECT_TRUE(Child<TStatusBar>(*form, "StatusBar1")
+                        ->SimpleText()
+                        .contains(QStringLiteral("貼り付け")));
     }
 }
 

@@ -48,7 +48,7 @@ protected:
 
     void ShowCalendarPage()
     {
-        form->PageControl1->setCurrentWidget(form->TabSheet_Calendar);
+        Child<QTabWidget>(*form, "PageControl1")->setCurrentWidget(form->Calendar);
         QApplication::processEvents();
     }
 
@@ -95,7 +95,7 @@ TEST_F(Export, EachPageWritesAnA4MetafileThatAnotherReaderOpens)
             form->Card->Clear();
         const QString file = dir.filePath(QString(c.name).replace(' ', '-') + ".emf");
         answer = file;
-        form->Action_FileExport->trigger();
+        Child<QAction>(*form, "Action_FileExport")->trigger();
         EXPECT_TRUE(messages.empty());
 
         const TEnhMetaFile metafile = TEnhMetaFile::LoadFromFile(file.toStdString());
@@ -139,14 +139,14 @@ TEST_F(Export, DialogRemembersTheFolderAndTheBareName)
     const QString folder = dir.filePath("first folder") + "/";
     answer = folder + "年間カレンダー.emf";
     ShowCalendarPage();
-    form->Action_FileExport->trigger();
+    Child<QAction>(*form, "Action_FileExport")->trigger();
     EXPECT_EQ(form->SaveDialog_Export.InitialDir, folder);
     EXPECT_EQ(form->SaveDialog_Export.FileName, QStringLiteral("年間カレンダー.emf"));
 
     // The next export, from the other page, proposes the same folder and name.
     answer.reset();
     ShowCardPage();
-    form->Action_FileExport->trigger();
+    Child<QAction>(*form, "Action_FileExport")->trigger();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].InitialDir, folder);
     EXPECT_EQ(shown[1].FileName, QStringLiteral("年間カレンダー.emf"));
@@ -168,7 +168,7 @@ TEST_F(Export, ExistingFileIsReplacedOnlyAfterTheDialogAsked)
     }
     answer = file;
     ShowCardPage();
-    form->Action_FileExport->trigger();
+    Child<QAction>(*form, "Action_FileExport")->trigger();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].OverwritePrompt);
     EXPECT_EQ(TEnhMetaFile::LoadFromFile(file.toStdString()).bytes(),
@@ -211,7 +211,7 @@ TEST_F(Export, RealDialogAsksBeforeOverwriting)
     });
     poll.start();
     ShowCardPage();
-    form->Action_FileExport->trigger();
+    Child<QAction>(*form, "Action_FileExport")->trigger();
     poll.stop();
 
     EXPECT_EQ(title, QStringLiteral("拡張メタファイルにエクスポート"));
@@ -224,12 +224,12 @@ TEST_F(Export, RealDialogAsksBeforeOverwriting)
 TEST_F(Export, AnotherPageOnlyShowsTheMessage)
 {
     auto* other = new QWidget;
-    form->PageControl1->addTab(other, QStringLiteral("other"));
-    form->PageControl1->setCurrentWidget(other);
+    Child<QTabWidget>(*form, "PageControl1")->addTab(other, QStringLiteral("other"));
+    Child<QTabWidget>(*form, "PageControl1")->setCurrentWidget(other);
     const QString file = dir.filePath("other/page.emf");
     QDir(dir.path()).mkpath("other");
     answer = file;
-    form->Action_FileExport->trigger();
+    Child<QAction>(*form, "Action_FileExport")->trigger();
     EXPECT_EQ(messages,
               std::vector<QString>{QStringLiteral("unknown error in Action_FileExportExecute")});
     EXPECT_FALSE(QFile::exists(file));

@@ -123,7 +123,7 @@ TEST_F(ItemCommands, AddLabelWithThePresetText)
 {
     const int count = form->Card->Count();
     user.inputAnswer = QStringLiteral("New Label");
-    form->Action_EditAddLabel->trigger();
+    Child<QAction>(*form, "Action_EditAddLabel")->trigger();
 
     ASSERT_EQ(user.inputs.size(), 1u);
     EXPECT_EQ(user.inputs[0].caption, QStringLiteral("ラベルの追加"));
@@ -156,7 +156,7 @@ TEST_F(ItemCommands, AddLabelTrimsTheAnswerAndAddsNothingWhenItIsBlank)
         SCOPED_TRACE(c.caption.value_or("(nothing)"));
         const int count = form->Card->Count();
         user.inputAnswer = c.answer;
-        form->Action_EditAddLabel->trigger();
+        Child<QAction>(*form, "Action_EditAddLabel")->trigger();
         if (!c.caption) {
             EXPECT_EQ(form->Card->Count(), count);
             continue;
@@ -168,7 +168,7 @@ TEST_F(ItemCommands, AddLabelTrimsTheAnswerAndAddsNothingWhenItIsBlank)
 
 TEST_F(ItemCommands, AddShapeGivesASelectedEllipse)
 {
-    form->Action_EditAddShape->trigger();
+    Child<QAction>(*form, "Action_EditAddShape")->trigger();
     auto* shape = dynamic_cast<TMyCardShape*>(Top());
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(shape->Shape(), 4);
@@ -182,7 +182,7 @@ TEST_F(ItemCommands, AddShapeGivesASelectedEllipse)
 TEST_F(ItemCommands, AddImageLoadsThePictureIntoANewSelectedItem)
 {
     user.fileChoice = WriteFile("photo.png", RedPng(30, 20));
-    form->Action_EditAddImage->trigger();
+    Child<QAction>(*form, "Action_EditAddImage")->trigger();
 
     ASSERT_EQ(user.fileDialogs.size(), 1u);
     const TFileDialog& shown = user.fileDialogs[0];
@@ -219,7 +219,7 @@ TEST_F(ItemCommands, AddImageOfAnUnreadableFileKeepsTheEmptyItemSelected)
         user.errors.clear();
         const int count = form->Card->Count();
         user.fileChoice = WriteFile(c.name, c.bytes);
-        form->Action_EditAddImage->trigger();
+        Child<QAction>(*form, "Action_EditAddImage")->trigger();
 
         ASSERT_EQ(user.errors.size(), 1);
         EXPECT_FALSE(user.errors[0].trimmed().isEmpty());
@@ -236,7 +236,7 @@ TEST_F(ItemCommands, AddImageOfAFileThatCannotBeOpenedAddsNothing)
 {
     const int count = form->Card->Count();
     user.fileChoice = dir.filePath("gone.png");
-    form->Action_EditAddImage->trigger();
+    Child<QAction>(*form, "Action_EditAddImage")->trigger();
     ASSERT_EQ(user.errors.size(), 1);
     EXPECT_TRUE(user.errors[0].contains("gone.png")) << user.errors[0].toStdString();
     EXPECT_EQ(form->Card->Count(), count);
@@ -245,7 +245,7 @@ TEST_F(ItemCommands, AddImageOfAFileThatCannotBeOpenedAddsNothing)
 TEST_F(ItemCommands, CancelledPictureDialogAddsNothing)
 {
     const int count = form->Card->Count();
-    form->Action_EditAddImage->trigger();
+    Child<QAction>(*form, "Action_EditAddImage")->trigger();
     EXPECT_EQ(user.fileDialogs.size(), 1u);
     EXPECT_EQ(form->Card->Count(), count);
 }
@@ -258,12 +258,12 @@ TEST_F(ItemCommands, LoadingAPictureReplacesTheSelectedPictureAndSetsTheTitle)
 
     // Only a selected picture item opens the dialog.
     Select(Item(1));
-    form->Action_EditPicture->trigger();
+    Child<QAction>(*form, "Action_EditPicture")->trigger();
     EXPECT_TRUE(user.fileDialogs.empty());
 
     Select(image);
     user.fileChoice = WriteFile("new.png", RedPng(12, 34));
-    form->Action_EditPicture->trigger();
+    Child<QAction>(*form, "Action_EditPicture")->trigger();
     ASSERT_EQ(user.fileDialogs.size(), 1u);
     EXPECT_EQ(user.fileDialogs[0].Title, QStringLiteral("イメージの読込み"));
     EXPECT_EQ(image->Picture.Height(), 34);
@@ -271,13 +271,13 @@ TEST_F(ItemCommands, LoadingAPictureReplacesTheSelectedPictureAndSetsTheTitle)
 
     // A picture no reader understands is reported and the old one stays.
     user.fileChoice = WriteFile("broken.png", "not a picture");
-    form->Action_EditPicture->trigger();
+    Child<QAction>(*form, "Action_EditPicture")->trigger();
     EXPECT_EQ(user.errors.size(), 1);
     EXPECT_EQ(image->Picture.Height(), 34);
 
     // The add command shown afterwards keeps the title.
     user.fileChoice.reset();
-    form->Action_EditAddImage->trigger();
+    Child<QAction>(*form, "Action_EditAddImage")->trigger();
     EXPECT_EQ(user.fileDialogs.back().Title, QStringLiteral("イメージの読込み"));
 }
 
@@ -304,7 +304,7 @@ TEST_F(ItemCommands, LabelDialogPreviewsLiveAndCancelRestoresExactly)
         EXPECT_EQ(label->Layout(), tlBottom);
         QTest::keyClick(dialog->LabeledEdit_Text, Qt::Key_Escape);
     });
-    form->Action_EditLabel->trigger();
+    Child<QAction>(*form, "Action_EditLabel")->trigger();
 
     EXPECT_EQ(label->Font, font);
     EXPECT_EQ(label->Caption(), caption);
@@ -323,7 +323,7 @@ TEST_F(ItemCommands, LabelDialogOkKeepsTheEdits)
         QTest::mouseClick(dialog->SpeedButton12, Qt::LeftButton);
         QTest::mouseClick(dialog->Button_Ok, Qt::LeftButton);
     });
-    form->Action_EditLabel->trigger();
+    Child<QAction>(*form, "Action_EditLabel")->trigger();
     EXPECT_EQ(label->Caption(), "Orvenna");
     EXPECT_EQ(label->Alignment(), taRightJustify);
     EXPECT_EQ(label->Layout(), tlTop);
@@ -342,7 +342,7 @@ TEST_F(ItemCommands, LabelDialogOkWithAnEmptiedTextDeletesTheLabel)
         dialog->LabeledEdit_Text->setText("   ");
         QTest::mouseClick(dialog->Button_Ok, Qt::LeftButton);
     });
-    form->Action_EditLabel->trigger();
+    Child<QAction>(*form, "Action_EditLabel")->trigger();
 
     ASSERT_EQ(user.messages.size(), 2u);
     EXPECT_EQ(user.messages[0].caption, QStringLiteral("項目は削除されます"));
@@ -375,7 +375,7 @@ TEST_F(ItemCommands, ShapeDialogPreviewsLiveAndCancelRestores)
         EXPECT_EQ(shape->Brush.Color, clRed);
         dialog->close();
     });
-    form->Action_EditShape->trigger();
+    Child<QAction>(*form, "Action_EditShape")->trigger();
 
     EXPECT_EQ(shape->Shape(), kind);
     EXPECT_EQ(shape->Pen, pen);
@@ -394,7 +394,7 @@ TEST_F(ItemCommands, ShapeDialogOkKeepsTheEditsAndAClearBrushStaysClear)
         ChooseEntry(dialog->ComboBox_PenStyle, 2); // "1 psDash"
         QTest::mouseClick(dialog->Button1, Qt::LeftButton);
     });
-    form->Action_EditShape->trigger();
+    Child<QAction>(*form, "Action_EditShape")->trigger();
     EXPECT_EQ(shape->Pen.Style, psDash);
     EXPECT_EQ(shape->Brush, brush);
     EXPECT_EQ(shape->Shape(), 2);
@@ -406,7 +406,7 @@ TEST_F(ItemCommands, DeleteAsksWithTheClassNameAndNoKeepsTheItem)
     Select(shape);
     const int count = form->Card->Count();
     user.messageAnswer = Prompts::Answer::No;
-    form->Action_EditDeleteItem->trigger();
+    Child<QAction>(*form, "Action_EditDeleteItem")->trigger();
 
     ASSERT_EQ(user.messages.size(), 1u);
     const Prompts::MessageRequest& question = user.messages[0];
@@ -421,7 +421,7 @@ TEST_F(ItemCommands, DeleteAsksWithTheClassNameAndNoKeepsTheItem)
 
     user.messageAnswer = Prompts::Answer::Yes;
     Select(Item(3));
-    form->Action_EditDeleteItem->trigger();
+    Child<QAction>(*form, "Action_EditDeleteItem")->trigger();
     EXPECT_EQ(user.messages.back().caption, "TMyCardImage");
     EXPECT_EQ(form->Card->Count(), count - 1);
     EXPECT_EQ(form->Document->Selected(), nullptr);
@@ -435,8 +435,11 @@ TEST_F(ItemCommands, CommandsWithoutASelectionDoNothing)
     for (int i = 0; i < count; ++i)
         order.push_back(Item(i));
     for (QAction* action :
-         {form->Action_EditLabel, form->Action_EditPicture, form->Action_EditShape,
-          form->Action_EditBringToFront, form->Action_EditSendToBack, form->Action_EditDeleteItem})
+         {Child<QAction>(*form, "Action_EditLabel"), Child<QAction>(*form, "Action_EditPicture"),
+          Child<QAction>(*form, "Action_EditShape"),
+          Child<QAction>(*form, "Action_EditBringToFront"),
+          Child<QAction>(*form, "Action_EditSendToBack"),
+          Child<QAction>(*form, "Action_EditDeleteItem")})
         action->trigger();
     for (int i = 0; i < count; ++i)
         EXPECT_EQ(Item(i), order[i]);
@@ -448,9 +451,9 @@ TEST_F(ItemCommands, BringToFrontAndSendToBackChangeTheStackingOrder)
 {
     TMyCardItem* bottom = Item(0);
     Select(bottom);
-    form->Action_EditBringToFront->trigger();
+    Child<QAction>(*form, "Action_EditBringToFront")->trigger();
     EXPECT_EQ(Top(), bottom);
-    form->Action_EditSendToBack->trigger();
+    Child<QAction>(*form, "Action_EditSendToBack")->trigger();
     EXPECT_EQ(Item(0), bottom);
     EXPECT_EQ(form->Document->Selected(), bottom);
 }
@@ -458,14 +461,19 @@ TEST_F(ItemCommands, BringToFrontAndSendToBackChangeTheStackingOrder)
 TEST_F(ItemCommands, ContextMenuShowsTheEntriesThatFitTheSelection)
 {
     auto visible = [&] {
-        form->PopupMenu_Card->popup(form->Page->Panel_Card->mapToGlobal(QPoint(5, 5)));
+        Child<QMenu>(*form, "PopupMenu_Card")
+            ->popup(form->Page->Panel_Card->mapToGlobal(QPoint(5, 5)));
         std::vector<bool> shown;
-        for (QAction* entry : {form->MenuItem_EditLabel, form->MenuItem_EditPicture,
-                               form->MenuItem_EditShape, form->MenuItem_AfterProperty,
-                               form->MenuItem_EditBringToFront, form->MenuItem_EditSendToBack,
-                               form->MenuItem_AfterZOrder, form->MenuItem_EditDeleteItem})
+        for (QAction* entry : {Child<QAction>(*form, "MenuItem_EditLabel"),
+                               Child<QAction>(*form, "MenuItem_EditPicture"),
+                               Child<QAction>(*form, "MenuItem_EditShape"),
+                               Child<QAction>(*form, "MenuItem_AfterProperty"),
+                               Child<QAction>(*form, "MenuItem_EditBringToFront"),
+                               Child<QAction>(*form, "MenuItem_EditSendToBack"),
+                               Child<QAction>(*form, "MenuItem_AfterZOrder"),
+                               Child<QAction>(*form, "MenuItem_EditDeleteItem")})
             shown.push_back(entry->isVisible());
-        form->PopupMenu_Card->hide();
+        Child<QMenu>(*form, "PopupMenu_Card")->hide();
         return shown;
     };
     Select(Item(9)); // a shape
@@ -476,9 +484,9 @@ TEST_F(ItemCommands, ContextMenuShowsTheEntriesThatFitTheSelection)
     EXPECT_EQ(visible(), (std::vector<bool>{false, true, false, true, true, true, true, true}));
     form->Document->Select(nullptr);
     EXPECT_EQ(visible(), std::vector<bool>(8, false));
-    EXPECT_TRUE(form->Action_FileOpen->isEnabled());
-    EXPECT_TRUE(form->Action_FileSave->isEnabled());
-    EXPECT_TRUE(form->MenuItem_EditAddItem->menuAction()->isVisible());
+    EXPECT_TRUE(Child<QAction>(*form, "Action_FileOpen")->isEnabled());
+    EXPECT_TRUE(Child<QAction>(*form, "Action_FileSave")->isEnabled());
+    EXPECT_TRUE(Child<QMenu>(*form, "MenuItem_EditAddItem")->menuAction()->isVisible());
 }
 
 TEST_F(ItemCommands, DoubleClickOnTheFrameOpensThePropertyDialogOfTheItem)
@@ -527,25 +535,25 @@ TEST_F(ItemCommands, EveryChangeIsOneStepThatUndoAndRedoTakeBackAndMakeAgain)
         {"ラベルの追加", -1,
          [&] {
              user.inputAnswer = QStringLiteral("added");
-             form->Action_EditAddLabel->trigger();
+             Child<QAction>(*form, "Action_EditAddLabel")->trigger();
          }},
-        {"図形の追加", -1, [&] { form->Action_EditAddShape->trigger(); }},
+        {"図形の追加", -1, [&] { Child<QAction>(*form, "Action_EditAddShape")->trigger(); }},
         {"イメージの追加", -1,
          [&] {
              user.fileChoice = picture;
-             form->Action_EditAddImage->trigger();
+             Child<QAction>(*form, "Action_EditAddImage")->trigger();
          }},
         {"イメージの読込", 3,
          [&] {
              user.fileChoice = picture;
-             form->Action_EditPicture->trigger();
+             Child<QAction>(*form, "Action_EditPicture")->trigger();
          }},
-        {"手前に移動", 0, [&] { form->Action_EditBringToFront->trigger(); }},
-        {"背後に移動", 9, [&] { form->Action_EditSendToBack->trigger(); }},
+        {"手前に移動", 0, [&] { Child<QAction>(*form, "Action_EditBringToFront")->trigger(); }},
+        {"背後に移動", 9, [&] { Child<QAction>(*form, "Action_EditSendToBack")->trigger(); }},
         {"項目の削除", 4,
          [&] {
              user.messageAnswer = Prompts::Answer::Yes;
-             form->Action_EditDeleteItem->trigger();
+             Child<QAction>(*form, "Action_EditDeleteItem")->trigger();
          }},
         {"ラベルのプロパティ", 1,
          [&] {
@@ -553,7 +561,7 @@ TEST_F(ItemCommands, EveryChangeIsOneStepThatUndoAndRedoTakeBackAndMakeAgain)
                  form->LabelPropertyForm->LabeledEdit_Text->setText("edited");
                  QTest::mouseClick(form->LabelPropertyForm->Button_Ok, Qt::LeftButton);
              });
-             form->Action_EditLabel->trigger();
+             Child<QAction>(*form, "Action_EditLabel")->trigger();
          }},
         {"図形のプロパティ", 9,
          [&] {
@@ -561,7 +569,7 @@ TEST_F(ItemCommands, EveryChangeIsOneStepThatUndoAndRedoTakeBackAndMakeAgain)
                  ChooseEntry(form->ShapePropertyForm->ComboBox_Shape, 3);
                  QTest::mouseClick(form->ShapePropertyForm->Button1, Qt::LeftButton);
              });
-             form->Action_EditShape->trigger();
+             Child<QAction>(*form, "Action_EditShape")->trigger();
          }},
     };
     for (const Case& c : cases) {
@@ -574,14 +582,16 @@ TEST_F(ItemCommands, EveryChangeIsOneStepThatUndoAndRedoTakeBackAndMakeAgain)
         const QByteArray after = CardBytes(*form->Card, dir);
         ASSERT_NE(after, before);
         EXPECT_EQ(form->Document->History().count(), steps + 1);
-        EXPECT_EQ(form->Action_EditUndo->text(), QStringLiteral("元に戻す: %1(&U)").arg(c.step));
-        EXPECT_TRUE(form->Action_EditUndo->isEnabled());
-        EXPECT_FALSE(form->Action_EditRedo->isEnabled());
+        EXPECT_EQ(Child<QAction>(*form, "Action_EditUndo")->text(),
+                  QStringLiteral("元に戻す: %1(&U)").arg(c.step));
+        EXPECT_TRUE(Child<QAction>(*form, "Action_EditUndo")->isEnabled());
+        EXPECT_FALSE(Child<QAction>(*form, "Action_EditRedo")->isEnabled());
 
-        form->Action_EditUndo->trigger();
+        Child<QAction>(*form, "Action_EditUndo")->trigger();
         EXPECT_EQ(CardBytes(*form->Card, dir), before);
-        EXPECT_EQ(form->Action_EditRedo->text(), QStringLiteral("やり直し: %1(&R)").arg(c.step));
-        form->Action_EditRedo->trigger();
+        EXPECT_EQ(Child<QAction>(*form, "Action_EditRedo")->text(),
+                  QStringLiteral("やり直し: %1(&R)").arg(c.step));
+        Child<QAction>(*form, "Action_EditRedo")->trigger();
         EXPECT_EQ(CardBytes(*form->Card, dir), after);
     }
     EXPECT_TRUE(user.errors.isEmpty()) << user.errors.join(u'\n').toStdString();
@@ -596,17 +606,17 @@ TEST_F(ItemCommands, CancelledDialogsAndRefusedDeletionLeaveNoStep)
         EXPECT_EQ(dynamic_cast<TMyCardLabel*>(Item(1))->Caption(), "preview");
         QTest::keyClick(form->LabelPropertyForm->LabeledEdit_Text, Qt::Key_Escape);
     });
-    form->Action_EditLabel->trigger();
+    Child<QAction>(*form, "Action_EditLabel")->trigger();
     user.messageAnswer = Prompts::Answer::No;
-    form->Action_EditDeleteItem->trigger();
+    Child<QAction>(*form, "Action_EditDeleteItem")->trigger();
     user.fileChoice.reset();
-    form->Action_EditAddImage->trigger();
+    Child<QAction>(*form, "Action_EditAddImage")->trigger();
     // Bringing the top item to the front changes nothing.
     Select(Item(9));
-    form->Action_EditBringToFront->trigger();
+    Child<QAction>(*form, "Action_EditBringToFront")->trigger();
     EXPECT_EQ(form->Document->History().count(), 0);
-    EXPECT_FALSE(form->Action_EditUndo->isEnabled());
-    EXPECT_EQ(form->Action_EditUndo->text(), QStringLiteral("元に戻す(&U)"));
+    EXPECT_FALSE(Child<QAction>(*form, "Action_EditUndo")->isEnabled());
+    EXPECT_EQ(Child<QAction>(*form, "Action_EditUndo")->text(), QStringLiteral("元に戻す(&U)"));
 }
 
 TEST_F(ItemCommands, LabelEmptiedInItsDialogComesBackAsItWasBeforeTheDialog)
@@ -619,9 +629,9 @@ TEST_F(ItemCommands, LabelEmptiedInItsDialogComesBackAsItWasBeforeTheDialog)
         user.messageAnswer = Prompts::Answer::No; // do not go on editing
         QTest::mouseClick(form->LabelPropertyForm->Button_Ok, Qt::LeftButton);
     });
-    form->Action_EditLabel->trigger();
+    Child<QAction>(*form, "Action_EditLabel")->trigger();
     ASSERT_EQ(form->Card->IndexOf(label), -1);
-    form->Action_EditUndo->trigger();
+    Child<QAction>(*form, "Action_EditUndo")->trigger();
     EXPECT_EQ(form->Card->ItemAt(1), label);
     EXPECT_EQ(label->Caption(), caption);
     // The step's item is selected again, with the frame over it.
@@ -631,16 +641,18 @@ TEST_F(ItemCommands, LabelEmptiedInItsDialogComesBackAsItWasBeforeTheDialog)
 
 TEST_F(ItemCommands, UndoAndRedoLeadTheCardMenu)
 {
-    const QList<QAction*> entries = form->PopupMenu_Card->actions();
+    const QList<QAction*> entries = Child<QMenu>(*form, "PopupMenu_Card")->actions();
     ASSERT_GE(entries.size(), 3);
-    EXPECT_EQ(entries[0], form->MenuItem_CardUndo);
-    EXPECT_EQ(entries[1], form->MenuItem_CardRedo);
+    EXPECT_EQ(entries[0], Child<QAction>(*form, "MenuItem_CardUndo"));
+    EXPECT_EQ(entries[1], Child<QAction>(*form, "MenuItem_CardRedo"));
     EXPECT_TRUE(entries[2]->isSeparator());
-    form->Action_EditAddShape->trigger();
-    EXPECT_EQ(form->MenuItem_CardUndo->text(), QStringLiteral("元に戻す: 図形の追加(&U)\tCtrl+Z"));
-    EXPECT_TRUE(form->MenuItem_CardUndo->isEnabled());
-    EXPECT_FALSE(form->MenuItem_CardRedo->isEnabled());
-    EXPECT_EQ(form->MenuItem_EditUndo->text(), form->MenuItem_CardUndo->text());
+    Child<QAction>(*form, "Action_EditAddShape")->trigger();
+    EXPECT_EQ(Child<QAction>(*form, "MenuItem_CardUndo")->text(),
+              QStringLiteral("元に戻す: 図形の追加(&U)\tCtrl+Z"));
+    EXPECT_TRUE(Child<QAction>(*form, "MenuItem_CardUndo")->isEnabled());
+    EXPECT_FALSE(Child<QAction>(*form, "MenuItem_CardRedo")->isEnabled());
+    EXPECT_EQ(Child<QAction>(*form, "MenuItem_EditUndo")->text(),
+              Child<QAction>(*form, "MenuItem_CardUndo")->text());
 }
 
 } // namespace

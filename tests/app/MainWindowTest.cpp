@@ -27,12 +27,12 @@ TEST_F(FormTest, StartsOnTheCalendarPageWithTheSampleCardAtStepTen)
 {
     EXPECT_EQ(form->windowTitle(), Str("Orvennaで印刷ソフトを作りませんか？"));
     EXPECT_EQ(Str(kApplicationTitle), Str("Orvennaで印刷ソフトを作りませんか？"));
-    EXPECT_EQ(form->PageControl1->currentIndex(), 0);
-    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet_Calendar);
-    EXPECT_EQ(form->PageControl1->tabText(0), Str("カレンダー"));
-    EXPECT_EQ(form->PageControl1->tabText(1), Str("名刺"));
+    EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1")->currentIndex(), 0);
+    EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1")->currentWidget(), form->Calendar);
+    EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1")->tabText(0), Str("カレンダー"));
+    EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1")->tabText(1), Str("名刺"));
     EXPECT_EQ(form->Page->ZoomStep(), 10);
-    EXPECT_EQ(form->StatusBar1->SimpleText(), "Zoom: 200.0 %, (10)");
+    EXPECT_EQ(Child<TStatusBar>(*form, "StatusBar1")->SimpleText(), "Zoom: 200.0 %, (10)");
     EXPECT_EQ(form->Page->PaintBox_Card->size(), QSize(688, 416));
     EXPECT_EQ(form->Page->Panel_Card->ClientSize(), QSize(688, 416));
     EXPECT_EQ(form->Page->Panel1->ClientSize(), QSize(692, 420));
@@ -49,7 +49,7 @@ TEST_F(FormTest, ClientAreaAndStatusBarHaveTheDesignedSizes)
     const int client = form->height() - form->menuBar()->height();
     EXPECT_EQ(form->width(), 792);
     EXPECT_EQ(client, 539);
-    EXPECT_EQ(form->StatusBar1->height(), 24);
+    EXPECT_EQ(Child<TStatusBar>(*form, "StatusBar1")->height(), 24);
 }
 
 struct SampleItem
@@ -166,7 +166,7 @@ TEST_P(ZoomTable, SetsTheViewSizeAndTheZoomText)
     const ZoomCase& c = GetParam();
     form = std::make_unique<TForm1>(Environment(QDate(2025, 2, 15), c.dpi));
     form->Page->SetZoom(c.step);
-    EXPECT_EQ(form->StatusBar1->SimpleText(), c.text);
+    EXPECT_EQ(Child<TStatusBar>(*form, "StatusBar1")->SimpleText(), c.text);
     EXPECT_EQ(form->Page->PaintBox_Card->size(), c.view);
     EXPECT_EQ(form->Page->Panel_Card->ClientSize(), c.view);
     EXPECT_EQ(form->Page->Panel1->ClientSize(), c.view + QSize(4, 4));
@@ -232,7 +232,8 @@ TEST_F(FormTest, CalendarPageControlsHaveTheirTextsAndStartValues)
     EXPECT_EQ(form->Calendar->Panel_Calendar->height(), 32);
     EXPECT_EQ(form->Calendar->ComboBox_Year->pos(), QPoint(43, 6));
     EXPECT_EQ(form->Calendar->CheckBox_JpnFiscalYear->pos(), QPoint(464, 6));
-    EXPECT_EQ(form->Calendar->PaintBox_Calendar->PopupMenu, form->PopupMenu_Calendar);
+    EXPECT_EQ(form->Calendar->PaintBox_Calendar->PopupMenu,
+              Child<QMenu>(*form, "PopupMenu_Calendar"));
 }
 
 // Every control of the page, the calendar options too, is in sight at the
@@ -295,17 +296,17 @@ TEST_F(FormTest, ActionListHoldsEveryCommandWithCaptionCategoryAndShortcut)
         {"Action_ViewZoomUp", "View", "拡大", QKeySequence(Qt::SHIFT | Qt::Key_Up)},
         {"Action_ViewZoomDown", "View", "縮小", QKeySequence(Qt::SHIFT | Qt::Key_Down)},
     };
-    ASSERT_EQ(form->ActionList1.size(), rows.size());
+    ASSERT_EQ(form->Actions().size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(rows[i].name);
-        const QAction* action = form->ActionList1[i];
+        const QAction* action = form->Actions()[i];
         EXPECT_EQ(action->objectName(), rows[i].name);
         EXPECT_EQ(action->property("category").toString(), rows[i].category);
         EXPECT_EQ(action->text(), Str(rows[i].caption));
         EXPECT_EQ(action->shortcut(), rows[i].shortcut);
         EXPECT_EQ(action->isEnabled(), rows[i].enabled);
     }
-    EXPECT_EQ(form->Action_EditRedo->shortcuts(),
+    EXPECT_EQ(Child<QAction>(*form, "Action_EditRedo")->shortcuts(),
               (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
 }
@@ -329,9 +330,9 @@ std::vector<std::string> Entries(const QMenu* menu)
 TEST_F(FormTest, MenusListTheirEntriesInOrderWithCaptionsAndShortcuts)
 {
     ASSERT_EQ(form->menuBar()->actions().size(), 2);
-    EXPECT_EQ(form->MenuItem_File->title(), Str("ファイル(&F)"));
+    EXPECT_EQ(Child<QMenu>(*form, "MenuItem_File")->title(), Str("ファイル(&F)"));
     EXPECT_EQ(
-        Entries(form->MenuItem_File),
+        Entries(Child<QMenu>(*form, "MenuItem_File")),
         (std::vector<std::string>{
             "MenuItem_FileNew:新規作成(&N)\tCtrl+N", "MenuItem_FileOpen:開く(&O)\tCtrl+O",
             "MenuItem_FileSave:保存(&S)\tCtrl+S",
@@ -340,15 +341,15 @@ TEST_F(FormTest, MenusListTheirEntriesInOrderWithCaptionsAndShortcuts)
             "MenuItem5:EMFにエクスポート(&E)", "MenuItem6:印刷(&P)\tCtrl+P",
             "MenuItem_FilePageSetup:用紙の設定(&U)...",
             "MenuItem_FileMergePrint:差し込み印刷(&M)...", "MenuItem7:-", "MenuItem4:終了(&X)"}));
-    EXPECT_EQ(form->MenuItem_Edit->title(), Str("編集(&E)"));
+    EXPECT_EQ(Child<QMenu>(*form, "MenuItem_Edit")->title(), Str("編集(&E)"));
     EXPECT_EQ(
-        Entries(form->MenuItem_Edit),
+        Entries(Child<QMenu>(*form, "MenuItem_Edit")),
         (std::vector<std::string>{
             "MenuItem_EditUndo:元に戻す(&U)\tCtrl+Z", "MenuItem_EditRedo:やり直し(&R)\tCtrl+Y",
             "MenuItem_AfterEditRedo:-", "MenuItem_EditCut:切り取り(&T)\tCtrl+X",
             "MenuItem_EditCopy:コピー(&C)\tCtrl+C", "MenuItem_EditPaste:貼り付け(&P)\tCtrl+V",
             "MenuItem_EditDuplicate:複製(&L)\tCtrl+D"}));
-    EXPECT_EQ(Entries(form->PopupMenu_Card),
+    EXPECT_EQ(Entries(Child<QMenu>(*form, "PopupMenu_Card")),
               (std::vector<std::string>{"MenuItem_CardUndo:元に戻す(&U)\tCtrl+Z",
                                         "MenuItem_CardRedo:やり直し(&R)\tCtrl+Y",
                                         "MenuItem_AfterUndo:-",
@@ -374,55 +375,56 @@ TEST_F(FormTest, MenusListTheirEntriesInOrderWithCaptionsAndShortcuts)
                                         "MenuItem3:-",
                                         "MenuItem11:EMFにエクスポート(&E)",
                                         "MenuItem12:印刷(&P)\tCtrl+P"}));
-    EXPECT_EQ(Entries(form->MenuItem_EditAddItem),
+    EXPECT_EQ(Entries(Child<QMenu>(*form, "MenuItem_EditAddItem")),
               (std::vector<std::string>{
                   "MenuItem_EditAddLabel:ラベルの追加", "MenuItem_EditAddImage:イメージの追加",
                   "MenuItem_EditAddShape:図形の追加", "MenuItem_EditAddQrCode:QRコードの追加"}));
     EXPECT_EQ(
-        Entries(form->MenuItem_Zoom),
+        Entries(Child<QMenu>(*form, "MenuItem_Zoom")),
         (std::vector<std::string>{"MenuItem16:拡大\tShift+Up", "MenuItem8:縮小\tShift+Down"}));
-    EXPECT_EQ(Entries(form->PopupMenu_Calendar),
+    EXPECT_EQ(Entries(Child<QMenu>(*form, "PopupMenu_Calendar")),
               (std::vector<std::string>{"MenuItem_CalendarExport:EMFにエクスポート(&E)",
                                         "MenuItem_CalendarPrint:印刷(&P)\tCtrl+P"}));
-    EXPECT_EQ(form->Page->Panel_Card->PopupMenu, form->PopupMenu_Card);
+    EXPECT_EQ(form->Page->Panel_Card->PopupMenu, Child<QMenu>(*form, "PopupMenu_Card"));
 }
 
 TEST_F(FormTest, MenuEntryRunsItsActionAndFollowsItsEnabledState)
 {
     ShowCardPage();
-    form->MenuItem16->trigger();
+    Child<QAction>(*form, "MenuItem16")->trigger();
     EXPECT_EQ(form->Page->ZoomStep(), 11);
-    form->Action_ViewZoomUp->setEnabled(false);
-    EXPECT_FALSE(form->MenuItem16->isEnabled());
-    form->MenuItem16->trigger();
+    Child<QAction>(*form, "Action_ViewZoomUp")->setEnabled(false);
+    EXPECT_FALSE(Child<QAction>(*form, "MenuItem16")->isEnabled());
+    Child<QAction>(*form, "MenuItem16")->trigger();
     EXPECT_EQ(form->Page->ZoomStep(), 11);
 }
 
 TEST_F(FormTest, FileMenuEnablesOpenAndSaveOnlyOnTheCardPage)
 {
     const auto check = [&](bool cardPage) {
-        emit form->MenuItem_File->aboutToShow();
-        EXPECT_EQ(form->MenuItem_FileOpen->isEnabled(), cardPage);
-        EXPECT_EQ(form->MenuItem_FileSave->isEnabled(), cardPage);
-        EXPECT_EQ(form->MenuItem9->isEnabled(), cardPage); // the card menu's entries follow
-        EXPECT_EQ(form->MenuItem10->isEnabled(), cardPage);
-        EXPECT_TRUE(form->MenuItem5->isEnabled());
-        EXPECT_TRUE(form->MenuItem6->isEnabled());
-        EXPECT_TRUE(form->MenuItem4->isEnabled());
+        emit Child<QMenu>(*form, "MenuItem_File")->aboutToShow();
+        EXPECT_EQ(Child<QAction>(*form, "MenuItem_FileOpen")->isEnabled(), cardPage);
+        EXPECT_EQ(Child<QAction>(*form, "MenuItem_FileSave")->isEnabled(), cardPage);
+        EXPECT_EQ(Child<QAction>(*form, "MenuItem9")->isEnabled(),
+                  cardPage); // the card menu's entries follow
+        EXPECT_EQ(Child<QAction>(*form, "MenuItem10")->isEnabled(), cardPage);
+        EXPECT_TRUE(Child<QAction>(*form, "MenuItem5")->isEnabled());
+        EXPECT_TRUE(Child<QAction>(*form, "MenuItem6")->isEnabled());
+        EXPECT_TRUE(Child<QAction>(*form, "MenuItem4")->isEnabled());
     };
     check(false);
     ShowCardPage();
     check(true);
-    form->PageControl1->setCurrentIndex(0);
+    Child<QTabWidget>(*form, "PageControl1")->setCurrentIndex(0);
     check(false);
 }
 
 TEST_F(FormTest, OpeningTheFileMenuFromTheMenuBarRunsItsClickHandler)
 {
-    form->MenuItem_File->popup(form->mapToGlobal(QPoint(0, 0)));
+    Child<QMenu>(*form, "MenuItem_File")->popup(form->mapToGlobal(QPoint(0, 0)));
     QApplication::processEvents();
-    EXPECT_FALSE(form->Action_FileOpen->isEnabled());
-    form->MenuItem_File->close();
+    EXPECT_FALSE(Child<QAction>(*form, "Action_FileOpen")->isEnabled());
+    Child<QMenu>(*form, "MenuItem_File")->close();
 }
 
 TEST_F(FormTest, NewItemsHaveTheirDefaultsOnTopOfTheCardAndRepaintWhenChanged)
@@ -456,7 +458,8 @@ TEST_F(FormTest, NewItemsHaveTheirDefaultsOnTopOfTheCardAndRepaintWhenChanged)
 
 TEST_F(FormTest, ExitEndsTheEventLoop)
 {
-    QTimer::singleShot(0, form.get(), [this] { form->Action_FileExit->trigger(); });
+    QTimer::singleShot(0, form.get(),
+                       [this] { Child<QAction>(*form, "Action_FileExit")->trigger(); });
     // Ends the loop with another code should Exit not end it.
     QTimer guard;
     guard.setSingleShot(true);

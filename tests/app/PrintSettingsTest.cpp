@@ -131,8 +131,9 @@ TEST_F(PrintSettings, RememberedValuesThatCannotBePrintedGiveWayToTheDefault)
 TEST_F(PrintSettings, FileMenuOpensTheDialogOnTheCardPage)
 {
     ShowCardPage();
-    form->MenuItem_File->aboutToShow();
-    QAction* entry = form->MenuItem_File->findChild<QAction*>("MenuItem_FilePageSetup");
+    Child<QMenu>(*form, "MenuItem_File")->aboutToShow();
+    QAction* entry =
+        Child<QMenu>(*form, "MenuItem_File")->findChild<QAction*>("MenuItem_FilePageSetup");
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(entry->isEnabled());
     EXPECT_TRUE(entry->text().startsWith(QStringLiteral("用紙の設定")));
@@ -160,8 +161,8 @@ TEST_F(PrintSettings, FileMenuOpensTheDialogOnTheCardPage)
     entry->trigger();
     EXPECT_EQ(form->PrintSettings->Print().Start, 4);
 
-    form->PageControl1->setCurrentWidget(form->TabSheet_Calendar);
-    form->MenuItem_File->aboutToShow();
+    Child<QTabWidget>(*form, "PageControl1")->setCurrentWidget(form->Calendar);
+    Child<QMenu>(*form, "MenuItem_File")->aboutToShow();
     EXPECT_FALSE(entry->isEnabled());
 }
 
@@ -332,7 +333,7 @@ protected:
     void Run(bool print)
     {
         pressPrint = print;
-        form->Action_FileMergePrint->trigger();
+        Child<QAction>(*form, "Action_FileMergePrint")->trigger();
     }
 
     QString Texts() const

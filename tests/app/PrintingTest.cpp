@@ -81,7 +81,7 @@ protected:
 
     void ShowCalendarPage()
     {
-        form->PageControl1->setCurrentWidget(form->TabSheet_Calendar);
+        Child<QTabWidget>(*form, "PageControl1")->setCurrentWidget(form->Calendar);
         QApplication::processEvents();
     }
 
@@ -120,7 +120,7 @@ TEST_F(Printing, CardSheetOnA4LandsAtTrueSize)
 {
     ShowCardPage();
     UseQuarterCard();
-    form->Action_FilePrint->trigger();
+    Child<QAction>(*form, "Action_FilePrint")->trigger();
 
     EXPECT_EQ(previews, 1);
     EXPECT_TRUE(previewHadPage);
@@ -240,7 +240,7 @@ QImage ScreenPlayback(TForm1& form, QSize pageSize, QRect target, int dpi)
 TEST_F(Printing, CalendarOnA4IsPrintedAtTrueSizeWithoutPreviewOrQuestion)
 {
     ShowCalendarPage();
-    form->Action_FilePrint->trigger();
+    Child<QAction>(*form, "Action_FilePrint")->trigger();
     EXPECT_EQ(previews, 0);
     EXPECT_EQ(printDialogs, 1);
     EXPECT_TRUE(messages.empty());

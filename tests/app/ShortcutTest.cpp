@@ -26,14 +26,15 @@ TEST_F(Shortcuts, PageKeysSwitchPagesFromEitherPageAndBeatTheComboBox)
 {
     const int year = form->Calendar->ComboBox_Year->currentIndex();
     PressIn(form->Calendar->ComboBox_Year, Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet_Card);
+    EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1")->currentWidget(), form->Page);
     PressIn(form->Page->ScrollBox1, Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet_Calendar);
+    EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1")->currentWidget(), form->Calendar);
     PressIn(form->Calendar->ComboBox_Lang, Qt::Key_Backtab,
             Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet_Card);
-    PressIn(form->PageControl1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet_Calendar);
+    EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1")->currentWidget(), form->Page);
+    PressIn(Child<QTabWidget>(*form, "PageControl1"), Qt::Key_Backtab,
+            Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Child<QTabWidget>(*form, "PageControl1")->currentWidget(), form->Calendar);
     EXPECT_EQ(form->Calendar->ComboBox_Year->currentIndex(), year);
     EXPECT_EQ(form->Calendar->ComboBox_Lang->currentIndex(), 1);
 }
@@ -44,16 +45,16 @@ TEST_F(Shortcuts, ZoomKeysWorkOnTheCardPageOnly)
     PressIn(form->Calendar->ComboBox_Year, Qt::Key_Down, Qt::ShiftModifier);
     PressIn(form->Calendar->ComboBox_Year, Qt::Key_Up, Qt::ShiftModifier);
     EXPECT_EQ(form->Page->ZoomStep(), 10);
-    EXPECT_EQ(form->StatusBar1->SimpleText(), "Zoom: 200.0 %, (10)");
+    EXPECT_EQ(Child<TStatusBar>(*form, "StatusBar1")->SimpleText(), "Zoom: 200.0 %, (10)");
     EXPECT_EQ(form->Calendar->ComboBox_Year->currentIndex(), year); // the combo box saw no key
 
     ShowCardPage();
-    PressIn(form->PageControl1, Qt::Key_Up, Qt::ShiftModifier);
+    PressIn(Child<QTabWidget>(*form, "PageControl1"), Qt::Key_Up, Qt::ShiftModifier);
     EXPECT_EQ(form->Page->ZoomStep(), 11);
     PressIn(form->Page->ScrollBox1, Qt::Key_Down, Qt::ShiftModifier);
     PressIn(form->Page->ScrollBox1, Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(form->Page->ZoomStep(), 9);
-    EXPECT_EQ(form->StatusBar1->SimpleText(), "Zoom: 186.6 %, (9)");
+    EXPECT_EQ(Child<TStatusBar>(*form, "StatusBar1")->SimpleText(), "Zoom: 186.6 %, (9)");
 }
 
 TEST_F(Shortcuts, PrintKeyRunsThePrintCommandFromEitherPage)
@@ -72,7 +73,7 @@ TEST_F(Shortcuts, PrintKeyRunsThePrintCommandFromEitherPage)
     };
     const Prompts::ScopedHooks scoped(hooks);
 
-    QSignalSpy printed(form->Action_FilePrint, &QAction::triggered);
+    QSignalSpy printed(Child<QAction>(*form, "Action_FilePrint"), &QAction::triggered);
     PressIn(form->Calendar->ComboBox_Lang, Qt::Key_P, Qt::ControlModifier);
     ShowCardPage();
     PressIn(form->Page->ScrollBox1, Qt::Key_P, Qt::ControlModifier);
