@@ -4,6 +4,7 @@
 #include "app/CalendarOptions.h"
 #include "app/CardDrop.h"
 #include "app/CardFileHandling.h"
+#include "app/CardSideBar.h"
 #include "app/Export.h"
 #include "app/MergePrinting.h"
 #include "app/PrintSettingsHolder.h"
@@ -79,6 +80,7 @@ TForm1::TForm1(TForm1Environment environment, QWidget* parent)
     bindHandlers();
     bindItemCommands();
     bindClipboardCommands();
+    BindCardSides(*this);
     qApp->installEventFilter(this);
     setAcceptDrops(true);
     FormCreate();
@@ -247,6 +249,10 @@ void TForm1::createActions()
                                   QKeySequence(Qt::SHIFT | Qt::Key_Up));
     Action_ViewZoomDown = newAction("Action_ViewZoomDown", "View", QStringLiteral("縮小"),
                                     QKeySequence(Qt::SHIFT | Qt::Key_Down));
+    Action_ViewFront = newAction("Action_ViewFront", "View", QStringLiteral("表面を編集(&F)"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+    Action_ViewBack = newAction("Action_ViewBack", "View", QStringLiteral("裏面を編集(&B)"),
+                                QKeySequence(Qt::CTRL | Qt::Key_PageDown));
 }
 
 QAction* TForm1::addMenuItem(QMenu* menu, const char* name, QAction* action, const QString& caption)
