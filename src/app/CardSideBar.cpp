@@ -29,10 +29,10 @@ TCardSideBar::TCardSideBar(CardDocument& document, QWidget* parent)
         button->setMinimumWidth(40);
         return button;
     };
-    Button_Front =
-        makeButton(QStringLiteral("表"), QStringLiteral("表面を編集 (Ctrl+PageUp)"), "Button_Front");
-    Button_Back =
-        makeButton(QStringLiteral("裏"), QStringLiteral("裏面を編集 (Ctrl+PageDown)"), "Button_Back");
+    Button_Front = makeButton(QStringLiteral("表"), QStringLiteral("表面を編集 (Ctrl+PageUp)"),
+                              "Button_Front");
+    Button_Back = makeButton(QStringLiteral("裏"), QStringLiteral("裏面を編集 (Ctrl+PageDown)"),
+                             "Button_Back");
     auto* group = new QButtonGroup(this);
     group->addButton(Button_Front);
     group->addButton(Button_Back);

@@ -31,7 +31,8 @@ void WriteCardSheet(const TCardSheetPages& pages, int filter, const std::string&
     else if (filter == kBackSheet)
         pages.Back.SaveToFile(fileName);
     else
-        WritePages(2, [&](int k) { return k == 0 ? pages.Front : pages.Back; }, fileName);
+        WritePages(
+            2, [&](int k) { return k == 0 ? pages.Front : pages.Back; }, fileName);
 }
 
 } // namespace

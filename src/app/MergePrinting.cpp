@@ -506,9 +506,8 @@ void TMergePrinting::Execute()
             code.ItemName += "（裏面）";
             dense.push_back(std::move(code));
         }
-        std::stable_sort(dense.begin(), dense.end(), [](const DenseQrCode& a, const DenseQrCode& b) {
-            return a.Row < b.Row;
-        });
+        std::stable_sort(dense.begin(), dense.end(),
+                         [](const DenseQrCode& a, const DenseQrCode& b) { return a.Row < b.Row; });
     }
     TMergePrintForm dialog(&form_, *merged.fronts, places, dense);
     if (merged.backs)
@@ -530,8 +529,8 @@ void TMergePrinting::Print(Merged& merged, const SheetPlaces& places, const Shee
         if (merged.backs)
             PrintTwoSidedPages(
                 form_.Printer(), sheets, front,
-                [&](int k) { return merged.backs->Sheet(k, backPlaces, backAdjust); },
-                print.Layout, &form_);
+                [&](int k) { return merged.backs->Sheet(k, backPlaces, backAdjust); }, print.Layout,
+                &form_);
         else
             PrintStockPages(form_.Printer(), sheets, front, print.Layout, &form_);
         return true;

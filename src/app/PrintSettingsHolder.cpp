@@ -96,8 +96,8 @@ void TPrintSettingsHolder::SetBack(const TBackPrint& back)
 TBackPrint TPrintSettingsHolder::LoadBack()
 {
     TBackPrint back;
-    back.Duplex = IntOf("Duplex", 0) == int(TDuplex::ShortEdge) ? TDuplex::ShortEdge
-                                                                 : TDuplex::LongEdge;
+    back.Duplex =
+        IntOf("Duplex", 0) == int(TDuplex::ShortEdge) ? TDuplex::ShortEdge : TDuplex::LongEdge;
     const auto offset = [](const char* name) {
         const int32_t value = IntOf(name, 0);
         return std::abs(value) <= kMaxBackOffset01Mm ? value : 0;

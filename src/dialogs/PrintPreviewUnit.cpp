@@ -191,8 +191,7 @@ void TPrintPreviewForm::GreyEmptyPlaces(TCanvas& canvas, const TRect& page,
     for (int index = 0; index < layout.PlaceCount(); ++index) {
         if (sheet.Fills(index))
             continue;
-        const TRect place =
-            backs ? BackPlaceRect(layout, index, Duplex) : layout.PlaceRect(index);
+        const TRect place = backs ? BackPlaceRect(layout, index, Duplex) : layout.PlaceRect(index);
         canvas.FillRect(Rect(x(place.Left), y(place.Top), x(place.Right), y(place.Bottom)));
     }
 }

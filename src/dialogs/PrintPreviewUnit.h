@@ -36,9 +36,9 @@ public:
 
     QWidget* PaintBox1 = nullptr;
     QWidget* Panel1 = nullptr;
-    QPushButton* Button1 = nullptr; // OK
-    QPushButton* Button2 = nullptr; // Cancel
-    QPushButton* Button3 = nullptr; // page setup, shown while OnPageSetup is set
+    QPushButton* Button1 = nullptr;      // OK
+    QPushButton* Button2 = nullptr;      // Cancel
+    QPushButton* Button3 = nullptr;      // page setup, shown while OnPageSetup is set
     QPushButton* Button_Front = nullptr; // shown while there is a backs page
     QPushButton* Button_Back = nullptr;
     QStatusBar* StatusBar1 = nullptr;

@@ -195,9 +195,13 @@ TEST_F(CardBackPrinting, BacksPagePutsEachBackBehindItsFront)
     } cases[] = {
         {"long edge", {TDuplex::LongEdge, 0, 0, {}}, true, Mm(14, 11, 24, 21)},
         {"short edge, turned", {TDuplex::ShortEdge, 0, 0, {}}, true, Mm(186, 276, 196, 286)},
-        {"long edge, backs shifted", {TDuplex::LongEdge, 15, -8, {}}, true,
+        {"long edge, backs shifted",
+         {TDuplex::LongEdge, 15, -8, {}},
+         true,
          Mm(15.5, 10.2, 25.5, 20.2)},
-        {"back of another file", {TDuplex::LongEdge, 0, 0, backFile.toStdString()}, false,
+        {"back of another file",
+         {TDuplex::LongEdge, 0, 0, backFile.toStdString()},
+         false,
          Mm(95, 56, 105, 66)},
     };
     for (const auto& c : cases) {
@@ -254,7 +258,9 @@ TEST_F(CardBackPrinting, PreviewShowsBothPagesAndForgetsThem)
 TEST_F(CardBackPrinting, PrinterWithoutDuplexGetsTheBacksAfterTheSheetIsTurned)
 {
     AddMark(form->Card->Back(), 0, 0);
-    const auto front = [&](int) { return form->Card->MakeMetafile({}, form->PrintSettings->Print()); };
+    const auto front = [&](int) {
+        return form->Card->MakeMetafile({}, form->PrintSettings->Print());
+    };
     const auto back = [&](int) {
         return MakeBackMetafile(form->Card->Back(), form->PrintSettings->Print(),
                                 TDuplex::LongEdge);
@@ -280,7 +286,8 @@ TEST_F(CardBackPrinting, PrinterWithoutDuplexGetsTheBacksAfterTheSheetIsTurned)
 
 TEST_F(CardBackPrinting, UnreadableBackFileStopsThePrintWithAMessage)
 {
-    form->PrintSettings->SetBack({TDuplex::LongEdge, 0, 0, dir.filePath("gone.kcrd").toStdString()});
+    form->PrintSettings->SetBack(
+        {TDuplex::LongEdge, 0, 0, dir.filePath("gone.kcrd").toStdString()});
     form->Action_FilePrint->trigger();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.contains("gone.kcrd"));

@@ -44,8 +44,8 @@ QImage RenderPdfPage(const QString& pdfFile, int dpi, QString* error, int page)
     const QString prefix = dir.filePath("page");
     const QString n = QString::number(page);
     if (!Run("pdftoppm",
-             {"-r", QString::number(dpi), "-gray", "-png", "-singlefile", "-f", n, "-l", n,
-              pdfFile, prefix},
+             {"-r", QString::number(dpi), "-gray", "-png", "-singlefile", "-f", n, "-l", n, pdfFile,
+              prefix},
              nullptr, error))
         return {};
     QImage image(prefix + ".png");
