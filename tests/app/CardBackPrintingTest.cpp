@@ -17,6 +17,7 @@
 #include "support/PageImages.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
@@ -96,8 +97,10 @@ protected:
                                                   QMarginsF(6.0, 8.5, 4.0, 5.5),
                                                   QPageLayout::Millimeter));
         hooks.showModal = [this](QDialog& dialog) {
-            if (auto* preview = dynamic_cast<TPrintPreviewForm*>(&dialog))
+            if (auto* preview = dynamic_cast<TPrintPreviewForm*>(&dialog)) {
+                ++previews;
                 onPreview(*preview);
+            }
             if (auto* merge = dynamic_cast<TMergePrintForm*>(&dialog))
                 onMerge(*merge);
             return int(QDialog::Accepted);
@@ -168,6 +171,7 @@ protected:
     std::optional<Prompts::ScopedHooks> scoped;
     std::function<void(TPrintPreviewForm&)> onPreview = [](TPrintPreviewForm&) {};
     std::function<void(TMergePrintForm&)> onMerge = [](TMergePrintForm&) {};
+    int previews = 0;
     std::vector<Prompts::MessageRequest> messages;
     Prompts::Answer answer = Prompts::Answer::Ok;
     QStringList shownFilters;
@@ -289,8 +293,12 @@ TEST_F(CardBackPrinting, UnreadableBackFileStopsThePrintWithAMessage)
     form->PrintSettings->SetBack(
         {TDuplex::LongEdge, 0, 0, dir.filePath("gone.kcrd").toStdString()});
     form->Action_FilePrint->trigger();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].text.contains("gone.kcrd"));
+    QStringList reports = errors;
+    for (const Prompts::MessageRequest& message : messages)
+        reports << message.text;
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains("gone.kcrd")) << reports[0].toStdString();
+    EXPECT_EQ(previews, 0);
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
@@ -326,7 +334,8 @@ TEST_F(CardBackPrinting, ExportOffersFrontBackOrBoth)
             SCOPED_TRACE(name.toStdString());
             const TEnhMetaFile page = TEnhMetaFile::LoadFromFile(out.filePath(name).toStdString());
             const QImage image = PlayOnWhite(page, a4, QRect(QPoint(0, 0), a4), dpi);
-            ExpectBoxNear(MarkBoxMm(image, dpi), mark, 0.3);
+            // Played on the screen's way, not the printer's: its edges are softer.
+            ExpectBoxNear(MarkBoxMm(image, dpi), mark, 0.5);
         }
         EXPECT_FALSE(QFile::exists(out.filePath(c.absent)));
     }

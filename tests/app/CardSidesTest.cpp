@@ -5,7 +5,9 @@
 #include "card/CardFile.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -28,7 +30,11 @@ protected:
             dialog.FileName = fileName;
             return true;
         };
-        set.messageBox = [](const Prompts::MessageRequest&) { return Prompts::Answer::Discard; };
+        // Deletions are confirmed; unsaved changes are given up.
+        set.messageBox = [](const Prompts::MessageRequest& request) {
+            return request.buttons == Prompts::Buttons::YesNo ? Prompts::Answer::Yes
+                                                              : Prompts::Answer::Discard;
+        };
         set.error = [this](const QString& text) { errors << text; };
         hooks.emplace(set);
         ShowCardPage();
