@@ -332,13 +332,14 @@ TEST_F(FormTest, MenusListTheirEntriesInOrderWithCaptionsAndShortcuts)
             "MenuItem_FilePageSetup:用紙の設定(&U)...",
             "MenuItem_FileMergePrint:差し込み印刷(&M)...", "MenuItem7:-", "MenuItem4:終了(&X)"}));
     EXPECT_EQ(form->MenuItem_Edit->title(), Str("編集(&E)"));
-    EXPECT_EQ(
-        Entries(form->MenuItem_Edit),
-        (std::vector<std::string>{
-            "MenuItem_EditUndo:元に戻す(&U)\tCtrl+Z", "MenuItem_EditRedo:やり直し(&R)\tCtrl+Y",
-            "MenuItem_AfterEditRedo:-", "MenuItem_EditCut:切り取り(&T)\tCtrl+X",
-            "MenuItem_EditCopy:コピー(&C)\tCtrl+C", "MenuItem_EditPaste:貼り付け(&P)\tCtrl+V",
-            "MenuItem_EditDuplicate:複製(&L)\tCtrl+D"}));
+    EXPECT_EQ(Entries(form->MenuItem_Edit),
+              (std::vector<std::string>{"MenuItem_EditUndo:元に戻す(&U)\tCtrl+Z",
+                                        "MenuItem_EditRedo:やり直し(&R)\tCtrl+Y",
+                                        "MenuItem_AfterEditRedo:-",
+                                        "MenuItem_EditCut:切り取り(&T)\tCtrl+X",
+                                        "MenuItem_EditCopy:コピー(&C)\tCtrl+C",
+                                        "MenuItem_EditPaste:貼り付け(&P)\tCtrl+V",
+                                        "MenuItem_EditDuplicate:複製(&L)\tCtrl+D"}));
     EXPECT_EQ(Entries(form->PopupMenu_Card),
               (std::vector<std::string>{"MenuItem_CardUndo:元に戻す(&U)\tCtrl+Z",
                                         "MenuItem_CardRedo:やり直し(&R)\tCtrl+Y",
