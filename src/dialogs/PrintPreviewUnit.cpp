@@ -89,6 +89,7 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* parent) : QDialog(parent)
     for (QPushButton* button : {Button_Front, Button_Back}) {
         button->setAutoDefault(false);
         button->setCheckable(true);
+        button->setVisible(false); // until there is a backs page
         buttons->insertWidget(at++, button);
     }
     connect(Button_Front, &QPushButton::clicked, this, [this] { ShowPage(0); });
