@@ -403,7 +403,7 @@ TMergePrinting::TMergePrinting(TForm1& form) : form_(form)
     SaveDialog_Merged.kind = TFileDialog::Kind::Save;
     SaveDialog_Merged.Title = QStringLiteral("差し込み印刷のエクスポート");
     SaveDialog_Merged.Filter =
-        QStringLiteral("PDF(*.pdf)|*.pdf|拡張メタファイル、用紙ごとに1つ(*.emf)|*.emf");
+        QStringLiteral("PDF(*.pdf)|*.pdf|拡張メタファイル、ページごとに1つ(*.emf)|*.emf");
     SaveDialog_Merged.DefaultExt = QStringLiteral("pdf");
     SaveDialog_Merged.OverwritePrompt = true;
 }

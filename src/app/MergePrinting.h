@@ -97,7 +97,7 @@ private:
 
 // The File menu's merge printing: asks for a CSV table, reports fields the table
 // lacks and texts that do not fit, then shows the rows and the sheets, one card
-// for each row, and prints them or exports them as PDF or one EMF a sheet.
+// for each row, and prints them or exports them as PDF or one EMF a page.
 class TMergePrinting
 {
 public:
