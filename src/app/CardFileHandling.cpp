@@ -159,7 +159,7 @@ bool CardFileHandling::OpenFile(const QString& fileName)
 
 bool CardFileHandling::write(const QString& fileName)
 {
-    if (!RunFileOperation([&] { return SaveCardToFile(document_.Card(), fileName.toStdString()); },
+    if (!RunFileOperation([&] { return SaveCardToFile(document_.Front(), fileName.toStdString()); },
                           "データの保存に失敗しました", window_))
         return false;
     document_.MarkSaved();

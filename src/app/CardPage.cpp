@@ -1,6 +1,7 @@
 #include "app/CardPage.h"
 
 #include "app/Application.h"
+#include "app/CardSideBar.h"
 #include "card/SampleCard.h"
 #include "platform/EmfRecorder.h"
 #include "platform/PainterDevice.h"
@@ -178,6 +179,8 @@ void CardPage::createControls()
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new TCardSideBar(document_, this));
 
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setObjectName("ScrollBox1");

@@ -60,7 +60,7 @@ std::vector<TMyCardItem*> TForm1::selectedInOrder() const
 {
     std::vector<TMyCardItem*> items = Document->Selection();
     std::sort(items.begin(), items.end(), [this](const TMyCardItem* a, const TMyCardItem* b) {
-        return Card->IndexOf(a) < Card->IndexOf(b);
+        return Document->Card().IndexOf(a) < Document->Card().IndexOf(b);
     });
     return items;
 }
@@ -123,7 +123,7 @@ void TForm1::Action_EditPasteExecute()
     QString plain = mime && mime->hasText() ? mime->text() : QString();
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     if (const std::string caption = TrimSpaceAndControls(plain.toStdString()); !caption.empty()) {
-        TMyCardLabel* label = AddNewLabel(*Card);
+        TMyCardLabel* label = AddNewLabel(Document->Card());
         label->SetCaption(caption);
         Document->ItemsAdded({label}, text);
         return;
@@ -138,7 +138,7 @@ void TForm1::Action_EditPasteExecute()
         // Read first: a picture no reader understands adds nothing.
         TPicture picture;
         picture.LoadFromBytes(png, ".png");
-        TMyCardImage* image = AddNewImage(*Card);
+        TMyCardImage* image = AddNewImage(Document->Card());
         image->Picture.Assign(picture);
         Document->ItemsAdded({image}, text);
         return;
@@ -153,14 +153,14 @@ void TForm1::pasteItems(std::vector<std::unique_ptr<TMyCardItem>> items, bool du
     for (const auto& item : items)
         pasted.push_back(item->BoundsRect());
     std::vector<TRect> existing;
-    for (int i = 0; i < Card->Count(); ++i)
-        existing.push_back(Card->ItemAt(i)->BoundsRect());
+    for (int i = 0; i < Document->Card().Count(); ++i)
+        existing.push_back(Document->Card().ItemAt(i)->BoundsRect());
     const int32_t shift = PasteShift(pasted, existing, duplicate);
 
     std::vector<TMyCardItem*> added;
     for (auto& item : items) {
         item->SetBounds(item->Left() + shift, item->Top() + shift, item->Width(), item->Height());
-        added.push_back(Card->Add(std::move(item)));
+        added.push_back(Document->Card().Add(std::move(item)));
     }
     Document->ItemsAdded(added, text);
 }

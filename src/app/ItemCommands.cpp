@@ -125,7 +125,7 @@ void TForm1::Action_EditAddLabelExecute()
     const std::string text = TrimSpaceAndControls(answer.toStdString());
     if (text.empty())
         return;
-    TMyCardLabel* label = AddNewLabel(*Card);
+    TMyCardLabel* label = AddNewLabel(Document->Card());
     Page->SelectNewItem(label);
     label->SetCaption(text);
     Document->ItemAdded(label, QStringLiteral("ラベルの追加"));
@@ -137,7 +137,7 @@ void TForm1::Action_EditAddImageExecute()
         if (!OpenPictureDialog1.Execute(this))
             return;
         PictureFile file(OpenPictureDialog1.FileName);
-        TMyCardImage* image = AddNewImage(*Card);
+        TMyCardImage* image = AddNewImage(Document->Card());
         Page->SelectNewItem(image);
         // On failure the new, empty picture item stays on the card, selected, and
         // its step with it.
@@ -148,7 +148,7 @@ void TForm1::Action_EditAddImageExecute()
 
 void TForm1::Action_EditAddShapeExecute()
 {
-    TMyCardShape* shape = AddNewShape(*Card);
+    TMyCardShape* shape = AddNewShape(Document->Card());
     Page->SelectNewItem(shape);
     shape->SetShape(4); // an ellipse
     Document->ItemAdded(shape, QStringLiteral("図形の追加"));
@@ -185,7 +185,7 @@ void TForm1::Action_EditAddQrCodeExecute()
     ShowQrCodeInForm(*QrCodePropertyForm, defaults);
     if (QrCodePropertyForm->ShowModal() != mrOk)
         return;
-    TMyCardQrCode* code = AddNewQrCode(*Card);
+    TMyCardQrCode* code = AddNewQrCode(Document->Card());
     Page->SelectNewItem(code);
     ApplyQrCodeForm(*code, *QrCodePropertyForm);
     Document->ItemAdded(code, QStringLiteral("QRコードの追加"));

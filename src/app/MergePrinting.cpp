@@ -181,6 +181,9 @@ TMergePrintForm::TMergePrintForm(QWidget* parent, MergedCards& merged, const She
     Label_Sheet = new QLabel(this);
     Button_Previous = new QPushButton(QStringLiteral("< 前の用紙"), this);
     Button_Next = new QPushButton(QStringLiteral("次の用紙 >"), this);
+    Button_Backs = new QPushButton(QStringLiteral("裏面を表示(&B)"), this);
+    Button_Backs->setCheckable(true);
+    Button_Backs->setVisible(false);
     Button_Print = new QPushButton(QStringLiteral("印刷(&P)..."), this);
     Button_Export = new QPushButton(QStringLiteral("エクスポート(&E)..."), this);
     Button_Close = new QPushButton(QStringLiteral("閉じる"), this);
@@ -198,6 +201,7 @@ TMergePrintForm::TMergePrintForm(QWidget* parent, MergedCards& merged, const She
     auto* paging = new QHBoxLayout;
     paging->addWidget(Button_Previous);
     paging->addWidget(Label_Sheet, 1, Qt::AlignCenter);
+    paging->addWidget(Button_Backs);
     paging->addWidget(Button_Next);
     auto* preview = new QVBoxLayout;
     preview->addWidget(PaintBox_Sheet, 1);
@@ -243,6 +247,8 @@ TMergePrintForm::TMergePrintForm(QWidget* parent, MergedCards& merged, const She
     connect(new QShortcut(QKeySequence(Qt::Key_PageUp), this), &QShortcut::activated, this,
             previous);
     connect(new QShortcut(QKeySequence(Qt::Key_PageDown), this), &QShortcut::activated, this, next);
+    connect(Button_Backs, &QPushButton::toggled, this,
+            ReportingErrors([this] { showSheetPage(); }));
     connect(Button_Print, &QPushButton::clicked, this,
             ReportingErrors([this] { RunWithRows(OnPrint); }));
     connect(Button_Export, &QPushButton::clicked, this,
@@ -266,10 +272,35 @@ void TMergePrintForm::ShowSheet(int index)
     if (index < 0 || index >= count || index == sheet_)
         return;
     sheet_ = index;
-    PaintBox_Sheet->SetSheet(merged_.Sheet(index, places_));
-    Label_Sheet->setText(QStringLiteral("%1 / %2 枚目").arg(index + 1).arg(count));
+    showSheetPage();
     Button_Previous->setEnabled(index > 0);
     Button_Next->setEnabled(index + 1 < count);
+}
+
+void TMergePrintForm::SetBacks(MergedCards& backs, const SheetPlaces& places)
+{
+    backs_ = &backs;
+    backPlaces_ = &places;
+    Button_Backs->setVisible(true);
+    RowsTicked();
+}
+
+bool TMergePrintForm::ShowingBacks() const
+{
+    return backs_ && Button_Backs->isChecked();
+}
+
+void TMergePrintForm::showSheetPage()
+{
+    if (sheet_ < 0)
+        return;
+    const bool backs = ShowingBacks();
+    PaintBox_Sheet->SetSheet(backs ? backs_->Sheet(sheet_, *backPlaces_)
+                                   : merged_.Sheet(sheet_, places_));
+    Label_Sheet->setText(QStringLiteral("%1 / %2 枚目%3")
+                             .arg(sheet_ + 1)
+                             .arg(merged_.SheetCount(places_))
+                             .arg(backs ? QStringLiteral("（裏面）") : QString()));
 }
 
 void TMergePrintForm::TickRows(const std::vector<size_t>& rows)
@@ -300,6 +331,8 @@ void TMergePrintForm::RowsTicked()
     for (int r = 0; r < Grid_Rows->rowCount(); ++r)
         if (RowTicked(r))
             ticked.push_back(size_t(r));
+    if (backs_)
+        backs_->SetPrintedRows(ticked);
     merged_.SetPrintedRows(std::move(ticked));
     const int count = merged_.SheetCount(places_);
     Label_Rows->setText(QStringLiteral("%1 行中 %2 行を印刷（用紙 %3 枚）")
@@ -370,23 +403,36 @@ TMergePrinting::TMergePrinting(TForm1& form) : form_(form)
     SaveDialog_Merged.kind = TFileDialog::Kind::Save;
     SaveDialog_Merged.Title = QStringLiteral("差し込み印刷のエクスポート");
     SaveDialog_Merged.Filter =
-        QStringLiteral("PDF(*.pdf)|*.pdf|拡張メタファイル、用紙ごとに1つ(*.emf)|*.emf");
+        QStringLiteral("PDF(*.pdf)|*.pdf|拡張メタファイル、ページごとに1つ(*.emf)|*.emf");
     SaveDialog_Merged.DefaultExt = QStringLiteral("pdf");
     SaveDialog_Merged.OverwritePrompt = true;
 }
 
-std::unique_ptr<MergedCards> TMergePrinting::Prepare(const QString& csvFile)
+TMergePrinting::Merged TMergePrinting::Prepare(const QString& csvFile, const TMyCard& back)
 {
-    std::unique_ptr<MergedCards> merged;
+    Merged merged;
     try {
-        merged = std::make_unique<MergedCards>(*form_.Card, LoadCsvFile(csvFile.toStdString()));
+        const CsvTable table = LoadCsvFile(csvFile.toStdString());
+        merged.fronts = std::make_unique<MergedCards>(*form_.Card, table);
+        if (back.Count() > 0)
+            merged.backs = std::make_unique<MergedCards>(back, table);
     } catch (const CsvError& error) {
         Prompts::ShowMessage(QStringLiteral("CSVファイルを読み込めません: %1\n%2")
                                  .arg(QFileInfo(csvFile).fileName(), CsvProblem(error)),
                              &form_);
-        return nullptr;
+        return {};
     }
-    if (const std::vector<MissingField> missing = merged->MissingFields(); !missing.empty()) {
+    MergedCards& fronts = *merged.fronts;
+    MergedCards* backs = merged.backs.get();
+    // The backs' problems are told with the fronts', their items marked as the back's.
+    const QString onBack = QStringLiteral("（裏面）");
+    std::vector<MissingField> missing = fronts.MissingFields();
+    if (backs)
+        for (MissingField& field : backs->MissingFields()) {
+            field.ItemName += onBack.toStdString();
+            missing.push_back(std::move(field));
+        }
+    if (!missing.empty()) {
         Prompts::MessageRequest question;
         question.text = MissingFieldsText(missing) +
                         QStringLiteral("\nこれらのフィールドを空欄にして印刷しますか？");
@@ -395,30 +441,45 @@ std::unique_ptr<MergedCards> TMergePrinting::Prepare(const QString& csvFile)
         question.icon = Prompts::Icon::Question;
         question.defaultButton = Prompts::Answer::Yes;
         if (Prompts::MessageBox(question, &form_) != Prompts::Answer::Yes)
-            return nullptr;
-        merged->LeaveMissingFieldsEmpty();
+            return {};
+        fronts.LeaveMissingFieldsEmpty();
+        if (backs)
+            backs->LeaveMissingFieldsEmpty();
     }
-    if (merged->RowCount() == 0) {
+    if (fronts.RowCount() == 0) {
         Prompts::ShowMessage(QStringLiteral("CSVファイルに差し込む行がありません"), &form_);
-        return nullptr;
+        return {};
     }
-    if (const std::vector<NulCell> nul = merged->NulCells(); !nul.empty()) {
+    std::vector<NulCell> nul = fronts.NulCells();
+    if (backs)
+        for (const NulCell& cell : backs->NulCells())
+            if (std::none_of(nul.begin(), nul.end(), [&](const NulCell& known) {
+                    return known.Row == cell.Row && known.Field == cell.Field;
+                }))
+                nul.push_back(cell);
+    if (!nul.empty()) {
         QString text = QStringLiteral("次のセルにNUL文字（0x00）が含まれていて差し込めません:\n");
         for (const NulCell& cell : nul)
             text += QStringLiteral("・%1行目の「%2」\n")
                         .arg(cell.Row + 1)
                         .arg(QString::fromStdString(cell.Field));
         Prompts::ShowMessage(text, &form_);
-        return nullptr;
+        return {};
     }
-    if (const std::vector<OverlongQrCode> overlong = merged->OverlongQrCodes(); !overlong.empty()) {
+    std::vector<OverlongQrCode> overlong = fronts.OverlongQrCodes();
+    if (backs)
+        for (OverlongQrCode& row : backs->OverlongQrCodes()) {
+            row.ItemName += onBack.toStdString();
+            overlong.push_back(std::move(row));
+        }
+    if (!overlong.empty()) {
         QString text = QStringLiteral("次の行はQRコードの文字が多すぎて入りません:\n");
         for (const OverlongQrCode& row : overlong)
             text += QStringLiteral("・%1行目（QRコード「%2」）\n")
                         .arg(row.Row + 1)
                         .arg(QString::fromStdString(row.ItemName));
         Prompts::ShowMessage(text, &form_);
-        return nullptr;
+        return {};
     }
     return merged;
 }
@@ -429,39 +490,70 @@ void TMergePrinting::Execute()
         return;
     const QString csvFile = OpenDialog_Csv.FileName;
     RememberFileDialogFolder(OpenDialog_Csv, csvFile);
-    std::unique_ptr<MergedCards> merged = Prepare(csvFile);
-    if (!merged)
+    TPrintedBack back;
+    if (!back.Load(*form_.Card, form_.PrintSettings->Back(), &form_))
+        return;
+    Merged merged = Prepare(csvFile, back.Card());
+    if (!merged.fronts)
         return;
     // The stock of the print settings, as the card sheet prints.
-    const LayoutPlaces places(form_.PrintSettings->Print().Layout);
-    TMergePrintForm dialog(&form_, *merged, places, merged->DenseQrCodes());
-    dialog.OnPrint = [&] { Print(*merged, places); };
-    dialog.OnExport = [&] { Export(*merged, places); };
+    const TSheetLayout& layout = form_.PrintSettings->Print().Layout;
+    const LayoutPlaces places(layout);
+    const BackPlaces backPlaces(layout, form_.PrintSettings->Back().Duplex);
+    std::vector<DenseQrCode> dense = merged.fronts->DenseQrCodes();
+    if (merged.backs) {
+        for (DenseQrCode& code : merged.backs->DenseQrCodes()) {
+            code.ItemName += "（裏面）";
+            dense.push_back(std::move(code));
+        }
+        std::stable_sort(dense.begin(), dense.end(),
+                         [](const DenseQrCode& a, const DenseQrCode& b) { return a.Row < b.Row; });
+    }
+    TMergePrintForm dialog(&form_, *merged.fronts, places, dense);
+    if (merged.backs)
+        dialog.SetBacks(*merged.backs, backPlaces);
+    dialog.OnPrint = [&] { Print(merged, places, backPlaces); };
+    dialog.OnExport = [&] { Export(merged, places, backPlaces); };
     Prompts::ShowModal(dialog);
 }
 
-void TMergePrinting::Print(MergedCards& merged, const SheetPlaces& places)
+void TMergePrinting::Print(Merged& merged, const SheetPlaces& places, const SheetPlaces& backPlaces)
 {
     // Through the printer's correction, on the stock's paper, as the card sheet.
     const TSheetPrint& print = form_.PrintSettings->Print();
+    const TPageAdjust backAdjust = form_.PrintSettings->BackPrint().Adjust;
+    MergedCards& fronts = *merged.fronts;
+    const int sheets = fronts.SheetCount(places);
+    const auto front = [&](int k) { return fronts.Sheet(k, places, print.Adjust); };
     DeliverReportingErrors([&] {
-        PrintStockPages(
-            form_.Printer(), merged.SheetCount(places),
-            [&](int k) { return merged.Sheet(k, places, print.Adjust); }, print.Layout, &form_);
+        if (merged.backs)
+            PrintTwoSidedPages(
+                form_.Printer(), sheets, front,
+                [&](int k) { return merged.backs->Sheet(k, backPlaces, backAdjust); }, print.Layout,
+                &form_);
+        else
+            PrintStockPages(form_.Printer(), sheets, front, print.Layout, &form_);
         return true;
     });
 }
 
-void TMergePrinting::Export(MergedCards& merged, const SheetPlaces& places)
+void TMergePrinting::Export(Merged& merged, const SheetPlaces& places,
+                            const SheetPlaces& backPlaces)
 {
     if (!SaveDialog_Merged.Execute(&form_))
         return;
     const QString fileName = SaveDialog_Merged.FileName;
     RememberFileDialogFolder(SaveDialog_Merged, fileName);
     // Without the printer's correction, which belongs to the printer, not to the file.
+    MergedCards& fronts = *merged.fronts;
+    const int perSheet = merged.backs ? 2 : 1;
     DeliverReportingErrors([&] {
         WritePages(
-            merged.SheetCount(places), [&](int k) { return merged.Sheet(k, places); },
+            fronts.SheetCount(places) * perSheet,
+            [&](int k) {
+                return k % perSheet == 0 ? fronts.Sheet(k / perSheet, places)
+                                         : merged.backs->Sheet(k / perSheet, backPlaces);
+            },
             fileName.toStdString());
         return true;
     });

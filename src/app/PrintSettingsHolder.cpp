@@ -12,6 +12,8 @@
 #include <QAction>
 #include <QStringList>
 
+#include <cstdlib>
+
 namespace {
 
 const QString kGroup = QStringLiteral("PrintSettings/");
@@ -48,7 +50,8 @@ int32_t IntOf(const char* name, int32_t fallback)
 } // namespace
 
 TPrintSettingsHolder::TPrintSettingsHolder(QWidget* window, std::function<QPrinter&()> printer)
-    : QObject(window), window_(window), printer_(std::move(printer)), settings_(Load())
+    : QObject(window), window_(window), printer_(std::move(printer)), settings_(Load()),
+      back_(LoadBack())
 {
     Action_FilePageSetup = new QAction(QStringLiteral("用紙の設定(&U)..."), this);
     Action_FilePageSetup->setObjectName(QStringLiteral("Action_FilePageSetup"));
@@ -67,12 +70,14 @@ bool TPrintSettingsHolder::Edit(QWidget* parent)
 {
     TPrintSettingsDialog dialog(parent);
     dialog.SetSettings(settings_);
+    dialog.SetBackPrint(back_);
     dialog.OnTestPage = [this, &dialog](const TSheetPrint& print) {
         PrintStockPage(printer_(), MakeTestPage(print), print.Layout, &dialog);
     };
     if (Prompts::ShowModal(dialog) != QDialog::Accepted)
         return false;
     SetCurrent(dialog.Settings());
+    SetBack(dialog.BackPrint());
     return true;
 }
 
@@ -80,6 +85,35 @@ void TPrintSettingsHolder::SetCurrent(const TPrintSettings& settings)
 {
     settings_ = settings;
     Store(settings_);
+}
+
+void TPrintSettingsHolder::SetBack(const TBackPrint& back)
+{
+    back_ = back;
+    StoreBack(back_);
+}
+
+TBackPrint TPrintSettingsHolder::LoadBack()
+{
+    TBackPrint back;
+    back.Duplex =
+        IntOf("Duplex", 0) == int(TDuplex::ShortEdge) ? TDuplex::ShortEdge : TDuplex::LongEdge;
+    const auto offset = [](const char* name) {
+        const int32_t value = IntOf(name, 0);
+        return std::abs(value) <= kMaxBackOffset01Mm ? value : 0;
+    };
+    back.OffsetX = offset("BackOffsetX");
+    back.OffsetY = offset("BackOffsetY");
+    back.File = Settings::Value(Key("BackFile")).toString().toStdString();
+    return back;
+}
+
+void TPrintSettingsHolder::StoreBack(const TBackPrint& back)
+{
+    Settings::SetValue(Key("Duplex"), int(back.Duplex));
+    Settings::SetValue(Key("BackOffsetX"), back.OffsetX);
+    Settings::SetValue(Key("BackOffsetY"), back.OffsetY);
+    Settings::SetValue(Key("BackFile"), QString::fromStdString(back.File));
 }
 
 TPrintSettings TPrintSettingsHolder::Load()

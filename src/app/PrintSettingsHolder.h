@@ -1,5 +1,6 @@
 #pragma once
 
+#include "card/DuplexLayout.h"
 #include "card/SheetLayout.h"
 
 #include <QObject>
@@ -27,6 +28,10 @@ public:
     const TPrintSettings& Current() const { return settings_; }
     // What printing records: the print with the printer's correction.
     const TSheetPrint& Print() const { return settings_.Print; }
+    // How the backs print, remembered beside the print.
+    const TBackPrint& Back() const { return back_; }
+    // The backs page's print: Print() with the backs' shift.
+    TSheetPrint BackPrint() const { return BackSheetPrint(settings_.Print, back_); }
     // What an exported metafile records: the sheet without the correction, which
     // belongs to the printer, not to the sheet.
     TSheetPrint ExportedSheet() const;
@@ -36,13 +41,18 @@ public:
     bool Edit(QWidget* parent);
     // Takes and stores new settings.
     void SetCurrent(const TPrintSettings& settings);
+    void SetBack(const TBackPrint& back);
 
     // The remembered settings; what cannot be printed falls back to the default.
     static TPrintSettings Load();
     static void Store(const TPrintSettings& settings);
+    // The remembered backs' settings; a shift out of range is dropped.
+    static TBackPrint LoadBack();
+    static void StoreBack(const TBackPrint& back);
 
 private:
     QWidget* window_;
     std::function<QPrinter&()> printer_;
     TPrintSettings settings_;
+    TBackPrint back_;
 };

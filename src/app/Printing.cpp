@@ -1,7 +1,9 @@
 #include "app/Printing.h"
 
+#include "app/Application.h"
 #include "app/PrintSettingsHolder.h"
 #include "app/Unit1.h"
+#include "card/CardFile.h"
 #include "dialogs/PrintPreviewUnit.h"
 #include "output/PagePlacement.h"
 
@@ -22,19 +24,29 @@ std::string PrinterName(const QPrinter& printer)
 class PreviewedPage
 {
 public:
-    PreviewedPage(TPrintPreviewForm& form, TEnhMetaFile& page, TSheetPrint& print,
+    PreviewedPage(TPrintPreviewForm& form, const TCardSheetPages& pages,
                   std::function<void()> pageSetup)
         : form_(form)
     {
-        form_.Metafile = &page;
-        form_.Sheet = &print;
+        Show(pages);
         form_.OnPageSetup = std::move(pageSetup);
     }
     ~PreviewedPage()
     {
         form_.Metafile = nullptr;
         form_.Sheet = nullptr;
+        form_.BackMetafile = nullptr;
+        form_.BackSheet = nullptr;
         form_.OnPageSetup = nullptr;
+    }
+    void Show(const TCardSheetPages& pages)
+    {
+        form_.Metafile = &pages.Front;
+        form_.Sheet = &pages.Print;
+        form_.BackMetafile = pages.HasBack ? &pages.Back : nullptr;
+        form_.BackSheet = pages.HasBack ? &pages.BackPrint : nullptr;
+        form_.Duplex = pages.Duplex;
+        form_.ShowPage(0);
     }
     PreviewedPage(const PreviewedPage&) = delete;
     PreviewedPage& operator=(const PreviewedPage&) = delete;
@@ -61,24 +73,106 @@ QPrinter& TForm1::Printer()
     return *printer_;
 }
 
-bool PrintStockPages(QPrinter& printer, int count, const std::function<TEnhMetaFile(int)>& page,
-                     const TSheetLayout& stock, QWidget* parent)
+namespace {
+
+// The print dialog, then the paper check: cards are cut from the sheet, so anything
+// but its paper at true size would spoil them. False when cancelled or refused.
+bool PrinterTakesStock(QPrinter& printer, const TSheetLayout& stock, QWidget* parent)
 {
     if (!Prompts::PrintDialog(printer, parent))
         return false;
-
-    // Cards are cut from the sheet, so anything but its paper at true size would
-    // spoil them.
     const TPaperSize size = SizeOf(PaperOf(printer));
-    if (!PaperIsPage(size, stock.PageWidth / 10.0, stock.PageHeight / 10.0)) {
-        const std::string text = PaperNotPageMessage(size, stock, kCardPrintRefusal);
-        Prompts::MessageBox({QString::fromStdString(text), QString::fromUtf8(kCardPrintCaption),
-                             Prompts::Buttons::Ok, Prompts::Icon::Error, Prompts::Answer::Ok},
-                            parent);
+    if (PaperIsPage(size, stock.PageWidth / 10.0, stock.PageHeight / 10.0))
+        return true;
+    const std::string text = PaperNotPageMessage(size, stock, kCardPrintRefusal);
+    Prompts::MessageBox({QString::fromStdString(text), QString::fromUtf8(kCardPrintCaption),
+                         Prompts::Buttons::Ok, Prompts::Icon::Error, Prompts::Answer::Ok},
+                        parent);
+    return false;
+}
+
+} // namespace
+
+bool PrintStockPages(QPrinter& printer, int count, const std::function<TEnhMetaFile(int)>& page,
+                     const TSheetLayout& stock, QWidget* parent)
+{
+    if (!PrinterTakesStock(printer, stock, parent))
         return false;
-    }
     PlayPages(printer, count, page, PrinterName(printer));
     return true;
+}
+
+bool PrintsBothSides(const QPrinter& printer)
+{
+    return !printer.outputFileName().isEmpty() || printer.duplex() != QPrinter::DuplexNone;
+}
+
+bool PrintTwoSidedPages(QPrinter& printer, int sheets,
+                        const std::function<TEnhMetaFile(int)>& front,
+                        const std::function<TEnhMetaFile(int)>& back, const TSheetLayout& stock,
+                        QWidget* parent, std::optional<bool> oneJob)
+{
+    if (!PrinterTakesStock(printer, stock, parent))
+        return false;
+    const std::string name = PrinterName(printer);
+    // The print dialog may have changed the printer's duplex.
+    if (oneJob.value_or(PrintsBothSides(printer))) {
+        PlayPages(
+            printer, sheets * 2, [&](int k) { return k % 2 == 0 ? front(k / 2) : back(k / 2); },
+            name);
+        return true;
+    }
+    PlayPages(printer, sheets, front, name);
+    const Prompts::Answer answer = Prompts::MessageBox(
+        {QStringLiteral("表面を印刷しました。\n印刷された用紙を裏返してプリンターにセットし直し、"
+                        "OKを押すと裏面を印刷します。"),
+         QString::fromUtf8(kCardPrintCaption), Prompts::Buttons::OkCancel,
+         Prompts::Icon::Information, Prompts::Answer::Ok},
+        parent);
+    if (answer != Prompts::Answer::Ok)
+        return false;
+    PlayPages(printer, sheets, back, name);
+    return true;
+}
+
+bool TPrintedBack::Load(const TMyCard& card, const TBackPrint& back, QWidget* parent)
+{
+    back_ = &card.Back();
+    if (back.File.empty())
+        return true;
+    bool loaded = false;
+    if (!DeliverReportingErrors([&] {
+            loaded = LoadCardFromFile(file_, back.File);
+            return true;
+        }))
+        return false;
+    if (!loaded) {
+        Prompts::ShowMessage(QStringLiteral("裏面の名刺ファイルを読み込めません:\n%1")
+                                 .arg(QString::fromStdString(back.File)),
+                             parent);
+        return false;
+    }
+    back_ = &file_;
+    return true;
+}
+
+std::optional<TCardSheetPages> MakeCardSheetPages(const TMyCard& card,
+                                                  const TPrintSettingsHolder& settings,
+                                                  bool forPrinter, QWidget* parent)
+{
+    TPrintedBack printedBack;
+    if (!printedBack.Load(card, settings.Back(), parent))
+        return std::nullopt;
+    const TMyCard& back = printedBack.Card();
+    TCardSheetPages pages;
+    pages.Print = forPrinter ? settings.Print() : settings.ExportedSheet();
+    pages.BackPrint = forPrinter ? settings.BackPrint() : pages.Print;
+    pages.Duplex = settings.Back().Duplex;
+    pages.Front = card.MakeMetafile({}, pages.Print);
+    pages.HasBack = back.Count() > 0;
+    if (pages.HasBack)
+        pages.Back = MakeBackMetafile(back, pages.BackPrint, pages.Duplex);
+    return pages;
 }
 
 bool PrintStockPage(QPrinter& printer, const TEnhMetaFile& page, const TSheetLayout& stock,
@@ -90,20 +184,30 @@ bool PrintStockPage(QPrinter& printer, const TEnhMetaFile& page, const TSheetLay
 
 void TForm1::PrintCard()
 {
-    TSheetPrint print = PrintSettings->Print();
-    TEnhMetaFile sheet = Card->MakeMetafile({}, print);
+    std::optional<TCardSheetPages> pages = MakeCardSheetPages(*Card, *PrintSettings, true, this);
+    if (!pages)
+        return;
     {
-        const PreviewedPage previewed(*PrintPreviewForm, sheet, print, [&] {
+        PreviewedPage previewed(*PrintPreviewForm, *pages, {});
+        PrintPreviewForm->OnPageSetup = [&] {
             if (!PrintSettings->Edit(PrintPreviewForm))
                 return;
-            print = PrintSettings->Print();
-            sheet = Card->MakeMetafile({}, print);
-            PrintPreviewForm->PaintBox1->update();
-        });
+            // A back file that cannot be read keeps the pages shown before.
+            if (std::optional<TCardSheetPages> made =
+                    MakeCardSheetPages(*Card, *PrintSettings, true, PrintPreviewForm)) {
+                pages = std::move(made);
+                previewed.Show(*pages);
+            }
+        };
         if (Prompts::ShowModal(*PrintPreviewForm) != QDialog::Accepted)
             return;
     }
-    PrintStockPage(Printer(), sheet, print.Layout, this);
+    if (pages->HasBack)
+        PrintTwoSidedPages(
+            Printer(), 1, [&](int) { return pages->Front; }, [&](int) { return pages->Back; },
+            pages->Print.Layout, this);
+    else
+        PrintStockPage(Printer(), pages->Front, pages->Print.Layout, this);
 }
 
 void TForm1::PrintCalendar()

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "card/CardUnit.h"
+#include "card/DuplexLayout.h"
 #include "card/SheetLayout.h"
 #include "platform/Metafile.h"
 
 #include <functional>
+#include <optional>
 
 class QPrinter;
 class QWidget;
+class TPrintSettingsHolder;
 
 // Prints one page of card stock, the card sheet or its test page: the print dialog,
 // then, on paper of the stock's page size only, the page at true size with its
@@ -18,3 +22,52 @@ bool PrintStockPage(QPrinter& printer, const TEnhMetaFile& page, const TSheetLay
 // in one print job.
 bool PrintStockPages(QPrinter& printer, int count, const std::function<TEnhMetaFile(int)>& page,
                      const TSheetLayout& stock, QWidget* parent);
+
+// Prints sheets with a back: the fronts page, then the backs page, of every sheet.
+// A printer that prints both sides (or a file) takes them in one job; otherwise
+// the fronts print first, a message asks for the sheets turned over, and the backs
+// follow in a second job. False as PrintStockPages, or when the backs were
+// cancelled at the message.
+// oneJob, when given, decides that instead of the printer.
+bool PrintTwoSidedPages(QPrinter& printer, int sheets,
+                        const std::function<TEnhMetaFile(int)>& front,
+                        const std::function<TEnhMetaFile(int)>& back, const TSheetLayout& stock,
+                        QWidget* parent, std::optional<bool> oneJob = std::nullopt);
+
+// Whether printer takes both sides of a sheet in one job: a duplex printer or an
+// output file.
+bool PrintsBothSides(const QPrinter& printer);
+
+// The back a card prints with: the front of the print settings' back file, or the
+// card's own back.
+class TPrintedBack
+{
+public:
+    // False after a message when the back's card file cannot be read.
+    bool Load(const TMyCard& card, const TBackPrint& back, QWidget* parent);
+    const TMyCard& Card() const { return *back_; }
+
+private:
+    TMyCard file_;
+    const TMyCard* back_ = nullptr;
+};
+
+// The card sheet as the print settings make it: the fronts page, then the backs
+// page when the card has a back (its own or, as the settings ask, the front of
+// another card file), as the export tool makes them.
+struct TCardSheetPages
+{
+    TSheetPrint Print;     // the fronts page's
+    TSheetPrint BackPrint; // the backs page's
+    TDuplex Duplex = TDuplex::LongEdge;
+    TEnhMetaFile Front;
+    TEnhMetaFile Back;
+    bool HasBack = false;
+};
+
+// forPrinter: through the printer's correction and the backs' shift, else as a
+// file records the sheet, without them. Nothing after a message when the back's
+// card file cannot be read.
+std::optional<TCardSheetPages> MakeCardSheetPages(const TMyCard& card,
+                                                  const TPrintSettingsHolder& settings,
+                                                  bool forPrinter, QWidget* parent);

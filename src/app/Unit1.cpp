@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/CardDrop.h"
 #include "app/CardFileHandling.h"
+#include "app/CardSideBar.h"
 #include "app/Export.h"
 #include "app/MergePrinting.h"
 #include "app/PrintSettingsHolder.h"
@@ -61,6 +62,7 @@ TForm1::TForm1(TForm1Environment environment, QWidget* parent)
     bindHandlers();
     bindItemCommands();
     bindClipboardCommands();
+    BindCardSides(*Document, {Action_ViewFront, Action_ViewBack, StatusBar1, PageControl1, Page});
     qApp->installEventFilter(this);
     setAcceptDrops(true);
     FormCreate();
@@ -177,6 +179,10 @@ void TForm1::createActions()
                                   QKeySequence(Qt::SHIFT | Qt::Key_Up));
     Action_ViewZoomDown = newAction("Action_ViewZoomDown", "View", QStringLiteral("縮小"),
                                     QKeySequence(Qt::SHIFT | Qt::Key_Down));
+    Action_ViewFront = newAction("Action_ViewFront", "View", QStringLiteral("表面を編集(&F)"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+    Action_ViewBack = newAction("Action_ViewBack", "View", QStringLiteral("裏面を編集(&B)"),
+                                QKeySequence(Qt::CTRL | Qt::Key_PageDown));
 }
 
 QAction* TForm1::addMenuItem(QMenu* menu, const char* name, QAction* action, const QString& caption)

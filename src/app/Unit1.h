@@ -198,6 +198,9 @@ private:
     QAction* Action_PageBackward = nullptr;
     QAction* Action_ViewZoomUp = nullptr;
     QAction* Action_ViewZoomDown = nullptr;
+    // Show the card's front or back (CardSideBar.h).
+    QAction* Action_ViewFront = nullptr;
+    QAction* Action_ViewBack = nullptr;
 
     // ---- Menus: entries are proxies of the actions ------------------------------
     QMenu* MenuItem_File = nullptr;

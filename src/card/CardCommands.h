@@ -23,6 +23,8 @@ class CardCommand : public QUndoCommand
 public:
     CardCommand(TMyCard& card, TMyCardItem* item, const QString& text);
     TMyCardItem* Item() const { return item_; }
+    // The card the step changes: a card's front or its back.
+    TMyCard& Card() const { return card_; }
 
 protected:
     TMyCard& card_;
@@ -157,6 +159,7 @@ class ItemsCommand : public QUndoCommand
 public:
     ItemsCommand(TMyCard& card, std::vector<TMyCardItem*> items, const QString& text);
     const std::vector<TMyCardItem*>& Items() const { return items_; }
+    TMyCard& Card() const { return card_; }
 
 protected:
     TMyCard& card_;

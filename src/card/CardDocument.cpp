@@ -11,12 +11,14 @@ constexpr int32_t kNudgeOffGrid = 10; // card units: 0.1 mm
 
 } // namespace
 
-CardDocument::CardDocument(TMyCard& card, QObject* parent) : QObject(parent), card_(card)
+CardDocument::CardDocument(TMyCard& card, QObject* parent) : QObject(parent), front_(card)
 {
     connect(&history_, &QUndoStack::cleanChanged, this,
             [this](bool clean) { emit modifiedChanged(!clean); });
-    card_.SetObserver({[this](TMyCardItem* item) { emit itemChanged(item); },
-                       [this](const TMyCardItem* item) { itemLeaving(item); }});
+    const TCardObserver observer{[this](TMyCardItem* item) { emit itemChanged(item); },
+                                 [this](const TMyCardItem* item) { itemLeaving(item); }};
+    front_.SetObserver(observer);
+    front_.Back().SetObserver(observer);
 }
 
 // The history clears itself when it goes and would report the card as unchanged
@@ -24,7 +26,19 @@ CardDocument::CardDocument(TMyCard& card, QObject* parent) : QObject(parent), ca
 CardDocument::~CardDocument()
 {
     disconnect(&history_, nullptr, this, nullptr);
-    card_.SetObserver({});
+    front_.SetObserver({});
+    front_.Back().SetObserver({});
+}
+
+void CardDocument::SetSide(CardSide side)
+{
+    if (side == side_)
+        return;
+    drag_.reset();
+    side_ = side;
+    Select(nullptr);
+    emit sideChanged(side);
+    emit cardChanged();
 }
 
 // ---- Selection ------------------------------------------------------------------------
@@ -48,7 +62,7 @@ void CardDocument::SetSelection(const std::vector<TMyCardItem*>& items)
 {
     selection_.clear();
     for (TMyCardItem* item : items)
-        if (card_.IndexOf(item) >= 0 && !IsSelected(item))
+        if (Card().IndexOf(item) >= 0 && !IsSelected(item))
             selection_.push_back(item);
     emit selectionChanged();
 }
@@ -66,16 +80,16 @@ void CardDocument::itemLeaving(const TMyCardItem* item)
 
 void CardDocument::SelectNext(bool forward)
 {
-    const int count = card_.Count();
+    const int count = Card().Count();
     if (count == 0)
         return;
-    const int index = card_.IndexOf(Selected());
+    const int index = Card().IndexOf(Selected());
     int next = 0;
     if (index < 0)
         next = forward ? 0 : count - 1;
     else
         next = (index + (forward ? 1 : count - 1)) % count;
-    Select(card_.ItemAt(next));
+    Select(Card().ItemAt(next));
 }
 
 // A step's item repaints what it changes itself.
@@ -86,21 +100,21 @@ void CardDocument::push(QUndoCommand* step)
 
 void CardDocument::ItemAdded(TMyCardItem* item, const QString& text)
 {
-    push(new ItemPresenceCommand(card_, item, true, text));
+    push(new ItemPresenceCommand(Card(), item, true, text));
 }
 
 void CardDocument::DeleteItem(TMyCardItem* item, const QString& text)
 {
-    if (card_.IndexOf(item) < 0)
+    if (Card().IndexOf(item) < 0)
         return;
-    push(new ItemPresenceCommand(card_, item, false, text));
+    push(new ItemPresenceCommand(Card(), item, false, text));
     emit cardChanged();
     emit selectionChanged();
 }
 
 void CardDocument::ItemsAdded(const std::vector<TMyCardItem*>& items, const QString& text)
 {
-    push(new ItemsPresenceCommand(card_, items, true, text));
+    push(new ItemsPresenceCommand(Card(), items, true, text));
     SetSelection(items);
     emit cardChanged();
 }
@@ -108,27 +122,27 @@ void CardDocument::ItemsAdded(const std::vector<TMyCardItem*>& items, const QStr
 void CardDocument::DeleteItems(const std::vector<TMyCardItem*>& items, const QString& text)
 {
     if (std::none_of(items.begin(), items.end(),
-                     [this](const TMyCardItem* item) { return card_.IndexOf(item) >= 0; }))
+                     [this](const TMyCardItem* item) { return Card().IndexOf(item) >= 0; }))
         return;
-    push(new ItemsPresenceCommand(card_, items, false, text));
+    push(new ItemsPresenceCommand(Card(), items, false, text));
     emit cardChanged();
     emit selectionChanged();
 }
 
 void CardDocument::BringToFront(TMyCardItem* item)
 {
-    const int from = card_.IndexOf(item);
-    card_.BringToFront(item);
-    if (card_.IndexOf(item) != from)
-        push(new ItemOrderCommand(card_, item, from, QStringLiteral("手前に移動")));
+    const int from = Card().IndexOf(item);
+    Card().BringToFront(item);
+    if (Card().IndexOf(item) != from)
+        push(new ItemOrderCommand(Card(), item, from, QStringLiteral("手前に移動")));
 }
 
 void CardDocument::SendToBack(TMyCardItem* item)
 {
-    const int from = card_.IndexOf(item);
-    card_.SendToBack(item);
-    if (card_.IndexOf(item) != from)
-        push(new ItemOrderCommand(card_, item, from, QStringLiteral("背後に移動")));
+    const int from = Card().IndexOf(item);
+    Card().SendToBack(item);
+    if (Card().IndexOf(item) != from)
+        push(new ItemOrderCommand(Card(), item, from, QStringLiteral("背後に移動")));
 }
 
 void CardDocument::BeginDrag(bool move)
@@ -144,8 +158,8 @@ void CardDocument::EndDrag()
         return;
     const Drag drag = *drag_;
     drag_.reset();
-    if (card_.IndexOf(drag.item) >= 0 && !(drag.item->BoundsRect() == drag.before))
-        push(new ItemBoundsCommand(card_, drag.item, drag.before,
+    if (Card().IndexOf(drag.item) >= 0 && !(drag.item->BoundsRect() == drag.before))
+        push(new ItemBoundsCommand(Card(), drag.item, drag.before,
                                    drag.move ? QStringLiteral("項目の移動")
                                              : QStringLiteral("項目のサイズ変更")));
 }
@@ -195,7 +209,7 @@ bool CardDocument::Nudge(int dx, int dy, bool onGrid)
     if (left == before.Left && top == before.Top)
         return false;
     item->SetBounds(left, top, item->Width(), item->Height());
-    push(new ItemBoundsCommand(card_, item, before, QStringLiteral("項目の移動")));
+    push(new ItemBoundsCommand(Card(), item, before, QStringLiteral("項目の移動")));
     emit selectionChanged();
     return true;
 }
@@ -203,30 +217,31 @@ bool CardDocument::Nudge(int dx, int dy, bool onGrid)
 void CardDocument::LabelChanged(TMyCardLabel* label, const LabelState& before)
 {
     if (!(LabelState::Of(*label) == before))
-        push(new LabelStateCommand(card_, label, before, QStringLiteral("ラベルのプロパティ")));
+        push(new LabelStateCommand(Card(), label, before, QStringLiteral("ラベルのプロパティ")));
 }
 
 void CardDocument::ShapeChanged(TMyCardShape* shape, const ShapeState& before)
 {
     if (!(ShapeState::Of(*shape) == before))
-        push(new ShapeStateCommand(card_, shape, before, QStringLiteral("図形のプロパティ")));
+        push(new ShapeStateCommand(Card(), shape, before, QStringLiteral("図形のプロパティ")));
 }
 
 void CardDocument::QrCodeChanged(TMyCardQrCode* code, const QrCodeState& before)
 {
     if (!(QrCodeState::Of(*code) == before))
-        push(new QrCodeStateCommand(card_, code, before, QStringLiteral("QRコードのプロパティ")));
+        push(new QrCodeStateCommand(Card(), code, before, QStringLiteral("QRコードのプロパティ")));
 }
 
 void CardDocument::PictureChanged(TMyCardImage* image, const TPicture& before, const QString& text)
 {
-    push(new PictureCommand(card_, image, before, text));
+    push(new PictureCommand(Card(), image, before, text));
 }
 
 void CardDocument::Undo()
 {
     EndDrag();
     const QUndoCommand* step = history_.command(history_.index() - 1);
+    showSideOf(step);
     history_.undo();
     showStep(step);
 }
@@ -235,8 +250,20 @@ void CardDocument::Redo()
 {
     EndDrag();
     const QUndoCommand* step = history_.command(history_.index());
+    showSideOf(step);
     history_.redo();
     showStep(step);
+}
+
+void CardDocument::showSideOf(const QUndoCommand* step)
+{
+    const TMyCard* card = nullptr;
+    if (const auto* itemsStep = dynamic_cast<const ItemsCommand*>(step))
+        card = &itemsStep->Card();
+    else if (const auto* cardStep = dynamic_cast<const CardCommand*>(step))
+        card = &cardStep->Card();
+    if (card)
+        SetSide(card == &front_ ? CardSide::Front : CardSide::Back);
 }
 
 void CardDocument::showStep(const QUndoCommand* step)
@@ -248,7 +275,7 @@ void CardDocument::showStep(const QUndoCommand* step)
     } else {
         const auto* cardStep = dynamic_cast<const CardCommand*>(step);
         TMyCardItem* item = cardStep ? cardStep->Item() : nullptr;
-        Select(card_.IndexOf(item) >= 0 ? item : nullptr);
+        Select(Card().IndexOf(item) >= 0 ? item : nullptr);
     }
     emit cardChanged();
 }
@@ -271,7 +298,8 @@ bool CardDocument::Open(const std::string& fileName)
             emit document.cardChanged();
         }
     } afterOpen{*this};
-    if (!LoadCardFromFile(card_, fileName))
+    SetSide(CardSide::Front);
+    if (!LoadCardFromFile(front_, fileName))
         return false;
     ClearHistory();
     return true;
@@ -280,7 +308,8 @@ bool CardDocument::Open(const std::string& fileName)
 void CardDocument::Clear()
 {
     ClearHistory();
-    card_.Clear();
+    SetSide(CardSide::Front);
+    front_.Clear();
     Select(nullptr);
     emit cardChanged();
 }

@@ -10,19 +10,34 @@
 #include <string>
 #include <vector>
 
+// The side of the card that is shown and edited.
+enum class CardSide
+{
+    Front,
+    Back,
+};
+
 // The editing state of a card: the selection, the changes as undo steps, the
 // history and whether the card differs from what was last saved or opened. It is
 // the only owner of the selection and knows no widget; a view shows what it
 // reports (the frame over the selection, the repainted card, the modified mark).
+// It shows one side of the card at a time; every command works on that side, and
+// the one history holds the steps of both.
 class CardDocument : public QObject
 {
     Q_OBJECT
 public:
-    // Observes the card for as long as the document lives.
+    // Observes the card and its back for as long as the document lives.
     explicit CardDocument(TMyCard& card, QObject* parent = nullptr);
     ~CardDocument() override;
 
-    TMyCard& Card() const { return card_; }
+    // The side shown: the card itself or its back.
+    TMyCard& Card() const { return side_ == CardSide::Back ? front_.Back() : front_; }
+    // The card with its back, as it is saved and printed.
+    TMyCard& Front() const { return front_; }
+    CardSide Side() const { return side_; }
+    // Shows the other side: a drag ends and nothing is selected.
+    void SetSide(CardSide side);
     QUndoStack& History() { return history_; }
 
     // ---- Selection: a set of the card's items --------------------------------------
@@ -67,11 +82,12 @@ public:
     void PictureChanged(TMyCardImage* image, const TPicture& before, const QString& text);
 
     // ---- The whole card -------------------------------------------------------------
-    // Replaces the card's items with those of a card file (LoadCardFromFile): on
-    // success the history starts anew. Whatever the outcome, also when an error
-    // propagates, nothing is selected and the card is reported as changed.
+    // Replaces the card's items, both sides, with those of a card file
+    // (LoadCardFromFile): on success the history starts anew and the front is
+    // shown. Whatever the outcome, also when an error propagates, nothing is
+    // selected and the card is reported as changed.
     bool Open(const std::string& fileName);
-    // Empties the card and forgets the history.
+    // Empties both sides, shows the front and forgets the history.
     void Clear();
 
     // ---- History and the modified state -------------------------------------------------
@@ -91,14 +107,18 @@ signals:
     // The card's items or their order changed: the view is repainted.
     void cardChanged();
     void modifiedChanged(bool modified);
+    void sideChanged(CardSide side);
 
 private:
     void push(QUndoCommand* step);
     // After an undo or redo: the step's item is selected when it is on the card.
     void showStep(const QUndoCommand* step);
     void itemLeaving(const TMyCardItem* item);
+    // Before an undo or redo: the side the step changes is shown.
+    void showSideOf(const QUndoCommand* step);
 
-    TMyCard& card_;
+    TMyCard& front_;
+    CardSide side_ = CardSide::Front;
     QUndoStack history_;
     std::vector<TMyCardItem*> selection_;
     struct Drag

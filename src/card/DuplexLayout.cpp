@@ -16,6 +16,14 @@ constexpr int kTurnedDpi = 600;
 
 } // namespace
 
+TSheetPrint BackSheetPrint(const TSheetPrint& print, const TBackPrint& back)
+{
+    TSheetPrint backs = print;
+    backs.Adjust.OffsetX += back.OffsetX;
+    backs.Adjust.OffsetY += back.OffsetY;
+    return backs;
+}
+
 int BackPlaceIndex(const TSheetLayout& layout, int index, TDuplex duplex)
 {
     const int column = index % layout.Columns;

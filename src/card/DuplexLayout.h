@@ -4,6 +4,8 @@
 #include "card/SheetLayout.h"
 #include "platform/Metafile.h"
 
+#include <string>
+
 // Where the backs are printed so that each lands behind its front once the sheet
 // is turned over. A sheet turned over its long edge (the usual duplex of portrait
 // pages) swaps left and right; one turned over its short edge swaps top and
@@ -15,6 +17,24 @@ enum class TDuplex
     LongEdge,
     ShortEdge,
 };
+
+// How the backs are printed, beside the sheet's own print: which edge the sheet
+// turns over, a shift of the backs page for a printer whose duplex misses its
+// fronts, and a card file whose front is every card's back.
+struct TBackPrint
+{
+    TDuplex Duplex = TDuplex::LongEdge;
+    int32_t OffsetX = 0; // 0.1 mm, added to the sheet's correction
+    int32_t OffsetY = 0;
+    std::string File; // empty: the card's own back
+
+    friend bool operator==(const TBackPrint&, const TBackPrint&) = default;
+};
+constexpr int32_t kMaxBackOffset01Mm = 50; // +-5 mm
+
+// The print the backs page is recorded with: the sheet's, its correction moved by
+// the backs' shift.
+TSheetPrint BackSheetPrint(const TSheetPrint& print, const TBackPrint& back);
 
 // The place of the layout behind place index, numbered as TSheetLayout does.
 int BackPlaceIndex(const TSheetLayout& layout, int index, TDuplex duplex);

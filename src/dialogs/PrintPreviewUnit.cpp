@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -80,6 +81,23 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* parent) : QDialog(parent)
         if (OnPageSetup)
             OnPageSetup();
     });
+    Button_Front = new QPushButton(QStringLiteral("表面"), Panel1);
+    Button_Front->setObjectName(QStringLiteral("Button_Front"));
+    Button_Back = new QPushButton(QStringLiteral("裏面"), Panel1);
+    Button_Back->setObjectName(QStringLiteral("Button_Back"));
+    int at = 1; // after the page setup button
+    for (QPushButton* button : {Button_Front, Button_Back}) {
+        button->setAutoDefault(false);
+        button->setCheckable(true);
+        button->setVisible(false); // until there is a backs page
+        buttons->insertWidget(at++, button);
+    }
+    connect(Button_Front, &QPushButton::clicked, this, [this] { ShowPage(0); });
+    connect(Button_Back, &QPushButton::clicked, this, [this] { ShowPage(1); });
+    connect(new QShortcut(QKeySequence(Qt::Key_PageUp), this), &QShortcut::activated, this,
+            [this] { ShowPage(0); });
+    connect(new QShortcut(QKeySequence(Qt::Key_PageDown), this), &QShortcut::activated, this,
+            [this] { ShowPage(1); });
     Button1 = new QPushButton(QStringLiteral("&OK"), Panel1);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral("&Cancel"), Panel1);
@@ -99,9 +117,31 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* parent) : QDialog(parent)
 
 TPrintPreviewForm::~TPrintPreviewForm() = default;
 
+void TPrintPreviewForm::ShowPage(int page)
+{
+    page_ = BackMetafile && page == 1 ? 1 : 0;
+    followPage();
+    PaintBox1->update();
+}
+
+void TPrintPreviewForm::followPage()
+{
+    const bool backs = BackMetafile != nullptr;
+    Button_Front->setVisible(backs);
+    Button_Back->setVisible(backs);
+    Button_Front->setChecked(page_ == 0);
+    Button_Back->setChecked(page_ == 1);
+    StatusBar1->showMessage(backs ? (page_ == 0 ? QStringLiteral("1 / 2 ページ: 表面")
+                                                : QStringLiteral("2 / 2 ページ: 裏面"))
+                                  : QString());
+}
+
 void TPrintPreviewForm::showEvent(QShowEvent* event)
 {
     Button3->setVisible(bool(OnPageSetup));
+    if (!BackMetafile)
+        page_ = 0;
+    followPage();
     // Centred on the screen, not on the main window.
     if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
@@ -117,23 +157,27 @@ void TPrintPreviewForm::PaintBox1Paint()
     PainterDevice dc(painter, DeviceCapsOf(*PaintBox1));
     TCanvas canvas(&dc);
 
+    const bool backs = page_ == 1 && BackMetafile;
+    const TEnhMetaFile* metafile = backs ? BackMetafile : Metafile;
+    const TSheetPrint* sheet = backs ? BackSheet : Sheet;
     const TRect client = Rect(0, 0, PaintBox1->width(), PaintBox1->height());
-    const TRect page = Sheet ? FitPage(client, Sheet->Layout.PageWidth, Sheet->Layout.PageHeight)
+    const TRect page = sheet ? FitPage(client, sheet->Layout.PageWidth, sheet->Layout.PageHeight)
                              : FitA4Page(client);
     canvas.Brush.Color = clWhite;
     canvas.Brush.Style = bsSolid;
     canvas.FillRect(page);
-    if (Sheet)
-        GreyEmptyPlaces(canvas, page);
-    if (Metafile)
-        PlayEnhMetaFile(&dc, *Metafile, page);
+    if (sheet)
+        GreyEmptyPlaces(canvas, page, *sheet, backs);
+    if (metafile)
+        PlayEnhMetaFile(&dc, *metafile, page);
     canvas.DrawFocusRect(page);
 }
 
-void TPrintPreviewForm::GreyEmptyPlaces(TCanvas& canvas, const TRect& page) const
+void TPrintPreviewForm::GreyEmptyPlaces(TCanvas& canvas, const TRect& page,
+                                        const TSheetPrint& sheet, bool backs) const
 {
-    const TSheetLayout& layout = Sheet->Layout;
-    const TPageAdjust& adjust = Sheet->Adjust;
+    const TSheetLayout& layout = sheet.Layout;
+    const TPageAdjust& adjust = sheet.Adjust;
     // 0.01 mm of the page, through the printer correction, onto the page's pixels.
     const auto x = [&](int64_t v) {
         const double mm100 = v * adjust.ScaleX / 1000.0 + adjust.OffsetX * 10.0;
@@ -146,9 +190,9 @@ void TPrintPreviewForm::GreyEmptyPlaces(TCanvas& canvas, const TRect& page) cons
     canvas.Brush.Color = kEmptyPlaceColor;
     canvas.Brush.Style = bsSolid;
     for (int index = 0; index < layout.PlaceCount(); ++index) {
-        if (Sheet->Fills(index))
+        if (sheet.Fills(index))
             continue;
-        const TRect place = layout.PlaceRect(index);
+        const TRect place = backs ? BackPlaceRect(layout, index, Duplex) : layout.PlaceRect(index);
         canvas.FillRect(Rect(x(place.Left), y(place.Top), x(place.Right), y(place.Bottom)));
     }
 }

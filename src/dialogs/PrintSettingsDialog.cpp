@@ -22,6 +22,7 @@
 namespace {
 
 const QString kStockFilter = QStringLiteral("名刺用紙 (*.stock);;すべてのファイル (*)");
+const QString kCardFilter = QStringLiteral("名刺ファイル (*.kcrd);;すべてのファイル (*)");
 
 QDoubleSpinBox* NewTenthsBox(QWidget* parent, double low, double high, const QString& suffix)
 {
@@ -127,6 +128,13 @@ TPrintSettingsDialog::TPrintSettingsDialog(QWidget* parent) : QDialog(parent)
         dialog.setDefaultSuffix(QStringLiteral("stock"));
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
+    AskBackFile = [this] {
+        QFileDialog dialog(this, QStringLiteral("裏面にする名刺ファイル"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setNameFilter(kCardFilter);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    };
     SetSettings(TPrintSettings{});
 }
 
@@ -216,6 +224,27 @@ void TPrintSettingsDialog::createControls()
                        pair(Edit_ScaleX, Edit_ScaleY, QStringLiteral("縦(&4):")));
     adjustForm->addRow(Button_TestPage);
 
+    auto* backGroup = new QGroupBox(QStringLiteral("裏面"), this);
+    ComboBox_Duplex = new QComboBox(backGroup);
+    ComboBox_Duplex->addItems({QStringLiteral("長辺とじ（左右が入れ替わる）"),
+                               QStringLiteral("短辺とじ（上下が入れ替わり、裏面は逆さ）")});
+    const double backOffset = kMaxBackOffset01Mm / 10.0;
+    Edit_BackOffsetX = NewTenthsBox(backGroup, -backOffset, backOffset, mm);
+    Edit_BackOffsetY = NewTenthsBox(backGroup, -backOffset, backOffset, mm);
+    Edit_BackFile = new QLineEdit(backGroup);
+    Edit_BackFile->setPlaceholderText(QStringLiteral("名刺の裏面"));
+    Edit_BackFile->setClearButtonEnabled(true);
+    Button_BackFile = new QPushButton(QStringLiteral("参照(&B)..."), backGroup);
+    auto* backFileRow = new QHBoxLayout;
+    backFileRow->addWidget(Edit_BackFile, 1);
+    backFileRow->addWidget(Button_BackFile);
+    auto* backForm = new QFormLayout(backGroup);
+    backForm->addRow(Buddy(QStringLiteral("両面印刷(&W):"), ComboBox_Duplex), ComboBox_Duplex);
+    backForm->addRow(Buddy(QStringLiteral("裏面をずらす 横(&5):"), Edit_BackOffsetX),
+                     pair(Edit_BackOffsetX, Edit_BackOffsetY, QStringLiteral("縦(&6):")));
+    backForm->addRow(Buddy(QStringLiteral("別の名刺ファイルを裏面に(&G):"), Edit_BackFile),
+                     backFileRow);
+
     SheetPicture = new TSheetPicture(this);
     SheetPicture->setObjectName(QStringLiteral("SheetPicture"));
     Label_Message = new QLabel(this);
@@ -230,6 +259,7 @@ void TPrintSettingsDialog::createControls()
     left->addWidget(stockGroup);
     left->addWidget(placeGroup);
     left->addWidget(adjustGroup);
+    left->addWidget(backGroup);
     auto* columns = new QHBoxLayout;
     columns->addLayout(left, 3);
     columns->addWidget(SheetPicture, 2);
@@ -247,6 +277,10 @@ void TPrintSettingsDialog::createControls()
     connect(Button_TestPage, &QPushButton::clicked, this, [this] {
         if (OnTestPage && Problem().isEmpty())
             OnTestPage(settings_.Print);
+    });
+    connect(Button_BackFile, &QPushButton::clicked, this, [this] {
+        if (const QString fileName = AskBackFile ? AskBackFile() : QString(); !fileName.isEmpty())
+            Edit_BackFile->setText(fileName);
     });
     connect(Edit_Name, &QLineEdit::textChanged, this, &TPrintSettingsDialog::ReadControls);
     connect(ComboBox_Page, &QComboBox::currentIndexChanged, this, [this] {
@@ -300,6 +334,20 @@ void TPrintSettingsDialog::SetSettings(const TPrintSettings& settings)
 TPrintSettings TPrintSettingsDialog::Settings() const
 {
     return settings_;
+}
+
+void TPrintSettingsDialog::SetBackPrint(const TBackPrint& back)
+{
+    ComboBox_Duplex->setCurrentIndex(int(back.Duplex));
+    SetTenths(Edit_BackOffsetX, back.OffsetX);
+    SetTenths(Edit_BackOffsetY, back.OffsetY);
+    Edit_BackFile->setText(QString::fromStdString(back.File));
+}
+
+TBackPrint TPrintSettingsDialog::BackPrint() const
+{
+    return TBackPrint{TDuplex(ComboBox_Duplex->currentIndex()), Tenths(Edit_BackOffsetX),
+                      Tenths(Edit_BackOffsetY), Edit_BackFile->text().trimmed().toStdString()};
 }
 
 void TPrintSettingsDialog::FillStockList(int select)

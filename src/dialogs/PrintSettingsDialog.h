@@ -1,5 +1,6 @@
 #pragma once
 
+#include "card/DuplexLayout.h"
 #include "card/SheetLayout.h"
 
 #include <QDialog>
@@ -45,6 +46,9 @@ public:
 
     void SetSettings(const TPrintSettings& settings);
     TPrintSettings Settings() const;
+    // How the backs are printed: read from and shown in the backs' controls.
+    void SetBackPrint(const TBackPrint& back);
+    TBackPrint BackPrint() const;
     // Why the settings cannot be printed; empty when they can.
     QString Problem() const;
 
@@ -53,6 +57,9 @@ public:
     // Asks for a stock file name to write (save) or read; empty when cancelled.
     // Set by default to the program's own (not the system's) file dialog.
     std::function<QString(bool save)> AskStockFile;
+    // Asks for the card file whose front is the back of every card; empty when
+    // cancelled.
+    std::function<QString()> AskBackFile;
 
     QComboBox* ComboBox_Stock = nullptr;
     QPushButton* Button_AddStock = nullptr;
@@ -78,6 +85,11 @@ public:
     QCheckBox* CheckBox_CutMarks = nullptr;
     QCheckBox* CheckBox_Outlines = nullptr;
     QPushButton* Button_TestPage = nullptr;
+    QComboBox* ComboBox_Duplex = nullptr; // long edge, short edge: TDuplex's order
+    QDoubleSpinBox* Edit_BackOffsetX = nullptr;
+    QDoubleSpinBox* Edit_BackOffsetY = nullptr;
+    QLineEdit* Edit_BackFile = nullptr; // empty: the card's own back
+    QPushButton* Button_BackFile = nullptr;
     TSheetPicture* SheetPicture = nullptr;
     QLabel* Label_Message = nullptr;
     QPushButton* Button_OK = nullptr;

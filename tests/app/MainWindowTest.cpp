@@ -295,6 +295,11 @@ TEST_F(FormTest, ActionListHoldsEveryCommandWithCaptionCategoryAndShortcut)
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)},
         {"Action_ViewZoomUp", "View", "拡大", QKeySequence(Qt::SHIFT | Qt::Key_Up)},
         {"Action_ViewZoomDown", "View", "縮小", QKeySequence(Qt::SHIFT | Qt::Key_Down)},
+        // The calendar page is shown at start.
+        {"Action_ViewFront", "View", "表面を編集(&F)", QKeySequence(Qt::CTRL | Qt::Key_PageUp),
+         false},
+        {"Action_ViewBack", "View", "裏面を編集(&B)", QKeySequence(Qt::CTRL | Qt::Key_PageDown),
+         false},
     };
     ASSERT_EQ(form->Actions().size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {

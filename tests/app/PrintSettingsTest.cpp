@@ -12,8 +12,11 @@
 #include "support/TestStocks.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPageLayout>
 #include <QPageSize>
@@ -126,6 +129,56 @@ TEST_F(PrintSettings, RememberedValuesThatCannotBePrintedGiveWayToTheDefault)
     EXPECT_EQ(loaded.Print, TSheetPrint{});
     ASSERT_EQ(loaded.UserStocks.size(), 1u);
     EXPECT_EQ(loaded.UserStocks[0], LetterTwoByFour());
+}
+
+TEST_F(PrintSettings, BacksSettingsSurviveARestartThroughTheDialog)
+{
+    form->PrintSettings->SetBack({TDuplex::ShortEdge, 15, -8, "/cards/company.kcrd"});
+    form.reset();
+    form = std::make_unique<TForm1>(Environment());
+    onModal = [](QDialog& dialog) {
+        auto* settings = dynamic_cast<TPrintSettingsDialog*>(&dialog);
+        EXPECT_NE(settings, nullptr);
+        if (!settings)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(settings->ComboBox_Duplex->currentIndex(), 1);
+        EXPECT_DOUBLE_EQ(settings->Edit_BackOffsetX->value(), 1.5);
+        EXPECT_DOUBLE_EQ(settings->Edit_BackOffsetY->value(), -0.8);
+        EXPECT_EQ(settings->Edit_BackFile->text(), QStringLiteral("/cards/company.kcrd"));
+        // Typed past the range: kept at its end.
+        settings->Edit_BackOffsetY->setValue(6.3);
+        settings->ComboBox_Duplex->setCurrentIndex(0);
+        settings->Edit_BackFile->clear();
+        return int(QDialog::Accepted);
+    };
+    ASSERT_TRUE(form->PrintSettings->Edit(form.get()));
+    const TBackPrint expected{TDuplex::LongEdge, 15, 50, {}};
+    EXPECT_EQ(form->PrintSettings->Back(), expected);
+    EXPECT_EQ(TPrintSettingsHolder::LoadBack(), expected);
+    // The backs page's print: the sheet's correction moved by the backs' shift.
+    TSheetPrint backs = form->PrintSettings->Print();
+    backs.Adjust.OffsetX += 15;
+    backs.Adjust.OffsetY += 50;
+    EXPECT_EQ(form->PrintSettings->BackPrint(), backs);
+}
+
+TEST_F(PrintSettings, RememberedBacksShiftOutOfRangeIsDropped)
+{
+    const struct
+    {
+        QVariant stored;
+        int32_t loaded;
+    } cases[] = {{50, 50}, {-50, -50}, {51, 0}, {-51, 0}, {QStringLiteral("far"), 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        Settings::SetValue(QStringLiteral("PrintSettings/BackOffsetX"), c.stored);
+        Settings::SetValue(QStringLiteral("PrintSettings/BackOffsetY"), c.stored);
+        const TBackPrint back = TPrintSettingsHolder::LoadBack();
+        EXPECT_EQ(back.OffsetX, c.loaded);
+        EXPECT_EQ(back.OffsetY, c.loaded);
+    }
+    Settings::SetValue(QStringLiteral("PrintSettings/Duplex"), 7);
+    EXPECT_EQ(TPrintSettingsHolder::LoadBack().Duplex, TDuplex::LongEdge);
 }
 
 TEST_F(PrintSettings, FileMenuOpensTheDialogOnTheCardPage)

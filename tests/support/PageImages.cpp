@@ -38,13 +38,14 @@ bool Run(const QString& program, const QStringList& args, QByteArray* output, QS
 }
 } // namespace
 
-QImage RenderPdfPage(const QString& pdfFile, int dpi, QString* error)
+QImage RenderPdfPage(const QString& pdfFile, int dpi, QString* error, int page)
 {
     QTemporaryDir dir;
     const QString prefix = dir.filePath("page");
+    const QString n = QString::number(page);
     if (!Run("pdftoppm",
-             {"-r", QString::number(dpi), "-gray", "-png", "-singlefile", "-f", "1", "-l", "1",
-              pdfFile, prefix},
+             {"-r", QString::number(dpi), "-gray", "-png", "-singlefile", "-f", n, "-l", n, pdfFile,
+              prefix},
              nullptr, error))
         return {};
     QImage image(prefix + ".png");

@@ -12,9 +12,9 @@
 // Pages as pixels, for tests that compare what was printed or exported with what
 // the screen shows.
 
-// The first page of a PDF rendered by poppler's pdftoppm at dpi, in grey levels;
+// Page n (from 1) of a PDF rendered by poppler's pdftoppm at dpi, in grey levels;
 // a null image when pdftoppm is missing or fails (error then says why).
-QImage RenderPdfPage(const QString& pdfFile, int dpi, QString* error = nullptr);
+QImage RenderPdfPage(const QString& pdfFile, int dpi, QString* error = nullptr, int page = 1);
 
 // How many pages the PDF has and the first page's size in points, from pdfinfo;
 // pages is -1 when pdfinfo is missing or fails.
