@@ -110,6 +110,11 @@ void WriteWholeFile(const std::string& fileName, const QByteArray& bytes)
         throw PageWriteError(fileName, file.errorString().toStdString());
 }
 
+bool PlaysPages(const std::string& out)
+{
+    return FormatOf(out) != QLatin1String("emf");
+}
+
 void WriteOutput(const TEnhMetaFile& metafile, const std::string& out, int dpi)
 {
     const QString suffix = FormatOf(out);
