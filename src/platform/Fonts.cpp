@@ -72,11 +72,18 @@ QString InstalledFamilyFor(const QString& face)
     const std::lock_guard lock(mutex);
     auto [it, added] = chosen.try_emplace(face);
     if (added || it->second.substitutes != substitutes) {
+        // The installed family's own spelling: the substitutes are kept in lower case.
         const QStringList installed = QFontDatabase::families();
+        const auto installedAs = [&](const QString& name) {
+            for (const QString& family : installed)
+                if (family.compare(name, Qt::CaseInsensitive) == 0)
+                    return family;
+            return QString();
+        };
         QString family = face;
         for (const QString& candidate : QStringList{face} + substitutes)
-            if (installed.contains(candidate, Qt::CaseInsensitive)) {
-                family = candidate;
+            if (const QString found = installedAs(candidate); !found.isEmpty()) {
+                family = candidate == face ? face : found;
                 break;
             }
         it->second = Choice{substitutes, family};
