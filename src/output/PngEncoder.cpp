@@ -2,13 +2,9 @@
 
 #include <png.h>
 
-#include <bit>
 #include <csetjmp>
 
 namespace {
-
-static_assert(std::endian::native == std::endian::little,
-              "a 32-bit pixel's bytes are B, G, R, A in memory");
 
 bool IsOpaque(const QImage& image)
 {
@@ -18,11 +14,15 @@ bool IsOpaque(const QImage& image)
                                 image.format() == QImage::Format_ARGB32_Premultiplied
                             ? image
                             : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // A row's pixels ANDed together keep alpha 255 only where every one has it; the
+    // loop without an early exit is one the compiler vectorises.
     for (int y = 0; y < argb.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        QRgb all = 0xffffffff;
         for (int x = 0; x < argb.width(); ++x)
-            if (qAlpha(line[x]) != 255)
-                return false;
+            all &= line[x];
+        if (qAlpha(all) != 255)
+            return false;
     }
     return true;
 }
@@ -52,10 +52,30 @@ void Flush(png_structp) {}
 
 void IgnoreWarning(png_structp, png_const_charp) {}
 
+// A row of 32-bit pixels as the file's R, G, B or R, G, B, A bytes: a plain loop is
+// several times quicker than libpng's own byte order and filler transforms.
+void FileRow(const QRgb* line, int width, bool opaque, uchar* row)
+{
+    if (opaque) {
+        for (int x = 0; x < width; ++x, row += 3) {
+            row[0] = uchar(qRed(line[x]));
+            row[1] = uchar(qGreen(line[x]));
+            row[2] = uchar(qBlue(line[x]));
+        }
+    } else {
+        for (int x = 0; x < width; ++x, row += 4) {
+            row[0] = uchar(qRed(line[x]));
+            row[1] = uchar(qGreen(line[x]));
+            row[2] = uchar(qBlue(line[x]));
+            row[3] = uchar(qAlpha(line[x]));
+        }
+    }
+}
+
 // libpng reports its failures by a long jump back here, so nothing between the
-// jump's start and its end may need destroying: the rows and the output are the
-// caller's. pixels holds 32-bit B, G, R, A pixels, unpremultiplied.
-bool Encode(const QImage& pixels, bool opaque, QByteArray* out)
+// jump's start and its end may need destroying: the row buffer (4 bytes a pixel)
+// and the output are the caller's. pixels holds 32-bit pixels, unpremultiplied.
+bool Encode(const QImage& pixels, bool opaque, uchar* row, QByteArray* out)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, IgnoreWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -77,11 +97,11 @@ bool Encode(const QImage& pixels, bool opaque, QByteArray* out)
         png_set_pHYs(png, info, png_uint_32(pixels.dotsPerMeterX()),
                      png_uint_32(pixels.dotsPerMeterY()), PNG_RESOLUTION_METER);
     png_write_info(png, info);
-    png_set_bgr(png);
-    if (opaque)
-        png_set_filler(png, 0, PNG_FILLER_AFTER); // the alpha byte is dropped
-    for (int y = 0; y < pixels.height(); ++y)
-        png_write_row(png, pixels.constScanLine(y));
+    for (int y = 0; y < pixels.height(); ++y) {
+        FileRow(reinterpret_cast<const QRgb*>(pixels.constScanLine(y)), pixels.width(), opaque,
+                row);
+        png_write_row(png, row);
+    }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -101,8 +121,9 @@ QByteArray EncodePng(const QImage& image)
     const QImage pixels = direct ? image : image.convertToFormat(QImage::Format_ARGB32);
     if (pixels.isNull())
         return {};
+    QByteArray row(qsizetype(pixels.width()) * 4, Qt::Uninitialized);
     QByteArray out;
-    if (!Encode(pixels, opaque, &out))
+    if (!Encode(pixels, opaque, reinterpret_cast<uchar*>(row.data()), &out))
         return {};
     return out;
 }
