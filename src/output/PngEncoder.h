@@ -7,6 +7,6 @@
 // otherwise, with the image's resolution. Each row is filtered by its left
 // neighbour and compressed at zlib's fastest level: on a page's large plain areas
 // that gives a file a few per cent larger than libpng's default trial of every
-// filter at the default level, in a quarter of the time. Empty when the image is
+// filter at the default level, for a fifth of the work. Empty when the image is
 // null or memory runs out.
 QByteArray EncodePng(const QImage& image);
