@@ -871,8 +871,9 @@ TEST(Fonts, AFaceIsAskedForByItselfOrItsFirstInstalledSubstitute)
         LogFont font;
         font.faceName = c.face;
         EXPECT_EQ(QFontFor(font, kMeasureEm).family().toStdString(), c.expected);
-        if (c.expected != std::string(c.face))
+        if (c.expected != std::string(c.face)) { // what is drawn is that family
             EXPECT_EQ(QFontInfo(QFontFor(font, kMeasureEm)).family().toStdString(), c.expected);
+        }
     }
     QFont::removeSubstitutions("Cardcal Test Face");
     QFont::removeSubstitutions("DejaVu Sans");
