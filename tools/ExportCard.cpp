@@ -9,6 +9,7 @@
 #include "card/SampleCard.h"
 #include "card/StockFile.h"
 #include "output/PageFiles.h"
+#include "platform/EmfRecorder.h"
 #include "platform/Types.h"
 
 #include <QFileInfo>
@@ -220,6 +221,7 @@ void WriteSheets(int sheets, Sides sides, const std::function<TEnhMetaFile(int)>
 void WriteCardSheet(const TMyCard& card, const TSheetPrint& print, Sides sides, TDuplex duplex,
                     const std::string& out, int dpi)
 {
+    const PlaybackOnlyRecordings playback(PlaysPages(out));
     const auto front = [&](int) { return card.MakeMetafile({}, print); };
     const auto back = [&](int) { return MakeBackMetafile(card.Back(), print, duplex); };
     if (sides.PerSheet() == 1)
@@ -252,6 +254,7 @@ void ExportMerged(const TMyCard& design, const TMyCard& backDesign, Sides sides,
     const BackPlaces backPlaces(layout, duplex);
     const int sheets = merged.SheetCount(places);
     const bool terminal = isatty(fileno(stderr));
+    const PlaybackOnlyRecordings playback(PlaysPages(out));
     WriteSheets(
         sheets, sides, [&](int k) { return merged.Sheet(k, places); },
         [&](int k) { return mergedBacks.Sheet(k, backPlaces); }, out, dpi,

@@ -2,6 +2,7 @@
 
 #include "output/PagePlacement.h"
 #include "output/PdfPage.h"
+#include "output/PngEncoder.h"
 #include "platform/PainterDevice.h"
 
 #include <QBuffer>
@@ -66,11 +67,10 @@ void WritePng(const TEnhMetaFile& metafile, const std::string& out, int dpi)
         PainterDevice dc(painter, DeviceCapsOf(image));
         PlayEnhMetaFile(&dc, metafile, Rect(0, 0, width, height));
     }
-    QBuffer png;
-    png.open(QIODevice::WriteOnly);
-    if (!image.save(&png, "PNG"))
+    const QByteArray png = EncodePng(image);
+    if (png.isEmpty())
         throw PageWriteError(out, "the page cannot be encoded");
-    WriteWholeFile(out, png.data());
+    WriteWholeFile(out, png);
 }
 
 // The format out's extension names, in lower case.
@@ -108,6 +108,11 @@ void WriteWholeFile(const std::string& fileName, const QByteArray& bytes)
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw PageWriteError(fileName, file.errorString().toStdString());
+}
+
+bool PlaysPages(const std::string& out)
+{
+    return FormatOf(out) != QLatin1String("emf");
 }
 
 void WriteOutput(const TEnhMetaFile& metafile, const std::string& out, int dpi)

@@ -47,6 +47,12 @@ void WriteWholeFile(const std::string& fileName, const QByteArray& bytes);
 // is complete. Raises PageFormatError or PageWriteError.
 void WriteOutput(const TEnhMetaFile& metafile, const std::string& out, int dpi = kDefaultPngDpi);
 
+// Whether the pages written to out are played into it (a .pdf, a .png) rather than
+// written as recorded (an .emf): what only a saved recording needs can then be left
+// out of them (PlaybackOnlyRecordings). Raises PageFormatError for an extension
+// WriteOutput does not write.
+bool PlaysPages(const std::string& out);
+
 // Writes count pages, page k (from 0) made by page(k) when it is written: .pdf one
 // file of count pages; .emf and .png one file a page, out with "-1", "-2", ...
 // before its extension. progress(k) runs after page k is written. Raises as

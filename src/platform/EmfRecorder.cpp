@@ -276,6 +276,7 @@ struct EmfRecorder::Impl
     std::array<Owned, SlotCount> owned;
     bool closed = false;
     TEnhMetaFile result;
+    bool pngCopies = true; // of pictures with transparency, for other programs
 
     // The pictures converted last, by the image's cache key and the pixel size they
     // were converted at, so that pictures drawn again (on every card of a sheet, a
@@ -555,11 +556,33 @@ EmfRecorder::EmfRecorder(const DeviceCaps& referenceDevice, std::string fileName
     impl_->caps = referenceDevice;
     impl_->fileName = std::move(fileName);
     impl_->frame = frame;
+    impl_->pngCopies = !impl_->fileName.empty() || !PlaybackOnlyRecordings::Active();
     impl_->bytes.resize(header::kSize); // completed on close
     impl_->records = 1;
 }
 
 EmfRecorder::~EmfRecorder() = default;
+
+namespace {
+
+thread_local bool playbackOnly = false;
+
+} // namespace
+
+PlaybackOnlyRecordings::PlaybackOnlyRecordings(bool active) : previous_(playbackOnly)
+{
+    playbackOnly = previous_ || active;
+}
+
+PlaybackOnlyRecordings::~PlaybackOnlyRecordings()
+{
+    playbackOnly = previous_;
+}
+
+bool PlaybackOnlyRecordings::Active()
+{
+    return playbackOnly;
+}
 
 int EmfRecorder::setMapMode(int mode)
 {
@@ -1089,9 +1112,9 @@ EmfRecorder::Impl::convertedPicture(const QImage& image, int width, int height)
         reduce ? image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                : image;
     const bool alpha = hasTransparency(source);
-    convertedPictures.push_front(ConvertedPicture{image.cacheKey(), width, height, alpha,
-                                                  makeDib(source, alpha),
-                                                  alpha ? encodePng(source) : QByteArray()});
+    convertedPictures.push_front(
+        ConvertedPicture{image.cacheKey(), width, height, alpha, makeDib(source, alpha),
+                         alpha && pngCopies ? encodePng(source) : QByteArray()});
     if (convertedPictures.size() > kConvertedPictures)
         convertedPictures.pop_back();
     return convertedPictures.front();
@@ -1125,6 +1148,8 @@ void EmfRecorder::stretchImage(const TRect& dest, const QImage& image)
         }
         Record blend = alphaBlendRecord(target, picture.dib, width, height);
         impl_->writeBitmap(blend, picture.dib);
+        if (!impl_->pngCopies)
+            return;
         const size_t pngSize = static_cast<size_t>(picture.png.size());
         const std::vector<uint8_t> info = pngInfo(width, height, pngSize);
         Record png = pngMaskBltRecord(target, info, pngSize);

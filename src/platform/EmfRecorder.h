@@ -52,3 +52,21 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// While one is active, the recordings begun on its thread that are not saved by
+// name leave out what only other programs read of them: the PNG copy of a picture
+// with transparency. For pages played at once into a PDF or a PNG, where encoding
+// that copy was most of the cost of a picture.
+class PlaybackOnlyRecordings
+{
+public:
+    explicit PlaybackOnlyRecordings(bool active = true);
+    ~PlaybackOnlyRecordings();
+    PlaybackOnlyRecordings(const PlaybackOnlyRecordings&) = delete;
+    PlaybackOnlyRecordings& operator=(const PlaybackOnlyRecordings&) = delete;
+
+    static bool Active();
+
+private:
+    bool previous_;
+};

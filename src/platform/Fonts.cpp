@@ -50,6 +50,47 @@ MeasureCache& Measured()
 
 std::atomic<unsigned> substitutionGeneration{0};
 
+// The family a face is asked for by, as the font database would settle on it: the
+// face itself when it is installed, else the first installed of its substitutes.
+// Asked for a face that is not installed (the Windows faces), the font database
+// has fontconfig sort every font as fallbacks for it on each script the text
+// uses, before it tries the substitutes; named directly, the substitute loads at
+// once. Kept with the substitutes it was chosen from, so that a change of them is
+// seen at once.
+QString InstalledFamilyFor(const QString& face)
+{
+    struct Choice
+    {
+        QStringList substitutes;
+        QString family;
+    };
+    static std::mutex mutex;
+    static std::map<QString, Choice> chosen;
+    const QStringList substitutes = QFont::substitutes(face);
+    if (substitutes.isEmpty())
+        return face;
+    const std::lock_guard lock(mutex);
+    auto [it, added] = chosen.try_emplace(face);
+    if (added || it->second.substitutes != substitutes) {
+        // The installed family's own spelling: the substitutes are kept in lower case.
+        const QStringList installed = QFontDatabase::families();
+        const auto installedAs = [&](const QString& name) {
+            for (const QString& family : installed)
+                if (family.compare(name, Qt::CaseInsensitive) == 0)
+                    return family;
+            return QString();
+        };
+        QString family = face;
+        for (const QString& candidate : QStringList{face} + substitutes)
+            if (const QString found = installedAs(candidate); !found.isEmpty()) {
+                family = candidate == face ? face : found;
+                break;
+            }
+        it->second = Choice{substitutes, family};
+    }
+    return it->second.family;
+}
+
 } // namespace
 
 void InstallFontSubstitutions()
@@ -95,7 +136,7 @@ unsigned FontSubstitutionGeneration()
 
 QFont QFontFor(const LogFont& font, int pixelEm)
 {
-    QFont f(familyOf(font));
+    QFont f(InstalledFamilyFor(familyOf(font)));
     f.setPixelSize(std::max(1, pixelEm));
     f.setWeight(font.weight >= 600 ? QFont::Bold : QFont::Normal);
     f.setItalic(font.italic);

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -595,6 +596,51 @@ TEST(EmfRecorder, TransparentImageAsAlphaBlendWithPremultipliedPixels)
         QImage::fromData(png.bytes.data() + png.u32(92), static_cast<int>(png.u32(96)), "PNG")
             .convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(decoded, TwoByTwoWithAlpha().convertToFormat(QImage::Format_ARGB32));
+}
+
+// Pages played at once into a PDF or a PNG leave out the PNG copy of a picture,
+// which only other programs read; a recording saved by name always keeps it, and
+// the picture plays the same either way.
+TEST(EmfRecorder, PlaybackOnlyRecordingsLeaveOutThePngCopy)
+{
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string saved = (folder.path() + "/saved.emf").toStdString();
+    const auto draw = [](HDC dc) { dc->stretchImage({100, 200, 300, 500}, TwoByTwoWithAlpha()); };
+    const DeviceCaps caps = DeviceCaps::A4At1200Dpi();
+    const auto recordIn = [&](bool playbackOnly, bool nestedOff, const std::string& fileName) {
+        const PlaybackOnlyRecordings outer(playbackOnly);
+        const PlaybackOnlyRecordings inner(!nestedOff && playbackOnly);
+        auto recorder = CreateEnhMetaFile(&caps, fileName, kA4Frame);
+        draw(recorder.get());
+        return CloseEnhMetaFile(*recorder);
+    };
+    const struct
+    {
+        const char* name;
+        bool playbackOnly;
+        bool nestedOff; // a scope inside that is not active changes nothing
+        std::string fileName;
+        bool pngCopy;
+    } cases[] = {
+        {"no scope", false, false, "", true},
+        {"playback only", true, false, "", false},
+        {"playback only, an inactive scope inside", true, true, "", false},
+        {"saved by name", true, false, saved, true},
+    };
+    const auto played = [](const TEnhMetaFile& mf) {
+        return PlayOnWhite(mf, {2100, 2970}, {0, 0, 2100, 2970}, 254);
+    };
+    const QImage expected = played(Record(draw));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TEnhMetaFile mf = recordIn(c.playbackOnly, c.nestedOff, c.fileName);
+        EXPECT_TRUE(EmfIsSound(mf));
+        EXPECT_EQ(RecordsOf(mf, EMR_ALPHABLEND).size(), 1u);
+        EXPECT_EQ(RecordsOf(mf, EMR_MASKBLT).size(), c.pngCopy ? 1u : 0u);
+        EXPECT_EQ(played(mf), expected);
+    }
+    EXPECT_FALSE(PlaybackOnlyRecordings::Active()) << "a scope outlived its end";
 }
 
 // A picture under a card's mapping is written in reference pixels from an identity

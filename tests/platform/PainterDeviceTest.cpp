@@ -2,9 +2,11 @@
 #include "platform/Canvas.h"
 #include "platform/Fonts.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -839,6 +841,42 @@ TEST(PainterDevice, TextFollowsTheFontSubstitutionsInstalledAfterItWasDrawn)
     InstallFontSubstitutions();
     EXPECT_NE(before, DrawW("ＭＳ Ｐ明朝")) << "the default font looked like the substitute";
     EXPECT_EQ(DrawW("ＭＳ Ｐ明朝"), DrawW(substitutes.first().toStdString()));
+}
+
+// A face is asked for by the installed family that stands in for it, which spares
+// the font database a search for fallbacks of a face that is not installed; the
+// choice follows the substitutions as they change.
+TEST(Fonts, AFaceIsAskedForByItselfOrItsFirstInstalledSubstitute)
+{
+    const struct
+    {
+        const char* face;
+        QStringList substitutes; // empty: as installed at start
+        const char* expected;
+    } cases[] = {
+        {"ＭＳ Ｐ明朝", {}, "IPAPMincho"},
+        {"MS PGothic", {}, "IPAPGothic"},
+        {"Cardcal Test Face", {"Not Installed Either", "DejaVu Serif"}, "DejaVu Serif"},
+        {"Cardcal Test Face", {"Liberation Mono"}, "Liberation Mono"}, // changed since
+        {"Cardcal Test Face", {"Nothing Of That Name"}, "Cardcal Test Face"},
+        {"DejaVu Sans", {"Liberation Serif"}, "DejaVu Sans"}, // installed itself
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face);
+        const QString face = QString::fromUtf8(c.face);
+        if (!c.substitutes.isEmpty()) {
+            QFont::removeSubstitutions(face);
+            QFont::insertSubstitutions(face, c.substitutes);
+        }
+        LogFont font;
+        font.faceName = c.face;
+        EXPECT_EQ(QFontFor(font, kMeasureEm).family().toStdString(), c.expected);
+        if (c.expected != std::string(c.face)) { // what is drawn is that family
+            EXPECT_EQ(QFontInfo(QFontFor(font, kMeasureEm)).family().toStdString(), c.expected);
+        }
+    }
+    QFont::removeSubstitutions("Cardcal Test Face");
+    QFont::removeSubstitutions("DejaVu Sans");
 }
 
 namespace {
