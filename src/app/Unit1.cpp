@@ -79,6 +79,7 @@ TForm1::TForm1(TForm1Environment environment, QWidget* parent)
     bindHandlers();
     bindItemCommands();
     bindClipboardCommands();
+    createArrangeCommands();
     qApp->installEventFilter(this);
     setAcceptDrops(true);
     FormCreate();

@@ -125,6 +125,14 @@ public:
     QAction* Action_PageBackward = nullptr;
     QAction* Action_ViewZoomUp = nullptr;
     QAction* Action_ViewZoomDown = nullptr;
+    // Arranging the card's items and the card view (CardArrangeCommands.cpp).
+    QAction* Action_EditSelectAll = nullptr;
+    QAction* Action_EditPositionSize = nullptr;
+    std::vector<QAction*> AlignActions; // in the order of the 配置 menu
+    QAction* Action_ViewGrid = nullptr;
+    QAction* Action_ViewSnap = nullptr;
+    QAction* Action_ViewFit = nullptr;
+    QAction* Action_ViewTrueSize = nullptr;
 
     // ---- Menus: entries are proxies of the actions ------------------------------
     QMenu* MenuItem_File = nullptr;
@@ -148,6 +156,8 @@ public:
     QAction* MenuItem_EditCopy = nullptr;
     QAction* MenuItem_EditPaste = nullptr;
     QAction* MenuItem_EditDuplicate = nullptr;
+    QMenu* MenuItem_View = nullptr;
+    QMenu* MenuItem_Align = nullptr;
 
     QMenu* PopupMenu_Card = nullptr;
     QAction* MenuItem_CardUndo = nullptr;
@@ -296,6 +306,8 @@ private:
     // Creates the property dialogs and binds the item commands.
     void bindItemCommands();
     void bindClipboardCommands();
+    // The 表示 and 配置 menus, select all and the typed position and size.
+    void createArrangeCommands();
     bool cardPageActive() const;
     // The selected items in their stacking order, bottom first.
     std::vector<TMyCardItem*> selectedInOrder() const;
