@@ -47,7 +47,7 @@ void TForm1::createArrangeCommands()
                   QKeySequence(Qt::CTRL | Qt::Key_A));
     Action_EditPositionSize =
         newAction("Action_EditPositionSize", "Edit", QStringLiteral("位置とサイズ(&Z)..."));
-    addSeparator(MenuItem_Edit, "MenuItem_AfterClipboardEdit");
+    addSeparator(MenuItem_Edit, "MenuItem_AfterEditDuplicate");
     addMenuItem(MenuItem_Edit, "MenuItem_EditSelectAll", Action_EditSelectAll);
     addMenuItem(MenuItem_Edit, "MenuItem_EditPositionSize", Action_EditPositionSize);
     QAction* cardEntry =

@@ -123,10 +123,10 @@ TEST_F(CardArrange, RubberBandSelectsTheItemsItTouchesShiftAdds)
         std::vector<int> expected; // 0 a, 1 b, 2 c
     };
     const Case cases[] = {
-        // Over the lower right part of a and the upper left of b.
-        {"a and b", {1800, 1300, 3200, 2200}, {0, 1}},
-        // Dragged up and left: the same rectangle.
-        {"reversed", {3200, 2200, 1800, 1300}, {0, 1}},
+        // Over the right part of a and the upper left of b, pressed beside both.
+        {"a and b", {3200, 1200, 1500, 2200}, {0, 1}},
+        // Dragged the other way: the same rectangle.
+        {"reversed", {1500, 2200, 3200, 1200}, {0, 1}},
         // Between the items: nothing.
         {"empty", {2300, 300, 2800, 900}, {}},
         {"only c", {5300, 100, 6000, 800}, {2}},
@@ -327,8 +327,8 @@ TEST_F(CardArrange, CornerHandleResizesFromThatCornerShiftKeepsProportions)
     b->SetBoundsRect({3000, 2000, 4500, 3000});
     form->Document->Select(b);
     DragFrame(QPoint(2, 2), QPoint(-60, -10), Qt::ShiftModifier);
-    EXPECT_NEAR(b->Right(), 4500, 15);
-    EXPECT_NEAR(b->Bottom(), 3000, 15);
+    EXPECT_NEAR(b->BoundsRect().Right, 4500, 15);
+    EXPECT_NEAR(b->BoundsRect().Bottom, 3000, 15);
     EXPECT_GT(b->Width(), 1500 + 600);
     EXPECT_NEAR(static_cast<double>(b->Width()) / b->Height(), 1.5, 0.03);
 }
@@ -459,10 +459,11 @@ TEST_F(CardArrange, ZoomKeepsTheSelectionFitAndTrueSize)
     form->Document->Select(c);
     form->Action_ViewZoomDown->trigger();
     EXPECT_EQ(form->Document->Selected(), c);
-    EXPECT_EQ(Frame()->geometry(), QRect(QPoint(c->Left() * View()->width() / kCardExtentX,
-                                                c->Top() * View()->height() / kCardExtentY),
-                                         QPoint(c->Right() * View()->width() / kCardExtentX,
-                                                c->Bottom() * View()->height() / kCardExtentY)));
+    EXPECT_EQ(Frame()->geometry(),
+              QRect(QPoint(c->Left() * View()->width() / kCardExtentX,
+                           c->Top() * View()->height() / kCardExtentY),
+                    QPoint(c->BoundsRect().Right * View()->width() / kCardExtentX,
+                           c->BoundsRect().Bottom * View()->height() / kCardExtentY)));
 
     // 91 x 55 mm at 96 dpi.
     form->Action_ViewTrueSize->trigger();
