@@ -1005,11 +1005,15 @@ void CardPage::paintOverlay(QPainter& painter) const
                 painter.drawPoint(x * cw / kCardWidthMm, y * ch / kCardHeightMm);
     }
     if (document_.Selection().size() > 1) {
-        painter.setPen(QPen(QColor(0, 90, 200), 1, Qt::DashLine));
+        // Just outside the item, white under blue dashes: seen on any colour.
         painter.setBrush(Qt::NoBrush);
         for (const TMyCardItem* item : document_.Selection()) {
             const TRect f = FrameRectOf(*item);
-            painter.drawRect(f.Left, f.Top, f.Width() - 1, f.Height() - 1);
+            const QRect outline(f.Left - 1, f.Top - 1, f.Width() + 1, f.Height() + 1);
+            painter.setPen(QPen(Qt::white, 1));
+            painter.drawRect(outline);
+            painter.setPen(QPen(QColor(0, 90, 200), 1, Qt::DashLine));
+            painter.drawRect(outline);
         }
     }
     painter.setPen(QPen(QColor(220, 0, 160), 1));
