@@ -165,6 +165,15 @@ TEST_F(CardArrange, DraggingOneOfSeveralMovesThemAllInOneStep)
     EXPECT_EQ(Selection(), (std::vector<TMyCardItem*>{a, b}));
 }
 
+TEST_F(CardArrange, SeveralDraggedPastTheCardsEdgeStopThereTogether)
+{
+    form->Document->SetSelection({a, b});
+    // 200 pixels left are about 2645 card units: a's left edge would be at -1645.
+    Drag(View(), ViewPoint(1500, 1200), ViewPoint(1500, 1200) - QPoint(200, 0));
+    EXPECT_EQ(a->BoundsRect(), (TRect{0, 1000, 1000, 1500}));
+    EXPECT_EQ(b->BoundsRect(), (TRect{2000, 2000, 3500, 3000}));
+}
+
 TEST_F(CardArrange, ArrowKeysMoveEverySelectedItemInOneStepEach)
 {
     form->Document->SetSelection({a, c});
