@@ -7,6 +7,7 @@
 #include "platform/PainterDevice.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -23,8 +24,10 @@
 namespace {
 
 constexpr int kHandleBand = 8;   // pixels along the inside of the frame
+constexpr int kHandleSize = 6;   // the visible squares inside the bands
+constexpr int kSnapPixels = 4;   // how near a line pulls a dragged item
+constexpr int kBandPixels = 3;   // a press moved less than this is a click
 constexpr int kMinDragSize = 32; // pixels, while resizing
-constexpr int kGrid = 100;       // card units: 1 mm
 constexpr int kDoubleClickWaitMs = 400;
 constexpr int kMinZoomStep = -5;
 constexpr int kMaxZoomStep = 30;
@@ -151,9 +154,67 @@ TRect DraggedRect(TDragMode mode, TRect r, int dx, int dy, int viewWidth, int vi
     return r;
 }
 
-int32_t SnapToGrid(int32_t e)
+bool IsCorner(TDragMode mode)
 {
-    return (e + kGrid / 2) / kGrid * kGrid;
+    return mode == dmTopLeft || mode == dmTopRight || mode == dmBottomRight || mode == dmBottomLeft;
+}
+
+// The edges a drag mode moves, as SnapResize takes them.
+int DraggedEdges(TDragMode mode)
+{
+    switch (mode) {
+    case dmTopLeft:
+        return SnapLeft | SnapTop;
+    case dmTop:
+        return SnapTop;
+    case dmTopRight:
+        return SnapRight | SnapTop;
+    case dmRight:
+        return SnapRight;
+    case dmBottomRight:
+        return SnapRight | SnapBottom;
+    case dmBottom:
+        return SnapBottom;
+    case dmBottomLeft:
+        return SnapLeft | SnapBottom;
+    case dmLeft:
+        return SnapLeft;
+    default:
+        return 0;
+    }
+}
+
+// A corner dragged with Shift: the frame grows or shrinks by the larger of its two
+// scales, from the opposite corner.
+TRect KeptProportions(TDragMode mode, const TRect& start, const TRect& r)
+{
+    if (start.Width() <= 0 || start.Height() <= 0)
+        return r;
+    const double scale = std::max(static_cast<double>(r.Width()) / start.Width(),
+                                  static_cast<double>(r.Height()) / start.Height());
+    const int w = static_cast<int>(std::lround(start.Width() * scale));
+    const int h = static_cast<int>(std::lround(start.Height() * scale));
+    TRect k = r;
+    if (mode == dmTopLeft || mode == dmBottomLeft)
+        k.Left = r.Right - w;
+    else
+        k.Right = r.Left + w;
+    if (mode == dmTopLeft || mode == dmTopRight)
+        k.Top = r.Bottom - h;
+    else
+        k.Bottom = r.Top + h;
+    return k;
+}
+
+TRect Offset(TRect r, int32_t dx, int32_t dy)
+{
+    OffsetRect(r, dx, dy);
+    return r;
+}
+
+bool Touches(const TRect& a, const TRect& b)
+{
+    return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
 }
 
 bool Contains(const TMyCardItem& item, const TPoint& p)
@@ -227,6 +288,12 @@ void CardPage::bindHandlers()
     PaintBox_Card->OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) {
         PaintBox_CardMouseDown(b, s, x, y);
     };
+    PaintBox_Card->OnMouseMove = [this](TShiftState s, int x, int y) {
+        PaintBox_CardMouseMove(s, x, y);
+    };
+    PaintBox_Card->OnMouseUp = [this](TMouseButton b, TShiftState s, int x, int y) {
+        PaintBox_CardMouseUp(b, s, x, y);
+    };
     PaintBox_Card->OnClick = [this] { PaintBox_CardClick(); };
     PaintBox_Card->OnDblClick = [this] { PaintBox_CardDblClick(); };
 
@@ -264,6 +331,10 @@ void CardPage::bindHandlers()
     };
     // The scroll box's presses and wheel come through its viewport, its content
     // and its scroll bars (see scrollBoxEvent).
+    for (QWidget* view :
+         {static_cast<QWidget*>(PaintBox_Card), static_cast<QWidget*>(PaintBox_Resizer),
+          static_cast<QWidget*>(Panel_Card)})
+        view->installEventFilter(this);
     ScrollBox1->viewport()->installEventFilter(this);
     ScrollBox1->widget()->installEventFilter(this);
     ScrollBox1->horizontalScrollBar()->installEventFilter(this);
@@ -282,6 +353,11 @@ void CardPage::bindHandlers()
 
 bool CardPage::eventFilter(QObject* watched, QEvent* event)
 {
+    // Items added from the card's menu go where it opened.
+    if (event->type() == QEvent::ContextMenu) {
+        SetAddPoint(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return false;
+    }
     const bool area = watched == ScrollBox1->viewport() || watched == ScrollBox1->widget();
     if (area || watched == ScrollBox1->horizontalScrollBar() ||
         watched == ScrollBox1->verticalScrollBar())
@@ -315,6 +391,8 @@ void CardPage::followSelection()
         ShowFrameAt(FrameRectOf(*item));
     else
         HideFrame();
+    // Several selected items are outlined on the view itself.
+    PaintBox_Card->update();
 }
 
 void CardPage::itemChanged(TMyCardItem* item)
@@ -355,12 +433,43 @@ void CardPage::SetZoom(int step)
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     emit statusText(QStringLiteral("Zoom: %1 %, (%2)")
                         .arg(locale.toString(s * 100, 'f', 1), QString::number(step)));
+    followSelection();
 }
 
 void CardPage::ZoomBy(int steps)
 {
     SetZoom(zoomStep_ + steps);
-    document_.Select(nullptr);
+}
+
+void CardPage::ZoomToFit()
+{
+    // The scroll box's content keeps 8 pixels around Panel1 and its 2-pixel bevel.
+    const QSize room = ScrollBox1->viewport()->size() - QSize(2 * 8 + 4, 2 * 8 + 4);
+    int step = kMaxZoomStep;
+    while (step > kMinZoomStep) {
+        const double s = std::pow(2.0, step / 10.0);
+        if (MmToPixels(s * kCardWidthMm, dpiX()) <= room.width() &&
+            MmToPixels(s * kCardHeightMm, dpiY()) <= room.height())
+            break;
+        --step;
+    }
+    SetZoom(step);
+}
+
+void CardPage::ZoomTrueSize()
+{
+    SetZoom(0);
+}
+
+void CardPage::SetShowGrid(bool show)
+{
+    showGrid_ = show;
+    PaintBox_Card->update();
+}
+
+void CardPage::SetSnapping(bool on)
+{
+    snapping_ = on;
 }
 
 // ---- Coordinates ------------------------------------------------------------------------
@@ -374,6 +483,11 @@ TPoint ViewToCardPoint(int x, int y, int cw, int ch)
 }
 
 } // namespace
+
+TPoint CardPage::viewToCard(QPoint view) const
+{
+    return ViewToCardPoint(view.x(), view.y(), PaintBox_Card->width(), PaintBox_Card->height());
+}
 
 TRect CardPage::ViewToCardRect(const TRect& r) const
 {
@@ -452,6 +566,66 @@ void CardPage::SelectItem(TMyCardItem* item)
         document_.Select(item);
 }
 
+void CardPage::SelectAll()
+{
+    document_.SetSelection(CardOrder(document_.Card()));
+}
+
+void CardPage::ToggleSelected(TMyCardItem* item)
+{
+    if (!item)
+        return;
+    std::vector<TMyCardItem*> items = document_.Selection();
+    if (const auto it = std::find(items.begin(), items.end(), item); it != items.end())
+        items.erase(it);
+    else
+        items.push_back(item);
+    document_.SetSelection(items);
+}
+
+// ---- Snapping ------------------------------------------------------------------------
+
+// The lines a drag of the selection is pulled to: the unselected items' and the
+// card's, within a few screen pixels at the present zoom.
+SnapTargets CardPage::snapTargets() const
+{
+    SnapTargets targets;
+    for (int i = 0; i < document_.Card().Count(); ++i)
+        if (TMyCardItem* item = document_.Card().ItemAt(i); !document_.IsSelected(item))
+            targets.Others.push_back(item->BoundsRect());
+    targets.Tolerance =
+        kSnapPixels * kCardExtentX / std::max(1, static_cast<int>(PaintBox_Card->width()));
+    return targets;
+}
+
+namespace {
+
+// The view strip a guide line is drawn in.
+QRect GuideArea(const SnapGuide& guide, int cw, int ch)
+{
+    if (guide.Dir == SnapGuide::Vertical) {
+        const int x = static_cast<int>(int64_t{guide.Position} * cw / kCardExtentX);
+        return {x - 1, 0, 3, ch};
+    }
+    const int y = static_cast<int>(int64_t{guide.Position} * ch / kCardExtentY);
+    return {0, y - 1, cw, 3};
+}
+
+} // namespace
+
+void CardPage::setGuides(std::vector<SnapGuide> guides)
+{
+    if (guides == guides_)
+        return;
+    const int cw = PaintBox_Card->width();
+    const int ch = PaintBox_Card->height();
+    for (const SnapGuide& g : guides_)
+        PaintBox_Card->update(GuideArea(g, cw, ch));
+    guides_ = std::move(guides);
+    for (const SnapGuide& g : guides_)
+        PaintBox_Card->update(GuideArea(g, cw, ch));
+}
+
 // ---- Card view mouse ----------------------------------------------------------------------
 
 namespace {
@@ -467,31 +641,139 @@ TMyCardItem* TopItemAt(const TMyCard& card, const TPoint& p)
 
 } // namespace
 
-// A press on an item waits for the click; a press beside every item deselects.
-void CardPage::PaintBox_CardMouseDown(TMouseButton, TShiftState, int x, int y)
+// A press on an item waits for the click, or drags several selected items; a press
+// beside every item starts a rubber band and, without Shift or Ctrl, deselects.
+void CardPage::PaintBox_CardMouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
-    const TPoint p = ViewToCardPoint(x, y, PaintBox_Card->width(), PaintBox_Card->height());
-    if (!TopItemAt(document_.Card(), p) && document_.Card().Count() > 0)
+    pressShift_ = shift;
+    pressPoint_ = {x, y};
+    band_.reset();
+    groupDrag_.reset();
+    const bool adding = shift & (ssShift | ssCtrl);
+    TMyCardItem* item = TopItemAt(document_.Card(), viewToCard(pressPoint_));
+    if (!item && document_.Card().Count() > 0 && !adding)
         document_.Select(nullptr);
+    if (button != mbLeft || (shift & ssDouble))
+        return;
+    if (!item) {
+        band_ = QRect(pressPoint_, pressPoint_);
+        return;
+    }
+    if (!adding && document_.Selection().size() > 1 && document_.IsSelected(item)) {
+        std::vector<TRect> start;
+        for (const TMyCardItem* selected : document_.Selection())
+            start.push_back(selected->BoundsRect());
+        groupDrag_ = GroupDrag{document_.Selection(), std::move(start)};
+        document_.BeginDrag(true);
+    }
+}
+
+void CardPage::PaintBox_CardMouseMove(TShiftState shift, int x, int y)
+{
+    if (!(shift & ssLeft)) {
+        // A release outside the window ends the drag here.
+        endViewDrag();
+        return;
+    }
+    if (band_) {
+        const QRect old = band_->adjusted(-1, -1, 1, 1);
+        band_ = QRect(pressPoint_, QPoint(x, y)).normalized();
+        PaintBox_Card->update(old | band_->adjusted(-1, -1, 1, 1));
+    } else if (groupDrag_) {
+        moveSelectedTo({x, y}, snapping_ && !((shift | KeyboardShiftState()) & ssAlt));
+    }
+}
+
+// The items of the drag keep their places among themselves; their common bounds
+// follow the pointer, snapped, and stay on the card.
+void CardPage::moveSelectedTo(QPoint view, bool snap)
+{
+    GroupDrag& drag = *groupDrag_;
+    const TPoint from = viewToCard(pressPoint_);
+    const TPoint to = viewToCard(view);
+    TRect bounds = drag.start.front();
+    for (const TRect& r : drag.start)
+        bounds = {std::min(bounds.Left, r.Left), std::min(bounds.Top, r.Top),
+                  std::max(bounds.Right, r.Right), std::max(bounds.Bottom, r.Bottom)};
+    int32_t dx = to.X - from.X;
+    int32_t dy = to.Y - from.Y;
+    std::vector<SnapGuide> guides;
+    if (snap) {
+        SnapResult snapped = SnapMove(Offset(bounds, dx, dy), snapTargets());
+        dx += snapped.Dx;
+        dy += snapped.Dy;
+        guides = std::move(snapped.Guides);
+    }
+    dx = std::clamp(dx, std::min(0, -bounds.Left), std::max(0, kCardExtentX - bounds.Right));
+    dy = std::clamp(dy, std::min(0, -bounds.Top), std::max(0, kCardExtentY - bounds.Bottom));
+    for (size_t i = 0; i < drag.items.size(); ++i)
+        if (document_.Card().IndexOf(drag.items[i]) >= 0)
+            drag.items[i]->SetBoundsRect(Offset(drag.start[i], dx, dy));
+    drag.moved = drag.moved || dx != 0 || dy != 0;
+    setGuides(std::move(guides));
+    PaintBox_Card->update();
+}
+
+void CardPage::PaintBox_CardMouseUp(TMouseButton button, TShiftState, int, int)
+{
+    if (button != mbLeft)
+        return;
+    if (band_ && (band_->width() >= kBandPixels || band_->height() >= kBandPixels)) {
+        const QRect b = *band_;
+        const TRect area = ViewToCardRect({b.left(), b.top(), b.right() + 1, b.bottom() + 1});
+        std::vector<TMyCardItem*> items;
+        if (pressShift_ & (ssShift | ssCtrl))
+            items = document_.Selection();
+        for (TMyCardItem* item : CardOrder(document_.Card()))
+            if (Touches(item->BoundsRect(), area))
+                items.push_back(item);
+        document_.SetSelection(items);
+    }
+    endViewDrag();
+}
+
+void CardPage::endViewDrag()
+{
+    if (band_) {
+        PaintBox_Card->update(band_->adjusted(-1, -1, 1, 1));
+        band_.reset();
+    }
+    if (groupDrag_) {
+        groupDrag_.reset();
+        document_.EndDrag();
+        setGuides({});
+    }
 }
 
 // The click handlers take the pointer position of the release that made the click.
+// With Shift or Ctrl the item joins or leaves the selection.
 void CardPage::PaintBox_CardClick()
 {
-    const QPoint pos = PaintBox_Card->LastMousePos();
-    const TPoint p =
-        ViewToCardPoint(pos.x(), pos.y(), PaintBox_Card->width(), PaintBox_Card->height());
+    const bool banded = band_ && (band_->width() >= kBandPixels || band_->height() >= kBandPixels);
+    if (banded || (groupDrag_ && groupDrag_->moved))
+        return;
+    const TPoint p = viewToCard(PaintBox_Card->LastMousePos());
     emit statusText(QString());
-    if (TMyCardItem* item = TopItemAt(document_.Card(), p)) {
+    TMyCardItem* item = TopItemAt(document_.Card(), p);
+    if (pressShift_ & (ssShift | ssCtrl)) {
+        ToggleSelected(item);
+        return;
+    }
+    if (item) {
         SelectItem(item);
         emit statusText(QString::fromLatin1(item->ClassName()));
     }
 }
 
-// A double click on the view itself opens nothing; the frame's opens the item.
+// A double click on an item opens its properties (see PaintBox_ResizerDblClick).
 void CardPage::PaintBox_CardDblClick()
 {
     emit statusText(QString());
+    if (TMyCardItem* item =
+            TopItemAt(document_.Card(), viewToCard(PaintBox_Card->LastMousePos()))) {
+        document_.Select(item);
+        propertyDelay_.start(kDoubleClickWaitMs);
+    }
 }
 
 // ---- The selection frame ----------------------------------------------------------------
@@ -517,6 +799,20 @@ void CardPage::PaintBox_ResizerPaint(QPainter& painter, const QRect&)
         canvas.Pen.Mode = pmCopy;
     }
     canvas.Rectangle(1, 1, PaintBox_Resizer->width(), PaintBox_Resizer->height());
+
+    // The handles: squares at the corners and the middle of each side, inside the
+    // bands that resize from there.
+    const int w = PaintBox_Resizer->width();
+    const int h = PaintBox_Resizer->height();
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::white);
+    for (const int x : {0, (w - kHandleSize) / 2, w - kHandleSize})
+        for (const int y : {0, (h - kHandleSize) / 2, h - kHandleSize})
+            if (x != (w - kHandleSize) / 2 || y != (h - kHandleSize) / 2)
+                painter.drawRect(x, y, kHandleSize - 1, kHandleSize - 1);
+    painter.restore();
 }
 
 void CardPage::PaintBox_ResizerMouseDown(TMouseButton button, TShiftState, int x, int y)
@@ -548,25 +844,52 @@ void CardPage::PaintBox_ResizerMouseMove(TShiftState shift, int x, int y)
     if (mode == dmNone)
         return;
     const QPoint screen = PaintBox_Resizer->mapToGlobal(QPoint(x, y));
-    const TRect r =
+    TRect r =
         DraggedRect(mode, DragStartRect, screen.x() - DragStartPoint.X,
                     screen.y() - DragStartPoint.Y, PaintBox_Card->width(), PaintBox_Card->height());
     TMyCardItem* selected = document_.Selected();
     if (!selected)
         return;
 
-    TRect c = ViewToCardRect(r);
-    // Alt is read from the keyboard itself: it places the item off the grid.
-    if (!(KeyboardShiftState() & ssAlt))
-        c = {SnapToGrid(c.Left), SnapToGrid(c.Top), SnapToGrid(c.Right), SnapToGrid(c.Bottom)};
+    const bool proportional = (shift & ssShift) && IsCorner(mode);
+    if (proportional)
+        r = KeptProportions(mode, DragStartRect, r);
+    // Alt is read from the keyboard itself: it places the item where the pointer puts it.
+    const bool snap = snapping_ && !proportional && !(KeyboardShiftState() & ssAlt);
+    // The frame is one pixel larger right and below than the item.
+    const TRect converted = ViewToCardRect({r.Left, r.Top, r.Right - 1, r.Bottom - 1});
+    const TRect old = selected->BoundsRect();
+    TRect c;
+    std::vector<SnapGuide> guides;
+    if (mode == dmMove) {
+        c = {converted.Left, converted.Top, converted.Left + old.Width(),
+             converted.Top + old.Height()};
+        if (snap) {
+            SnapResult snapped = SnapMove(c, snapTargets());
+            c = Offset(c, snapped.Dx, snapped.Dy);
+            guides = std::move(snapped.Guides);
+        }
+    } else {
+        const int edges = DraggedEdges(mode);
+        c = {edges & SnapLeft ? converted.Left : old.Left,
+             edges & SnapTop ? converted.Top : old.Top,
+             edges & SnapRight ? converted.Right : old.Right,
+             edges & SnapBottom ? converted.Bottom : old.Bottom};
+        if (snap) {
+            SnapResizeResult snapped = SnapResize(c, edges, snapTargets());
+            c = snapped.Rect;
+            guides = std::move(snapped.Guides);
+        }
+    }
     c = selected->AdjustedBounds(c);
-    if (c.Left < c.Right && c.Top < c.Bottom && !(c == selected->BoundsRect())) {
+    if (c.Left < c.Right && c.Top < c.Bottom && !(c == old)) {
         // Only the item's old and new areas need repainting, not the whole view.
         dragRepaintArea_ = itemViewArea(*selected);
         selected->SetBoundsRect(c);
         dragRepaintArea_.reset();
     }
-    TRect frame = CardToViewRect(c);
+    setGuides(std::move(guides));
+    TRect frame = CardToViewRect(selected->BoundsRect());
     ++frame.Right;
     ++frame.Bottom;
     PaintBox_Resizer->setGeometry(frame.Left, frame.Top, std::max(0, frame.Width()),
@@ -575,31 +898,21 @@ void CardPage::PaintBox_ResizerMouseMove(TShiftState shift, int x, int y)
 
 void CardPage::PaintBox_ResizerMouseUp(TMouseButton, TShiftState, int, int)
 {
+    setGuides({});
     document_.EndDrag();
     dragMode_ = dmNone;
     PaintBox_Resizer->setCursor(Qt::ArrowCursor);
 }
 
-// Shift+click walks down through the items under the pointer and wraps around.
+// Shift+click or Ctrl+click on the frame adds the top item under the pointer to
+// the selection, or takes it out when it is the selected one.
 void CardPage::PaintBox_ResizerClick()
 {
-    TMyCardItem* selected = document_.Selected();
-    if (KeyboardShiftState() != ssShift || !PaintBox_Resizer->isVisible() || !selected)
+    if (!(KeyboardShiftState() & (ssShift | ssCtrl)) || !PaintBox_Resizer->isVisible())
         return;
     const QPoint pos = PaintBox_Card->mapFromGlobal(
         PaintBox_Resizer->mapToGlobal(PaintBox_Resizer->LastMousePos()));
-    const TPoint p =
-        ViewToCardPoint(pos.x(), pos.y(), PaintBox_Card->width(), PaintBox_Card->height());
-    std::vector<TMyCardItem*> stack;
-    for (int i = document_.Card().Count() - 1; i >= 0; --i)
-        if (TMyCardItem* item = document_.Card().ItemAt(i); Contains(*item, p))
-            stack.push_back(item);
-    const auto k = std::find(stack.begin(), stack.end(), selected);
-    if (stack.size() < 2 || k == stack.end()) {
-        document_.Select(nullptr);
-        return;
-    }
-    document_.Select(std::next(k) == stack.end() ? stack.front() : *std::next(k));
+    ToggleSelected(TopItemAt(document_.Card(), viewToCard(pos)));
 }
 
 // The property dialog opens a moment after the double click, once the click's
@@ -633,7 +946,7 @@ bool CardPage::KeyPress(const QKeyEvent& key)
     const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
     switch (key.key()) {
     case Qt::Key_Delete:
-        if (modifiers != Qt::NoModifier || !document_.Selected())
+        if (modifiers != Qt::NoModifier || document_.Selection().empty())
             return false;
         commands_.deleteItem->trigger();
         return true;
@@ -647,13 +960,19 @@ bool CardPage::KeyPress(const QKeyEvent& key)
     case Qt::Key_Right:
     case Qt::Key_Up:
     case Qt::Key_Down: {
-        if ((modifiers != Qt::NoModifier && modifiers != Qt::AltModifier) || !document_.Selected())
+        if ((modifiers != Qt::NoModifier && modifiers != Qt::AltModifier) ||
+            document_.Selection().empty())
             return false;
         const int dx = key.key() == Qt::Key_Left ? -1 : key.key() == Qt::Key_Right ? 1 : 0;
         const int dy = key.key() == Qt::Key_Up ? -1 : key.key() == Qt::Key_Down ? 1 : 0;
         document_.Nudge(dx, dy, modifiers == Qt::NoModifier);
         return true;
     }
+    case Qt::Key_Escape:
+        if (modifiers != Qt::NoModifier || document_.Selection().empty())
+            return false;
+        document_.Select(nullptr);
+        return true;
     default:
         return false;
     }
@@ -663,8 +982,56 @@ bool CardPage::KeyPress(const QKeyEvent& key)
 
 void CardPage::PaintBox_CardPaint(QPainter& painter, const QRect&)
 {
-    PainterDevice dc(painter, DeviceCapsOf(*PaintBox_Card));
-    document_.Card().PaintView(&dc, PaintBox_Card->width(), PaintBox_Card->height());
+    painter.save();
+    {
+        PainterDevice dc(painter, DeviceCapsOf(*PaintBox_Card));
+        document_.Card().PaintView(&dc, PaintBox_Card->width(), PaintBox_Card->height());
+    }
+    painter.restore();
+    paintOverlay(painter);
+}
+
+// What only the screen shows over the card: the grid, the outlines of several
+// selected items, the snap guides and the rubber band.
+void CardPage::paintOverlay(QPainter& painter) const
+{
+    const int cw = PaintBox_Card->width();
+    const int ch = PaintBox_Card->height();
+    if (showGrid_) {
+        // Every millimetre while the dots stay apart, else every 5 or 10.
+        int pitch = 1;
+        while (pitch < 10 && cw * pitch / kCardWidthMm < 6)
+            pitch = pitch == 1 ? 5 : 10;
+        painter.setPen(QPen(QColor(160, 160, 160), 1));
+        for (int x = 0; x <= kCardWidthMm; x += pitch)
+            for (int y = 0; y <= kCardHeightMm; y += pitch)
+                painter.drawPoint(x * cw / kCardWidthMm, y * ch / kCardHeightMm);
+    }
+    if (document_.Selection().size() > 1) {
+        // Just outside the item, white under blue dashes: seen on any colour.
+        painter.setBrush(Qt::NoBrush);
+        for (const TMyCardItem* item : document_.Selection()) {
+            const TRect f = FrameRectOf(*item);
+            const QRect outline(f.Left - 1, f.Top - 1, f.Width() + 1, f.Height() + 1);
+            painter.setPen(QPen(Qt::white, 1));
+            painter.drawRect(outline);
+            painter.setPen(QPen(QColor(0, 90, 200), 1, Qt::DashLine));
+            painter.drawRect(outline);
+        }
+    }
+    painter.setPen(QPen(QColor(220, 0, 160), 1));
+    for (const SnapGuide& g : guides_) {
+        const QRect a = GuideArea(g, cw, ch);
+        if (g.Dir == SnapGuide::Vertical)
+            painter.drawLine(a.left() + 1, 0, a.left() + 1, ch);
+        else
+            painter.drawLine(0, a.top() + 1, cw, a.top() + 1);
+    }
+    if (band_) {
+        painter.setPen(QPen(QColor(0, 90, 200), 1, Qt::DotLine));
+        painter.setBrush(QColor(0, 90, 200, 40));
+        painter.drawRect(band_->adjusted(0, 0, -1, -1));
+    }
 }
 
 // The item's rectangle in view pixels, grown to what its drawing reaches beyond

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/PaintBox.h"
+#include "card/CardAlignment.h"
 #include "card/CardDocument.h"
+#include "card/CardSnapping.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -30,7 +32,9 @@ enum class TDragMode : int
 
 // The card page: the view of the card in its scroll box, the frame over the
 // selection, dragging, zoom, the page's own keys and pictures dropped on the view.
-// The selection belongs to the document; the frame follows its reports.
+// The selection belongs to the document; the frame follows its reports. A single
+// selection gets the frame with its handles; several selected items each get an
+// outline drawn over the card and are dragged by pressing on one of them.
 class CardPage : public QWidget
 {
     Q_OBJECT
@@ -64,8 +68,22 @@ public:
     // The card view's size is 2^(step / 10) times the card's; clamped.
     void SetZoom(int step);
     int ZoomStep() const { return zoomStep_; }
-    // One step larger or smaller; the selection is cleared.
+    // One step larger or smaller; the selection stays.
     void ZoomBy(int steps);
+    // The largest step at which the whole card fits the page.
+    void ZoomToFit();
+    // The card at its true size on a screen of the page's resolution.
+    void ZoomTrueSize();
+
+    // ---- Drawing aids --------------------------------------------------------------
+    // Dots on the millimetre grid over the card view.
+    void SetShowGrid(bool show);
+    bool ShowGrid() const { return showGrid_; }
+    // Off: a drag places items where the pointer puts them, as Alt does.
+    void SetSnapping(bool on);
+    bool Snapping() const { return snapping_; }
+    // The lines the dragged item lies on now; empty when no drag is snapped.
+    const std::vector<SnapGuide>& Guides() const { return guides_; }
 
     // ---- Coordinates and the frame ----------------------------------------------
     TRect ViewToCardRect(const TRect& r) const;
@@ -83,13 +101,32 @@ public:
     void SelectItem(TMyCardItem* item);
     // Selects a newly added item and lays the frame over its rounded bounds.
     void SelectNewItem(TMyCardItem* item);
+    void SelectAll();
+    // Shift or Ctrl with a click: the item joins the selection or leaves it.
+    void ToggleSelected(TMyCardItem* item);
+
+    // ---- Arranging the selection, one step each (CardPageArrange.cpp) -------------
+    // Lines up the selected items; one selected item is lined up with the card.
+    void Align(CardAlignment how);
+    // Asks for the single selected item's position and size in millimetres.
+    void EditPositionAndSize();
+    // Where the card's context menu opened (screen coordinates): the next item
+    // added is placed there. Cleared by TakeAddPoint.
+    void SetAddPoint(QPoint screen);
+    std::optional<TPoint> TakeAddPoint();
+    // Puts a new item's top-left corner at a card point, kept on the card.
+    void PlaceNewItem(TMyCardItem& item, const TPoint& at);
 
     // ---- Dragging ---------------------------------------------------------------
     TDragMode DragMode() const { return dragMode_; }
     TPoint DragStartPoint; // screen coordinates of the press on the frame
     TRect DragStartRect;   // the frame's bounds at that press, Panel_Card coordinates
 
-    // The page's own keys: Delete, arrows (Alt: off the grid), Tab and Shift+Tab.
+    // The rubber band being dragged from an empty part of the card, view pixels.
+    std::optional<QRect> RubberBand() const { return band_; }
+
+    // The page's own keys: Delete, arrows (Alt: off the grid), Tab and Shift+Tab,
+    // Escape.
     // True when the key was used.
     bool KeyPress(const QKeyEvent& key);
 
@@ -118,9 +155,17 @@ private:
     QRect itemViewArea(TMyCardItem& item) const;
     void itemChanged(TMyCardItem* item);
     void followSelection();
+    TPoint viewToCard(QPoint view) const;
+    SnapTargets snapTargets() const;
+    void setGuides(std::vector<SnapGuide> guides);
+    void paintOverlay(QPainter& painter) const;
+    void moveSelectedTo(QPoint global, bool snap);
+    void endViewDrag();
 
     // ---- Handlers of the controls -------------------------------------------------
     void PaintBox_CardMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void PaintBox_CardMouseMove(TShiftState shift, int x, int y);
+    void PaintBox_CardMouseUp(TMouseButton button, TShiftState shift, int x, int y);
     void PaintBox_CardClick();
     void PaintBox_CardDblClick();
     void PaintBox_ResizerPaint(QPainter& painter, const QRect& updateRect);
@@ -143,4 +188,20 @@ private:
     std::optional<QRect> dragRepaintArea_;
     // From a double click on the frame to its property command.
     QTimer propertyDelay_;
+    bool showGrid_ = false;
+    bool snapping_ = true;
+    std::vector<SnapGuide> guides_;
+    std::optional<TPoint> addPoint_;
+    // A press on the view: the modifiers held, where it was (view pixels), and
+    // what it started.
+    TShiftState pressShift_ = 0;
+    QPoint pressPoint_;
+    std::optional<QRect> band_;
+    struct GroupDrag
+    {
+        std::vector<TMyCardItem*> items;
+        std::vector<TRect> start;
+        bool moved = false;
+    };
+    std::optional<GroupDrag> groupDrag_;
 };

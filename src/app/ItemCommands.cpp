@@ -118,6 +118,8 @@ void TForm1::bindItemCommands()
 
 void TForm1::Action_EditAddLabelExecute()
 {
+    // Taken before any dialog: the context menu's point belongs to this command.
+    const std::optional<TPoint> at = Page->TakeAddPoint();
     const QString answer =
         Prompts::InputBox({QStringLiteral("ラベルの追加"), QStringLiteral("ラベルの文字"),
                            QStringLiteral("New Label")},
@@ -128,17 +130,22 @@ void TForm1::Action_EditAddLabelExecute()
     TMyCardLabel* label = AddNewLabel(Document->Card());
     Page->SelectNewItem(label);
     label->SetCaption(text);
+    if (at)
+        Page->PlaceNewItem(*label, *at);
     Document->ItemAdded(label, QStringLiteral("ラベルの追加"));
 }
 
 void TForm1::Action_EditAddImageExecute()
 {
-    RunReportingErrors([this] {
+    const std::optional<TPoint> at = Page->TakeAddPoint();
+    RunReportingErrors([this, at] {
         if (!OpenPictureDialog1.Execute(this))
             return;
         PictureFile file(OpenPictureDialog1.FileName);
         TMyCardImage* image = AddNewImage(Document->Card());
         Page->SelectNewItem(image);
+        if (at)
+            Page->PlaceNewItem(*image, *at);
         // On failure the new, empty picture item stays on the card, selected, and
         // its step with it.
         Document->ItemAdded(image, QStringLiteral("イメージの追加"));
@@ -148,9 +155,12 @@ void TForm1::Action_EditAddImageExecute()
 
 void TForm1::Action_EditAddShapeExecute()
 {
+    const std::optional<TPoint> at = Page->TakeAddPoint();
     TMyCardShape* shape = AddNewShape(Document->Card());
     Page->SelectNewItem(shape);
     shape->SetShape(4); // an ellipse
+    if (at)
+        Page->PlaceNewItem(*shape, *at);
     Document->ItemAdded(shape, QStringLiteral("図形の追加"));
 }
 
@@ -178,6 +188,7 @@ void ShowQrCodeInForm(TQrCodePropertyForm& dialog, const TMyCardQrCode& code)
 
 void TForm1::Action_EditAddQrCodeExecute()
 {
+    const std::optional<TPoint> at = Page->TakeAddPoint();
     // The dialog first: a code is added only for a text that fits.
     TMyCardQrCode defaults;
     defaults.SetCode("https://", QrLevel::M);
@@ -188,6 +199,8 @@ void TForm1::Action_EditAddQrCodeExecute()
     TMyCardQrCode* code = AddNewQrCode(Document->Card());
     Page->SelectNewItem(code);
     ApplyQrCodeForm(*code, *QrCodePropertyForm);
+    if (at)
+        Page->PlaceNewItem(*code, *at);
     Document->ItemAdded(code, QStringLiteral("QRコードの追加"));
 }
 
@@ -321,47 +334,49 @@ void TForm1::PropertyDialogChanged(QObject* sender)
 
 void TForm1::Action_EditBringToFrontExecute()
 {
-    if (TMyCardItem* selected = Document->Selected()) {
-        Document->BringToFront(selected);
-        // The frame covers the item: repainting it repaints the item's area.
-        Page->RepaintFrame();
-    }
+    Document->BringSelectionToFront();
+    // The frame covers a single item: repainting it repaints the item's area.
+    Page->RepaintFrame();
 }
 
 void TForm1::Action_EditSendToBackExecute()
 {
-    if (TMyCardItem* selected = Document->Selected()) {
-        Document->SendToBack(selected);
-        Page->RepaintFrame();
-    }
+    Document->SendSelectionToBack();
+    Page->RepaintFrame();
 }
 
 void TForm1::Action_EditDeleteItemExecute()
 {
-    TMyCardItem* selected = Document->Selected();
-    if (!selected)
+    const std::vector<TMyCardItem*> items = Document->Selection();
+    if (items.empty())
         return;
+    const QString caption = items.size() == 1 ? QString::fromUtf8(items.front()->ClassName())
+                                              : QStringLiteral("%1 個の項目").arg(items.size());
     const Prompts::MessageRequest question{QStringLiteral("選択している項目を削除しますか？"),
-                                           QString::fromUtf8(selected->ClassName()),
-                                           Prompts::Buttons::YesNo, Prompts::Icon::Question,
-                                           Prompts::Answer::No};
+                                           caption, Prompts::Buttons::YesNo,
+                                           Prompts::Icon::Question, Prompts::Answer::No};
     if (Prompts::MessageBox(question, this) != Prompts::Answer::Yes)
         return;
     // Hiding the frame repaints the area it covered, where the item was.
     Document->Select(nullptr);
-    Document->DeleteItem(selected, QStringLiteral("項目の削除"));
+    if (items.size() == 1)
+        Document->DeleteItem(items.front(), QStringLiteral("項目の削除"));
+    else
+        Document->DeleteItems(items, QStringLiteral("項目の削除"));
 }
 
 void TForm1::PopupMenu_CardPopup()
 {
     TMyCardItem* selected = Document->Selected();
+    const bool any = !Document->Selection().empty();
     MenuItem_EditLabel->setVisible(dynamic_cast<TMyCardLabel*>(selected) != nullptr);
     MenuItem_EditPicture->setVisible(dynamic_cast<TMyCardImage*>(selected) != nullptr);
     MenuItem_EditShape->setVisible(dynamic_cast<TMyCardShape*>(selected) != nullptr);
     MenuItem_EditQrCode->setVisible(dynamic_cast<TMyCardQrCode*>(selected) != nullptr);
-    for (QAction* entry : {MenuItem_AfterProperty, MenuItem_EditBringToFront,
-                           MenuItem_EditSendToBack, MenuItem_AfterZOrder, MenuItem_EditDeleteItem})
-        entry->setVisible(selected != nullptr);
+    MenuItem_AfterProperty->setVisible(selected != nullptr);
+    for (QAction* entry : {MenuItem_EditBringToFront, MenuItem_EditSendToBack, MenuItem_AfterZOrder,
+                           MenuItem_EditDeleteItem})
+        entry->setVisible(any);
     // Open and Save follow the active page, as in the File menu.
     MenuItem_FileClick();
 }

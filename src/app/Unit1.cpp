@@ -63,6 +63,7 @@ TForm1::TForm1(TForm1Environment environment, QWidget* parent)
     bindItemCommands();
     bindClipboardCommands();
     BindCardSides(*Document, {Action_ViewFront, Action_ViewBack, StatusBar1, PageControl1, Page});
+    createArrangeCommands();
     qApp->installEventFilter(this);
     setAcceptDrops(true);
     FormCreate();

@@ -201,6 +201,14 @@ private:
     // Show the card's front or back (CardSideBar.h).
     QAction* Action_ViewFront = nullptr;
     QAction* Action_ViewBack = nullptr;
+    // Arranging the card's items and the card view (CardArrangeCommands.cpp).
+    QAction* Action_EditSelectAll = nullptr;
+    QAction* Action_EditPositionSize = nullptr;
+    std::vector<QAction*> AlignActions; // in the order of the 配置 menu
+    QAction* Action_ViewGrid = nullptr;
+    QAction* Action_ViewSnap = nullptr;
+    QAction* Action_ViewFit = nullptr;
+    QAction* Action_ViewTrueSize = nullptr;
 
     // ---- Menus: entries are proxies of the actions ------------------------------
     QMenu* MenuItem_File = nullptr;
@@ -224,6 +232,8 @@ private:
     QAction* MenuItem_EditCopy = nullptr;
     QAction* MenuItem_EditPaste = nullptr;
     QAction* MenuItem_EditDuplicate = nullptr;
+    QMenu* MenuItem_View = nullptr;
+    QMenu* MenuItem_Align = nullptr;
 
     QMenu* PopupMenu_Card = nullptr;
     QAction* MenuItem_CardUndo = nullptr;
@@ -274,6 +284,8 @@ private:
     // Creates the property dialogs and binds the item commands.
     void bindItemCommands();
     void bindClipboardCommands();
+    // The 表示 and 配置 menus, select all and the typed position and size.
+    void createArrangeCommands();
     // The selected items in their stacking order, bottom first.
     std::vector<TMyCardItem*> selectedInOrder() const;
     // Puts decoded items on the card where PasteShift places them, as one step.

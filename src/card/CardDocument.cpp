@@ -145,11 +145,82 @@ void CardDocument::SendToBack(TMyCardItem* item)
         push(new ItemOrderCommand(Card(), item, from, QStringLiteral("背後に移動")));
 }
 
+namespace {
+
+std::vector<TRect> BoundsOf(const std::vector<TMyCardItem*>& items)
+{
+    std::vector<TRect> bounds;
+    for (const TMyCardItem* item : items)
+        bounds.push_back(item->BoundsRect());
+    return bounds;
+}
+
+// The rectangle around every item; the items are not empty.
+TRect CommonBounds(const std::vector<TMyCardItem*>& items)
+{
+    TRect r = items.front()->BoundsRect();
+    for (const TMyCardItem* item : items) {
+        const TRect b = item->BoundsRect();
+        r = {std::min(r.Left, b.Left), std::min(r.Top, b.Top), std::max(r.Right, b.Right),
+             std::max(r.Bottom, b.Bottom)};
+    }
+    return r;
+}
+
+} // namespace
+
+void CardDocument::BringSelectionToFront()
+{
+    if (TMyCardItem* item = Selected()) {
+        BringToFront(item);
+        return;
+    }
+    const std::vector<TMyCardItem*> before = CardOrder(Card());
+    if (BringItemsToFront(Card(), selection_)) {
+        push(new ItemsOrderCommand(Card(), selection_, before, QStringLiteral("手前に移動")));
+        emit cardChanged();
+    }
+}
+
+void CardDocument::SendSelectionToBack()
+{
+    if (TMyCardItem* item = Selected()) {
+        SendToBack(item);
+        return;
+    }
+    const std::vector<TMyCardItem*> before = CardOrder(Card());
+    if (SendItemsToBack(Card(), selection_)) {
+        push(new ItemsOrderCommand(Card(), selection_, before, QStringLiteral("背後に移動")));
+        emit cardChanged();
+    }
+}
+
+void CardDocument::ItemsMoved(const std::vector<TMyCardItem*>& items,
+                              const std::vector<TRect>& before, const QString& text)
+{
+    std::vector<TMyCardItem*> onCard;
+    std::vector<TRect> onCardBefore;
+    bool changed = false;
+    for (size_t i = 0; i < items.size() && i < before.size(); ++i)
+        if (Card().IndexOf(items[i]) >= 0) {
+            onCard.push_back(items[i]);
+            onCardBefore.push_back(before[i]);
+            changed = changed || !(items[i]->BoundsRect() == before[i]);
+        }
+    if (!changed)
+        return;
+    // One item keeps the step of its own kind.
+    if (onCard.size() == 1)
+        push(new ItemBoundsCommand(Card(), onCard.front(), onCardBefore.front(), text));
+    else
+        push(new ItemsBoundsCommand(Card(), onCard, onCardBefore, text));
+}
+
 void CardDocument::BeginDrag(bool move)
 {
     drag_.reset();
-    if (TMyCardItem* item = Selected())
-        drag_ = Drag{item, item->BoundsRect(), move};
+    if (!selection_.empty())
+        drag_ = Drag{selection_, BoundsOf(selection_), move};
 }
 
 void CardDocument::EndDrag()
@@ -158,10 +229,8 @@ void CardDocument::EndDrag()
         return;
     const Drag drag = *drag_;
     drag_.reset();
-    if (Card().IndexOf(drag.item) >= 0 && !(drag.item->BoundsRect() == drag.before))
-        push(new ItemBoundsCommand(Card(), drag.item, drag.before,
-                                   drag.move ? QStringLiteral("項目の移動")
-                                             : QStringLiteral("項目のサイズ変更")));
+    ItemsMoved(drag.items, drag.before,
+               drag.move ? QStringLiteral("項目の移動") : QStringLiteral("項目のサイズ変更"));
 }
 
 namespace {
@@ -198,18 +267,21 @@ int32_t KeptOnCard(int32_t moved, int32_t old, int32_t size, int32_t extent)
 
 bool CardDocument::Nudge(int dx, int dy, bool onGrid)
 {
-    TMyCardItem* item = Selected();
-    if (!item)
+    if (selection_.empty())
         return false;
-    const TRect before = item->BoundsRect();
+    const std::vector<TMyCardItem*> items = selection_;
+    const TRect bounds = CommonBounds(items);
     const int32_t left =
-        KeptOnCard(NudgedEdge(before.Left, dx, onGrid), before.Left, item->Width(), kCardExtentX);
+        KeptOnCard(NudgedEdge(bounds.Left, dx, onGrid), bounds.Left, bounds.Width(), kCardExtentX);
     const int32_t top =
-        KeptOnCard(NudgedEdge(before.Top, dy, onGrid), before.Top, item->Height(), kCardExtentY);
-    if (left == before.Left && top == before.Top)
+        KeptOnCard(NudgedEdge(bounds.Top, dy, onGrid), bounds.Top, bounds.Height(), kCardExtentY);
+    if (left == bounds.Left && top == bounds.Top)
         return false;
-    item->SetBounds(left, top, item->Width(), item->Height());
-    push(new ItemBoundsCommand(Card(), item, before, QStringLiteral("項目の移動")));
+    const std::vector<TRect> before = BoundsOf(items);
+    for (TMyCardItem* item : items)
+        item->SetBounds(item->Left() + left - bounds.Left, item->Top() + top - bounds.Top,
+                        item->Width(), item->Height());
+    ItemsMoved(items, before, QStringLiteral("項目の移動"));
     emit selectionChanged();
     return true;
 }

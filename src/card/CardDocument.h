@@ -67,13 +67,22 @@ public:
     void DeleteItems(const std::vector<TMyCardItem*>& items, const QString& text);
     void BringToFront(TMyCardItem* item);
     void SendToBack(TMyCardItem* item);
-    // A mouse drag of the selected item: one step from the press to the release,
+    // The selected items to the top / bottom of the card in one step, keeping their
+    // order among themselves.
+    void BringSelectionToFront();
+    void SendSelectionToBack();
+    // The items already have new rectangles; before holds their old ones in the
+    // same order. One step when any of them changed.
+    void ItemsMoved(const std::vector<TMyCardItem*>& items, const std::vector<TRect>& before,
+                    const QString& text);
+    // A mouse drag of the selected items: one step from the press to the release,
     // however many positions it passed.
     void BeginDrag(bool move);
     void EndDrag();
-    // Moves the selected item one step in (dx, dy), each -1, 0 or 1: to the next
-    // millimetre line of the grid, or by 0.1 mm off the grid. The item does not
-    // leave the card further than it already lies outside. False when nothing moved.
+    // Moves the selected items together one step in (dx, dy), each -1, 0 or 1: their
+    // common bounds to the next millimetre line of the grid, or by 0.1 mm off the
+    // grid. They do not leave the card further than they already lie outside. False
+    // when nothing moved.
     bool Nudge(int dx, int dy, bool onGrid);
     // A property dialog closed with OK; the item already has its new state.
     void LabelChanged(TMyCardLabel* label, const LabelState& before);
@@ -123,9 +132,9 @@ private:
     std::vector<TMyCardItem*> selection_;
     struct Drag
     {
-        TMyCardItem* item;
-        TRect before; // at the press
-        bool move;    // or a resize
+        std::vector<TMyCardItem*> items;
+        std::vector<TRect> before; // at the press
+        bool move;                 // or a resize
     };
     std::optional<Drag> drag_;
 };

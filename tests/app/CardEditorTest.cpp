@@ -94,24 +94,35 @@ protected:
     }
 
     void SelectRoundedRect() { ClickView(ViewPoint(8500, 5200)); }
+
+    // The rounded rectangle alone on the card: a drag snaps to the grid and the
+    // card's own lines only.
+    void LeaveOnlyRoundedRect()
+    {
+        while (form->Card->Count() > 1)
+            form->Card->Remove(Item(1));
+    }
 };
 
-TEST_F(CardEditor, ZoomCommandsStepAndClampAndClearTheSelection)
+TEST_F(CardEditor, ZoomCommandsStepAndClampAndKeepTheSelection)
 {
     SelectRoundedRect();
     ASSERT_TRUE(FrameShown());
     Child<QAction>(*form, "Action_ViewZoomUp")->trigger();
     EXPECT_EQ(form->Page->ZoomStep(), 11);
-    EXPECT_EQ(form->Document->Selected(), nullptr);
-    EXPECT_FALSE(FrameShown());
+    EXPECT_EQ(form->Document->Selected(), Item(kRoundedRect));
+    EXPECT_TRUE(FrameShown());
+    // 11 steps: the view is 2^1.1 times 344 x 208, 737 x 446 pixels.
+    EXPECT_EQ(FrameBounds(), (TRect{3200 * 737 / 9100, 3100 * 446 / 5500, 9000 * 737 / 9100 + 1,
+                                    5400 * 446 / 5500 + 1}));
 
     form->Page->SetZoom(30);
     SelectRoundedRect();
     Child<QAction>(*form, "Action_ViewZoomUp")->trigger();
     EXPECT_EQ(form->Page->ZoomStep(), 30);
     EXPECT_EQ(Child<TStatusBar>(*form, "StatusBar1")->SimpleText(), "Zoom: 800.0 %, (30)");
-    EXPECT_EQ(form->Document->Selected(), nullptr);
-    EXPECT_FALSE(FrameShown());
+    EXPECT_EQ(form->Document->Selected(), Item(kRoundedRect));
+    EXPECT_TRUE(FrameShown());
 
     form->Page->SetZoom(-5);
     Child<QAction>(*form, "Action_ViewZoomDown")->trigger();
@@ -142,14 +153,16 @@ TEST_F(CardEditor, EveryWheelNotchOverTheCardZooms)
     EXPECT_EQ(form->Page->ZoomStep(), 10);
 }
 
-TEST_F(CardEditor, WheelOverTheFrameZoomsAndHidesTheFrame)
+TEST_F(CardEditor, WheelOverTheFrameZoomsAndTheFrameFollows)
 {
     SelectRoundedRect();
     ASSERT_TRUE(FrameShown());
+    const QSize before = Frame()->size();
     SendWheel(Frame(), -120);
     EXPECT_EQ(form->Page->ZoomStep(), 9);
-    EXPECT_FALSE(FrameShown());
-    EXPECT_EQ(form->Document->Selected(), nullptr);
+    EXPECT_TRUE(FrameShown());
+    EXPECT_EQ(form->Document->Selected(), Item(kRoundedRect));
+    EXPECT_LT(Frame()->width(), before.width());
 }
 
 TEST_F(CardEditor, WheelOverTheScrollBoxZoomsInsteadOfScrolling)
@@ -302,6 +315,7 @@ struct EdgeDrag
 
 TEST_F(CardEditor, EdgeDragsStopAtThirtyTwoPixels)
 {
+    LeaveOnlyRoundedRect();
     const EdgeDrag drags[] = {
         // the top edge dragged far below the bottom: 32 pixels high, 409 - 32 = 377
         {"top", {220, 2}, {0, 300}, {3200, 5000, 9000, 5400}},
@@ -320,6 +334,7 @@ TEST_F(CardEditor, EdgeDragsStopAtThirtyTwoPixels)
 
 TEST_F(CardEditor, MoveStopsAtTheCardsLeftEdgeKeepingItsPixelWidth)
 {
+    LeaveOnlyRoundedRect();
     SelectRoundedRect();
     DragFrame(QPoint(220, 80), QPoint(-400, 0));
     // The frame (0, 234)-(440, 409) converts to (0, 3094)-(5820, 5407).
@@ -330,6 +345,7 @@ TEST_F(CardEditor, MoveStopsAtTheCardsLeftEdgeKeepingItsPixelWidth)
 
 TEST_F(CardEditor, MoveWithinTheCardKeepsEveryEdgeOnTheGrid)
 {
+    LeaveOnlyRoundedRect();
     SelectRoundedRect();
     DragFrame(QPoint(220, 80), QPoint(-123, -77));
     const TRect r = Item(kRoundedRect)->BoundsRect();
@@ -341,13 +357,14 @@ TEST_F(CardEditor, AltKeepsTheExactConvertedPositions)
 {
     SelectRoundedRect();
     DragFrame(QPoint(220, 80), QPoint(1, 0), Qt::AltModifier, 1);
-    // The frame (242, 234)-(682, 409) is one pixel wider and taller than the
-    // item: right and bottom grow by a few card units.
-    EXPECT_EQ(Item(kRoundedRect)->BoundsRect(), (TRect{3201, 3094, 9021, 5407}));
+    // The frame's top-left corner (242, 234) converts to (3201, 3094); a move
+    // keeps the item's size.
+    EXPECT_EQ(Item(kRoundedRect)->BoundsRect(), (TRect{3201, 3094, 9001, 5394}));
 }
 
 TEST_F(CardEditor, DragIsMeasuredFromThePressSoItCanBeReversed)
 {
+    LeaveOnlyRoundedRect();
     SelectRoundedRect();
     const QPoint start = Frame()->mapToGlobal(QPoint(220, 80));
     QTest::mousePress(Frame(), Qt::LeftButton, {}, QPoint(220, 80));
@@ -380,29 +397,26 @@ TEST_F(CardEditor, RightPressOnTheFrameStartsNoDrag)
     QTest::mouseRelease(Frame(), Qt::RightButton, {}, QPoint(3, 3));
 }
 
-TEST_F(CardEditor, ShiftClickCyclesThroughTheItemsUnderThePointer)
+TEST_F(CardEditor, ShiftClickOnTheFrameAddsOrRemovesTheTopItemUnderThePointer)
 {
+    // The label lies over the rounded rectangle there.
     const QPoint view = ViewPoint(4200, 3400);
-    ClickView(view);
-    ASSERT_EQ(form->Document->Selected(), Item(kLabel3));
-
-    const auto shiftClickFrame = [&] {
-        QTest::mouseClick(Frame(), Qt::LeftButton, Qt::ShiftModifier, OnFrame(view));
-    };
-    shiftClickFrame();
-    EXPECT_EQ(form->Document->Selected(), Item(kRoundedRect));
-    EXPECT_EQ(FrameBounds(), (TRect{241, 234, 681, 409}));
-    shiftClickFrame();
-    EXPECT_EQ(form->Document->Selected(), Item(kLabel3));
+    SelectRoundedRect();
+    ASSERT_EQ(form->Document->Selected(), Item(kRoundedRect));
+    QTest::mouseClick(Frame(), Qt::LeftButton, Qt::ShiftModifier, OnFrame(view));
+    EXPECT_EQ(form->Document->Selection(),
+              (std::vector<TMyCardItem*>{Item(kRoundedRect), Item(kLabel3)}));
+    EXPECT_FALSE(FrameShown());
 
     // A click without Shift on the frame changes nothing.
+    ClickView(view);
+    ASSERT_EQ(form->Document->Selected(), Item(kLabel3));
     QTest::mouseClick(Frame(), Qt::LeftButton, {}, OnFrame(view));
     EXPECT_EQ(form->Document->Selected(), Item(kLabel3));
 
-    // Where only the selected item lies, Shift+click clears the selection.
-    SelectRoundedRect();
-    QTest::mouseClick(Frame(), Qt::LeftButton, Qt::ShiftModifier, OnFrame(ViewPoint(8500, 5200)));
-    EXPECT_EQ(form->Document->Selected(), nullptr);
+    // Shift+click on the selected item's own frame clears the selection.
+    QTest::mouseClick(Frame(), Qt::LeftButton, Qt::ShiftModifier, OnFrame(view));
+    EXPECT_TRUE(form->Document->Selection().empty());
     EXPECT_FALSE(FrameShown());
 }
 
@@ -536,6 +550,8 @@ TEST_F(CardEditor, DraggingRepaintsOnlyTheItemsOldAndNewAreas)
     ASSERT_EQ(form->Document->Selected(), Item(kStar));
     QApplication::processEvents();
 
+    // Snap guides repaint their own lines across the view.
+    form->Page->SetSnapping(false);
     const TRect before = form->Page->CardToViewRect(Item(kStar)->BoundsRect());
     PaintRecorder recorder(form->Page->PaintBox_Card);
     DragFrame(QPoint(40, 40), QPoint(60, 45), {}, 6);

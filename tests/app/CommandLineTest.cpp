@@ -119,7 +119,8 @@ struct ProgramRun
 
 // Runs the program with the arguments in the test's environment changed by edit;
 // a run that does not end within a minute has hung.
-ProgramRun RunProgram(const QStringList& arguments, const std::function<void(QProcessEnvironment&)>& edit)
+ProgramRun RunProgram(const QStringList& arguments,
+                      const std::function<void(QProcessEnvironment&)>& edit)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -300,6 +300,24 @@ TEST_F(FormTest, ActionListHoldsEveryCommandWithCaptionCategoryAndShortcut)
          false},
         {"Action_ViewBack", "View", "裏面を編集(&B)", QKeySequence(Qt::CTRL | Qt::Key_PageDown),
          false},
+        {"Action_EditSelectAll", "Edit", "すべて選択(&A)", QKeySequence(Qt::CTRL | Qt::Key_A)},
+        // Nothing is selected at start.
+        {"Action_EditPositionSize", "Edit", "位置とサイズ(&Z)...", {}, false},
+        // The grid is off and snapping on by default.
+        {"Action_ViewGrid", "View", "グリッドを表示(&G)", {}},
+        {"Action_ViewSnap", "View", "スナップ(&S)", {}},
+        {"Action_ViewFit", "View", "全体を表示(&W)", {}},
+        {"Action_ViewTrueSize", "View", "100 %(&1)", {}},
+        {"Action_AlignLeft", "Align", "左揃え(&L)", {}, false},
+        {"Action_AlignHorizontalCentre", "Align", "左右中央揃え(&C)", {}, false},
+        {"Action_AlignRight", "Align", "右揃え(&R)", {}, false},
+        {"Action_AlignTop", "Align", "上揃え(&T)", {}, false},
+        {"Action_AlignVerticalCentre", "Align", "上下中央揃え(&M)", {}, false},
+        {"Action_AlignBottom", "Align", "下揃え(&B)", {}, false},
+        {"Action_DistributeHorizontally", "Align", "左右に等間隔(&H)", {}, false},
+        {"Action_DistributeVertically", "Align", "上下に等間隔(&V)", {}, false},
+        {"Action_AlignCardHorizontalCentre", "Align", "カードの左右中央へ(&E)", {}, false},
+        {"Action_AlignCardVerticalCentre", "Align", "カードの上下中央へ(&N)", {}, false},
     };
     ASSERT_EQ(form->Actions().size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -311,6 +329,8 @@ TEST_F(FormTest, ActionListHoldsEveryCommandWithCaptionCategoryAndShortcut)
         EXPECT_EQ(action->shortcut(), rows[i].shortcut);
         EXPECT_EQ(action->isEnabled(), rows[i].enabled);
     }
+    EXPECT_TRUE(Child<QAction>(*form, "Action_ViewSnap")->isChecked());
+    EXPECT_FALSE(Child<QAction>(*form, "Action_ViewGrid")->isChecked());
     EXPECT_EQ(Child<QAction>(*form, "Action_EditRedo")->shortcuts(),
               (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
@@ -334,7 +354,7 @@ std::vector<std::string> Entries(const QMenu* menu)
 
 TEST_F(FormTest, MenusListTheirEntriesInOrderWithCaptionsAndShortcuts)
 {
-    ASSERT_EQ(form->menuBar()->actions().size(), 2);
+    ASSERT_EQ(form->menuBar()->actions().size(), 4);
     EXPECT_EQ(Child<QMenu>(*form, "MenuItem_File")->title(), Str("ファイル(&F)"));
     EXPECT_EQ(
         Entries(Child<QMenu>(*form, "MenuItem_File")),
@@ -353,7 +373,26 @@ TEST_F(FormTest, MenusListTheirEntriesInOrderWithCaptionsAndShortcuts)
             "MenuItem_EditUndo:元に戻す(&U)\tCtrl+Z", "MenuItem_EditRedo:やり直し(&R)\tCtrl+Y",
             "MenuItem_AfterEditRedo:-", "MenuItem_EditCut:切り取り(&T)\tCtrl+X",
             "MenuItem_EditCopy:コピー(&C)\tCtrl+C", "MenuItem_EditPaste:貼り付け(&P)\tCtrl+V",
-            "MenuItem_EditDuplicate:複製(&L)\tCtrl+D"}));
+            "MenuItem_EditDuplicate:複製(&L)\tCtrl+D", "MenuItem_AfterEditDuplicate:-",
+            "MenuItem_EditSelectAll:すべて選択(&A)\tCtrl+A",
+            "MenuItem_EditPositionSize:位置とサイズ(&Z)..."}));
+    EXPECT_EQ(Child<QMenu>(*form, "MenuItem_View")->title(), Str("表示(&V)"));
+    EXPECT_EQ(Entries(Child<QMenu>(*form, "MenuItem_View")),
+              (std::vector<std::string>{
+                  "Action_ViewGrid:グリッドを表示(&G)", "Action_ViewSnap:スナップ(&S)",
+                  "MenuItem_AfterSnap:-", "MenuItem_ViewFit:全体を表示(&W)",
+                  "MenuItem_ViewTrueSize:100 %(&1)", "MenuItem_ViewZoomUp:拡大\tShift+Up",
+                  "MenuItem_ViewZoomDown:縮小\tShift+Down"}));
+    EXPECT_EQ(Child<QMenu>(*form, "MenuItem_Align")->title(), Str("配置(&A)"));
+    EXPECT_EQ(Entries(Child<QMenu>(*form, "MenuItem_Align")),
+              (std::vector<std::string>{
+                  "Action_AlignLeft:左揃え(&L)", "Action_AlignHorizontalCentre:左右中央揃え(&C)",
+                  "Action_AlignRight:右揃え(&R)", "Action_AlignTop:上揃え(&T)",
+                  "Action_AlignVerticalCentre:上下中央揃え(&M)", "Action_AlignBottom:下揃え(&B)",
+                  "Action_DistributeHorizontally:左右に等間隔(&H)",
+                  "Action_DistributeVertically:上下に等間隔(&V)",
+                  "Action_AlignCardHorizontalCentre:カードの左右中央へ(&E)",
+                  "Action_AlignCardVerticalCentre:カードの上下中央へ(&N)"}));
     EXPECT_EQ(Entries(Child<QMenu>(*form, "PopupMenu_Card")),
               (std::vector<std::string>{"MenuItem_CardUndo:元に戻す(&U)\tCtrl+Z",
                                         "MenuItem_CardRedo:やり直し(&R)\tCtrl+Y",
@@ -370,6 +409,7 @@ TEST_F(FormTest, MenusListTheirEntriesInOrderWithCaptionsAndShortcuts)
                                         "MenuItem_AfterProperty:-",
                                         "MenuItem_EditBringToFront:手前に移動",
                                         "MenuItem_EditSendToBack:背後に移動",
+                                        "MenuItem_CardPositionSize:位置とサイズ(&Z)...",
                                         "MenuItem_AfterZOrder:-",
                                         "MenuItem_EditAddItem>項目の追加(&A)",
                                         "MenuItem_EditDeleteItem:項目の削除(&D)",

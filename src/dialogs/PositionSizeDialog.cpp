@@ -1,0 +1,75 @@
+#include "dialogs/PositionSizeDialog.h"
+
+#include "card/CardAlignment.h"
+
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLocale>
+#include <QPushButton>
+
+namespace {
+
+// Far beyond any card, well within what a card file keeps.
+constexpr double kMaxMm = 1000;
+
+QDoubleSpinBox* NewMmBox(QWidget* parent, double low)
+{
+    auto* box = new QDoubleSpinBox(parent);
+    box->setLocale(QLocale::c()); // a decimal point whatever the system's locale
+    box->setDecimals(1);
+    box->setSingleStep(0.1);
+    box->setRange(low, kMaxMm);
+    box->setSuffix(QStringLiteral(" mm"));
+    return box;
+}
+
+} // namespace
+
+TPositionSizeDialog::TPositionSizeDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("PositionSizeDialog");
+    setWindowTitle(QStringLiteral("位置とサイズ"));
+    Edit_Left = NewMmBox(this, -kMaxMm);
+    Edit_Top = NewMmBox(this, -kMaxMm);
+    Edit_Width = NewMmBox(this, 0.1);
+    Edit_Height = NewMmBox(this, 0.1);
+    auto* form = new QFormLayout(this);
+    form->addRow(QStringLiteral("左(&L):"), Edit_Left);
+    form->addRow(QStringLiteral("上(&T):"), Edit_Top);
+    form->addRow(QStringLiteral("幅(&W):"), Edit_Width);
+    form->addRow(QStringLiteral("高さ(&H):"), Edit_Height);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    Button_OK = buttons->button(QDialogButtonBox::Ok);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void TPositionSizeDialog::SetRect(const TRect& r)
+{
+    shown_ = r;
+    Edit_Left->setValue(r.Left / 100.0);
+    Edit_Top->setValue(r.Top / 100.0);
+    Edit_Width->setValue(r.Width() / 100.0);
+    Edit_Height->setValue(r.Height() / 100.0);
+}
+
+std::optional<TRect> TPositionSizeDialog::Rect() const
+{
+    const std::optional<TRect> typed =
+        TypedRect(Edit_Left->value(), Edit_Top->value(), Edit_Width->value(), Edit_Height->value());
+    const std::optional<TRect> asShown = TypedRect(shown_.Left / 100.0, shown_.Top / 100.0,
+                                                   shown_.Width() / 100.0, shown_.Height() / 100.0);
+    if (!typed || !asShown)
+        return typed;
+    const auto keep = [](int32_t typedValue, int32_t shownValue, int32_t exact) {
+        return typedValue == shownValue ? exact : typedValue;
+    };
+    const int32_t left = keep(typed->Left, asShown->Left, shown_.Left);
+    const int32_t top = keep(typed->Top, asShown->Top, shown_.Top);
+    const int32_t width = keep(typed->Width(), asShown->Width(), shown_.Width());
+    const int32_t height = keep(typed->Height(), asShown->Height(), shown_.Height());
+    return TRect{left, top, left + width, top + height};
+}
