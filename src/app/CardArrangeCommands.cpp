@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <functional>
+
 namespace {
 
 const QString kGridKey = QStringLiteral("CardView/Grid");
@@ -42,6 +44,13 @@ constexpr AlignEntry kAlignEntries[] = {
 
 void TForm1::createArrangeCommands()
 {
+    // Each runs on the card page only, as the page's keys do.
+    const auto onCardPage = [this](QAction* action, std::function<void(CardPage&)> command) {
+        connect(action, &QAction::triggered, this, ReportingErrors([this, command] {
+                    if (CardPageShown())
+                        command(*Page);
+                }));
+    };
     Action_EditSelectAll =
         newAction("Action_EditSelectAll", "Edit", QStringLiteral("すべて選択(&A)"),
                   QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -55,14 +64,8 @@ void TForm1::createArrangeCommands()
     PopupMenu_Card->removeAction(cardEntry);
     PopupMenu_Card->insertAction(MenuItem_AfterZOrder, cardEntry);
 
-    connect(Action_EditSelectAll, &QAction::triggered, this, ReportingErrors([this] {
-                if (CardPageShown())
-                    Page->SelectAll();
-            }));
-    connect(Action_EditPositionSize, &QAction::triggered, this, ReportingErrors([this] {
-                if (CardPageShown())
-                    Page->EditPositionAndSize();
-            }));
+    onCardPage(Action_EditSelectAll, &CardPage::SelectAll);
+    onCardPage(Action_EditPositionSize, &CardPage::EditPositionAndSize);
 
     MenuItem_View = menuBar()->addMenu(QStringLiteral("表示(&V)"));
     MenuItem_View->setObjectName("MenuItem_View");
@@ -96,14 +99,8 @@ void TForm1::createArrangeCommands()
             Settings::SetValue(kSnapKey, on);
         });
     });
-    connect(Action_ViewFit, &QAction::triggered, this, ReportingErrors([this] {
-                if (CardPageShown())
-                    Page->ZoomToFit();
-            }));
-    connect(Action_ViewTrueSize, &QAction::triggered, this, ReportingErrors([this] {
-                if (CardPageShown())
-                    Page->ZoomTrueSize();
-            }));
+    onCardPage(Action_ViewFit, &CardPage::ZoomToFit);
+    onCardPage(Action_ViewTrueSize, &CardPage::ZoomTrueSize);
 
     MenuItem_Align = menuBar()->addMenu(QStringLiteral("配置(&A)"));
     MenuItem_Align->setObjectName("MenuItem_Align");
@@ -111,10 +108,7 @@ void TForm1::createArrangeCommands()
         QAction* action = newAction(entry.name, "Align", QString::fromUtf16(entry.caption));
         AlignActions.push_back(action);
         MenuItem_Align->addAction(action);
-        connect(action, &QAction::triggered, this, ReportingErrors([this, how = entry.how] {
-                    if (CardPageShown())
-                        Page->Align(how);
-                }));
+        onCardPage(action, [how = entry.how](CardPage& page) { page.Align(how); });
     }
 
     const auto follow = [this] {
