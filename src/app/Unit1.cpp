@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/CardDrop.h"
 #include "app/CardFileHandling.h"
+#include "app/CardItemCommands.h"
 #include "app/CardSideBar.h"
 #include "app/Export.h"
 #include "app/MergePrinting.h"
@@ -499,6 +500,47 @@ void TForm1::fillRecentFilesMenu()
                 }));
     }
     MenuItem_FileRecent->setEnabled(!files.isEmpty());
+}
+
+// ---- Item commands ------------------------------------------------------------------
+
+void TForm1::bindItemCommands()
+{
+    ItemCommands = new CardItemCommands(*Document, *Page, this);
+    const std::pair<QAction*, void (CardItemCommands::*)()> commands[] = {
+        {Action_EditAddLabel, &CardItemCommands::AddLabel},
+        {Action_EditAddImage, &CardItemCommands::AddImage},
+        {Action_EditAddShape, &CardItemCommands::AddShape},
+        {Action_EditAddQrCode, &CardItemCommands::AddQrCode},
+        {Action_EditQrCode, &CardItemCommands::EditQrCode},
+        {Action_EditLabel, &CardItemCommands::EditLabel},
+        {Action_EditPicture, &CardItemCommands::EditPicture},
+        {Action_EditShape, &CardItemCommands::EditShape},
+        {Action_EditBringToFront, &CardItemCommands::BringToFront},
+        {Action_EditSendToBack, &CardItemCommands::SendToBack},
+        {Action_EditDeleteItem, &CardItemCommands::DeleteSelection},
+    };
+    for (const auto& [action, execute] : commands)
+        connect(action, &QAction::triggered, ItemCommands,
+                ReportingErrors([this, execute = execute] { (ItemCommands->*execute)(); }));
+    connect(PopupMenu_Card, &QMenu::aboutToShow, this,
+            ReportingErrors([this] { PopupMenu_CardPopup(); }));
+}
+
+void TForm1::PopupMenu_CardPopup()
+{
+    TMyCardItem* selected = Document->Selected();
+    const bool any = !Document->Selection().empty();
+    MenuItem_EditLabel->setVisible(dynamic_cast<TMyCardLabel*>(selected) != nullptr);
+    MenuItem_EditPicture->setVisible(dynamic_cast<TMyCardImage*>(selected) != nullptr);
+    MenuItem_EditShape->setVisible(dynamic_cast<TMyCardShape*>(selected) != nullptr);
+    MenuItem_EditQrCode->setVisible(dynamic_cast<TMyCardQrCode*>(selected) != nullptr);
+    MenuItem_AfterProperty->setVisible(selected != nullptr);
+    for (QAction* entry : {MenuItem_EditBringToFront, MenuItem_EditSendToBack, MenuItem_AfterZOrder,
+                           MenuItem_EditDeleteItem})
+        entry->setVisible(any);
+    // Open and Save follow the active page, as in the File menu.
+    MenuItem_FileClick();
 }
 
 // ---- Zoom and pages ---------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <vector>
 
 class CardFileHandling;
+class CardItemCommands;
 class QAction;
 class QPrinter;
 class QCheckBox;
@@ -26,9 +27,6 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QTabWidget;
-class TLabelPropertyForm;
-class TShapePropertyForm;
-class TQrCodePropertyForm;
 class TMergePrinting;
 class TPrintPreviewForm;
 class TPrintSettingsHolder;
@@ -89,7 +87,6 @@ public:
     TFileDialog OpenDialog_Data;
     TFileDialog SaveDialog_Data;
     TFileDialog SaveDialog_Export;
-    TFileDialog OpenPictureDialog1;
     // The printer every print goes to; the print dialog chooses it. Made on first
     // use: setting up a printer loads the system's print support, which a window
     // that never prints should not wait for at start.
@@ -127,22 +124,8 @@ public:
     // One card for each row of a table (MergePrinting.cpp).
     std::unique_ptr<TMergePrinting> MergePrinting;
 
-    // ---- Item commands and the property dialogs (ItemCommands.cpp) ------------
-    // Created hidden with the window and reused by every property command.
-    TLabelPropertyForm* LabelPropertyForm = nullptr;
-    TShapePropertyForm* ShapePropertyForm = nullptr;
-    TQrCodePropertyForm* QrCodePropertyForm = nullptr;
-    void Action_EditAddLabelExecute();
-    void Action_EditAddImageExecute();
-    void Action_EditAddShapeExecute();
-    void Action_EditLabelExecute();
-    void Action_EditPictureExecute();
-    void Action_EditShapeExecute();
-    void Action_EditAddQrCodeExecute();
-    void Action_EditQrCodeExecute();
-    void Action_EditBringToFrontExecute();
-    void Action_EditSendToBackExecute();
-    void Action_EditDeleteItemExecute();
+    // Adding, editing, reordering and deleting the card's items.
+    CardItemCommands* ItemCommands = nullptr;
     // ---- The clipboard (ClipboardCommands.cpp) ------------------------------------
     // Each acts on the card page only; pasted and duplicated items become the
     // selection, one undo step each.
@@ -150,9 +133,6 @@ public:
     void Action_EditCopyExecute();
     void Action_EditPasteExecute();
     void Action_EditDuplicateExecute();
-    // The live preview: bound to OnItemChange of the shown property dialog.
-    void PropertyDialogChanged(QObject* sender);
-    void PopupMenu_CardPopup();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -281,8 +261,9 @@ private:
     void bindEditing();
     void updateTitle();
     void fillRecentFilesMenu();
-    // Creates the property dialogs and binds the item commands.
+    // Binds the item commands and the context menu's entries.
     void bindItemCommands();
+    void PopupMenu_CardPopup();
     void bindClipboardCommands();
     // The 表示 and 配置 menus, select all and the typed position and size.
     void createArrangeCommands();

@@ -1,4 +1,5 @@
 #include "AppTestHelpers.h"
+#include "app/CardItemCommands.h"
 #include "app/Prompts.h"
 #include "card/CardFile.h"
 #include "dialogs/DialogTestHelpers.h"
@@ -291,7 +292,7 @@ TEST_F(ItemCommands, LabelDialogPreviewsLiveAndCancelRestoresExactly)
     const TAlignment alignment = label->Alignment();
     const TTextLayout layout = label->Layout();
 
-    TLabelPropertyForm* dialog = form->LabelPropertyForm;
+    TLabelPropertyForm* dialog = form->ItemCommands->LabelPropertyForm;
     WhenShown(dialog, [&] {
         EXPECT_EQ(dialog->GetItemText(), caption);
         ChooseEntry(dialog->ComboBox_FontSize, dialog->ComboBox_FontSize->findText("57"));
@@ -317,7 +318,7 @@ TEST_F(ItemCommands, LabelDialogOkKeepsTheEdits)
 {
     auto* label = dynamic_cast<TMyCardLabel*>(Item(1));
     Select(label);
-    TLabelPropertyForm* dialog = form->LabelPropertyForm;
+    TLabelPropertyForm* dialog = form->ItemCommands->LabelPropertyForm;
     WhenShown(dialog, [&] {
         dialog->LabeledEdit_Text->setText("  Orvenna  ");
         QTest::mouseClick(dialog->SpeedButton12, Qt::LeftButton);
@@ -337,7 +338,7 @@ TEST_F(ItemCommands, LabelDialogOkWithAnEmptiedTextDeletesTheLabel)
     Select(label);
     const int count = form->Card->Count();
     user.messageAnswer = Prompts::Answer::No; // do not go on editing
-    TLabelPropertyForm* dialog = form->LabelPropertyForm;
+    TLabelPropertyForm* dialog = form->ItemCommands->LabelPropertyForm;
     WhenShown(dialog, [&] {
         dialog->LabeledEdit_Text->setText("   ");
         QTest::mouseClick(dialog->Button_Ok, Qt::LeftButton);
@@ -363,7 +364,7 @@ TEST_F(ItemCommands, ShapeDialogPreviewsLiveAndCancelRestores)
     const TPen pen = shape->Pen;
     const TBrush brush = shape->Brush;
 
-    TShapePropertyForm* dialog = form->ShapePropertyForm;
+    TShapePropertyForm* dialog = form->ItemCommands->ShapePropertyForm;
     ScriptedColorPicker picker(clRed);
     WhenShown(dialog, [&] {
         EXPECT_EQ(dialog->GetItemBrush(), brush);
@@ -389,7 +390,7 @@ TEST_F(ItemCommands, ShapeDialogOkKeepsTheEditsAndAClearBrushStaysClear)
     Select(shape);
     const TBrush brush = shape->Brush;
     ASSERT_EQ(brush.Style, bsClear);
-    TShapePropertyForm* dialog = form->ShapePropertyForm;
+    TShapePropertyForm* dialog = form->ItemCommands->ShapePropertyForm;
     WhenShown(dialog, [&] {
         ChooseEntry(dialog->ComboBox_PenStyle, 2); // "1 psDash"
         QTest::mouseClick(dialog->Button1, Qt::LeftButton);
@@ -492,8 +493,8 @@ TEST_F(ItemCommands, ContextMenuShowsTheEntriesThatFitTheSelection)
 TEST_F(ItemCommands, DoubleClickOnTheFrameOpensThePropertyDialogOfTheItem)
 {
     // A shape opens the shape dialog, a label the label dialog.
-    const std::pair<int, QDialog*> targets[] = {{9, form->ShapePropertyForm},
-                                                {1, form->LabelPropertyForm}};
+    const std::pair<int, QDialog*> targets[] = {{9, form->ItemCommands->ShapePropertyForm},
+                                                {1, form->ItemCommands->LabelPropertyForm}};
     for (const auto& [index, dialog] : targets) {
         SCOPED_TRACE(index);
         Select(Item(index));
@@ -557,17 +558,18 @@ TEST_F(ItemCommands, EveryChangeIsOneStepThatUndoAndRedoTakeBackAndMakeAgain)
          }},
         {"ラベルのプロパティ", 1,
          [&] {
-             WhenShown(form->LabelPropertyForm, [&] {
-                 form->LabelPropertyForm->LabeledEdit_Text->setText("edited");
-                 QTest::mouseClick(form->LabelPropertyForm->Button_Ok, Qt::LeftButton);
+             WhenShown(form->ItemCommands->LabelPropertyForm, [&] {
+                 form->ItemCommands->LabelPropertyForm->LabeledEdit_Text->setText("edited");
+                 QTest::mouseClick(form->ItemCommands->LabelPropertyForm->Button_Ok,
+                                   Qt::LeftButton);
              });
              Child<QAction>(*form, "Action_EditLabel")->trigger();
          }},
         {"図形のプロパティ", 9,
          [&] {
-             WhenShown(form->ShapePropertyForm, [&] {
-                 ChooseEntry(form->ShapePropertyForm->ComboBox_Shape, 3);
-                 QTest::mouseClick(form->ShapePropertyForm->Button1, Qt::LeftButton);
+             WhenShown(form->ItemCommands->ShapePropertyForm, [&] {
+                 ChooseEntry(form->ItemCommands->ShapePropertyForm->ComboBox_Shape, 3);
+                 QTest::mouseClick(form->ItemCommands->ShapePropertyForm->Button1, Qt::LeftButton);
              });
              Child<QAction>(*form, "Action_EditShape")->trigger();
          }},
@@ -600,11 +602,11 @@ TEST_F(ItemCommands, EveryChangeIsOneStepThatUndoAndRedoTakeBackAndMakeAgain)
 TEST_F(ItemCommands, CancelledDialogsAndRefusedDeletionLeaveNoStep)
 {
     Select(Item(1));
-    WhenShown(form->LabelPropertyForm, [&] {
+    WhenShown(form->ItemCommands->LabelPropertyForm, [&] {
         // The live preview changes the card while the dialog is open.
-        form->LabelPropertyForm->LabeledEdit_Text->setText("preview");
+        form->ItemCommands->LabelPropertyForm->LabeledEdit_Text->setText("preview");
         EXPECT_EQ(dynamic_cast<TMyCardLabel*>(Item(1))->Caption(), "preview");
-        QTest::keyClick(form->LabelPropertyForm->LabeledEdit_Text, Qt::Key_Escape);
+        QTest::keyClick(form->ItemCommands->LabelPropertyForm->LabeledEdit_Text, Qt::Key_Escape);
     });
     Child<QAction>(*form, "Action_EditLabel")->trigger();
     user.messageAnswer = Prompts::Answer::No;
@@ -624,10 +626,10 @@ TEST_F(ItemCommands, LabelEmptiedInItsDialogComesBackAsItWasBeforeTheDialog)
     auto* label = dynamic_cast<TMyCardLabel*>(Item(1));
     const std::string caption = label->Caption();
     Select(label);
-    WhenShown(form->LabelPropertyForm, [&] {
-        form->LabelPropertyForm->LabeledEdit_Text->setText("");
+    WhenShown(form->ItemCommands->LabelPropertyForm, [&] {
+        form->ItemCommands->LabelPropertyForm->LabeledEdit_Text->setText("");
         user.messageAnswer = Prompts::Answer::No; // do not go on editing
-        QTest::mouseClick(form->LabelPropertyForm->Button_Ok, Qt::LeftButton);
+        QTest::mouseClick(form->ItemCommands->LabelPropertyForm->Button_Ok, Qt::LeftButton);
     });
     Child<QAction>(*form, "Action_EditLabel")->trigger();
     ASSERT_EQ(form->Card->IndexOf(label), -1);

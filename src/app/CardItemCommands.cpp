@@ -1,9 +1,9 @@
-// The card page's item commands: adding, editing in the property dialogs with a
-// live preview, reordering and deleting items, and the context menu's entries.
+#include "app/CardItemCommands.h"
 
 #include "app/Application.h"
-#include "app/Prompts.h"
-#include "app/Unit1.h"
+#include "app/CardPage.h"
+#include "card/CardDocument.h"
+#include "card/SampleCard.h"
 #include "dialogs/LabelPropertyUnit.h"
 #include "dialogs/QrCodePropertyUnit.h"
 #include "dialogs/ShapePropertyUnit.h"
@@ -80,11 +80,12 @@ private:
 
 } // namespace
 
-void TForm1::bindItemCommands()
+CardItemCommands::CardItemCommands(CardDocument& document, CardPage& page, QWidget* window)
+    : QObject(window), document_(document), page_(page), window_(window)
 {
-    LabelPropertyForm = new TLabelPropertyForm(this);
-    ShapePropertyForm = new TShapePropertyForm(this);
-    QrCodePropertyForm = new TQrCodePropertyForm(this);
+    LabelPropertyForm = new TLabelPropertyForm(window);
+    ShapePropertyForm = new TShapePropertyForm(window);
+    QrCodePropertyForm = new TQrCodePropertyForm(window);
     LabelPropertyForm->AskYesNo = [](QWidget* parent, const QString& caption, const QString& text) {
         const Prompts::MessageRequest question{text, caption, Prompts::Buttons::YesNo,
                                                Prompts::Icon::Warning, Prompts::Answer::Yes};
@@ -95,78 +96,76 @@ void TForm1::bindItemCommands()
     OpenPictureDialog1.Filter = QString::fromUtf8(kPictureFilter);
     OpenPictureDialog1.FileMustExist = true;
     OpenPictureDialog1.DetailView = true;
-
-    const std::pair<QAction*, void (TForm1::*)()> commands[] = {
-        {Action_EditAddLabel, &TForm1::Action_EditAddLabelExecute},
-        {Action_EditAddImage, &TForm1::Action_EditAddImageExecute},
-        {Action_EditAddShape, &TForm1::Action_EditAddShapeExecute},
-        {Action_EditAddQrCode, &TForm1::Action_EditAddQrCodeExecute},
-        {Action_EditQrCode, &TForm1::Action_EditQrCodeExecute},
-        {Action_EditLabel, &TForm1::Action_EditLabelExecute},
-        {Action_EditPicture, &TForm1::Action_EditPictureExecute},
-        {Action_EditShape, &TForm1::Action_EditShapeExecute},
-        {Action_EditBringToFront, &TForm1::Action_EditBringToFrontExecute},
-        {Action_EditSendToBack, &TForm1::Action_EditSendToBackExecute},
-        {Action_EditDeleteItem, &TForm1::Action_EditDeleteItemExecute},
-    };
-    for (const auto& [action, execute] : commands)
-        connect(action, &QAction::triggered, this,
-                ReportingErrors([this, execute = execute] { (this->*execute)(); }));
-    connect(PopupMenu_Card, &QMenu::aboutToShow, this,
-            ReportingErrors([this] { PopupMenu_CardPopup(); }));
 }
 
-void TForm1::Action_EditAddLabelExecute()
+void CardItemCommands::AddLabel()
 {
     // Taken before any dialog: the context menu's point belongs to this command.
-    const std::optional<TPoint> at = Page->TakeAddPoint();
+    const std::optional<TPoint> at = page_.TakeAddPoint();
     const QString answer =
         Prompts::InputBox({QStringLiteral("ラベルの追加"), QStringLiteral("ラベルの文字"),
                            QStringLiteral("New Label")},
-                          this);
+                          window_);
     const std::string text = TrimSpaceAndControls(answer.toStdString());
     if (text.empty())
         return;
-    TMyCardLabel* label = AddNewLabel(Document->Card());
-    Page->SelectNewItem(label);
+    TMyCardLabel* label = AddNewLabel(document_.Card());
+    page_.SelectNewItem(label);
     label->SetCaption(text);
     if (at)
-        Page->PlaceNewItem(*label, *at);
-    Document->ItemAdded(label, QStringLiteral("ラベルの追加"));
+        page_.PlaceNewItem(*label, *at);
+    document_.ItemAdded(label, QStringLiteral("ラベルの追加"));
 }
 
-void TForm1::Action_EditAddImageExecute()
+void CardItemCommands::AddImage()
 {
-    const std::optional<TPoint> at = Page->TakeAddPoint();
+    const std::optional<TPoint> at = page_.TakeAddPoint();
     RunReportingErrors([this, at] {
-        if (!OpenPictureDialog1.Execute(this))
+        if (!OpenPictureDialog1.Execute(window_))
             return;
         PictureFile file(OpenPictureDialog1.FileName);
-        TMyCardImage* image = AddNewImage(Document->Card());
-        Page->SelectNewItem(image);
+        TMyCardImage* image = AddNewImage(document_.Card());
+        page_.SelectNewItem(image);
         if (at)
-            Page->PlaceNewItem(*image, *at);
+            page_.PlaceNewItem(*image, *at);
         // On failure the new, empty picture item stays on the card, selected, and
         // its step with it.
-        Document->ItemAdded(image, QStringLiteral("イメージの追加"));
+        document_.ItemAdded(image, QStringLiteral("イメージの追加"));
         file.LoadInto(image->Picture);
     });
 }
 
-void TForm1::Action_EditAddShapeExecute()
+void CardItemCommands::AddShape()
 {
-    const std::optional<TPoint> at = Page->TakeAddPoint();
-    TMyCardShape* shape = AddNewShape(Document->Card());
-    Page->SelectNewItem(shape);
+    const std::optional<TPoint> at = page_.TakeAddPoint();
+    TMyCardShape* shape = AddNewShape(document_.Card());
+    page_.SelectNewItem(shape);
     shape->SetShape(4); // an ellipse
     if (at)
-        Page->PlaceNewItem(*shape, *at);
-    Document->ItemAdded(shape, QStringLiteral("図形の追加"));
+        page_.PlaceNewItem(*shape, *at);
+    document_.ItemAdded(shape, QStringLiteral("図形の追加"));
 }
 
 namespace {
 
-// The dialog's values onto a QR code; a text that does not fit leaves the code's.
+// The dialogs' values onto their items.
+void ApplyLabelForm(TMyCardLabel& label, TLabelPropertyForm& dialog)
+{
+    label.SetCaption(dialog.GetItemText());
+    label.SetFont(dialog.GetItemFont());
+    label.SetAlignment(TAlignment(dialog.GetItemAlignment()));
+    label.SetLayout(TTextLayout(dialog.GetItemLayout()));
+    label.SetTypesetting(dialog.GetItemTypesetting());
+}
+
+void ApplyShapeForm(TMyCardShape& shape, TShapePropertyForm& dialog)
+{
+    shape.SetPen(dialog.GetItemPen());
+    shape.SetBrush(dialog.GetItemBrush());
+    shape.SetShape(dialog.GetItemShape());
+}
+
+// A text that does not fit leaves the code's.
 void ApplyQrCodeForm(TMyCardQrCode& code, const TQrCodePropertyForm& dialog)
 {
     code.SetCode(dialog.GetItemText(), dialog.GetItemLevel());
@@ -186,9 +185,9 @@ void ShowQrCodeInForm(TQrCodePropertyForm& dialog, const TMyCardQrCode& code)
 
 } // namespace
 
-void TForm1::Action_EditAddQrCodeExecute()
+void CardItemCommands::AddQrCode()
 {
-    const std::optional<TPoint> at = Page->TakeAddPoint();
+    const std::optional<TPoint> at = page_.TakeAddPoint();
     // The dialog first: a code is added only for a text that fits.
     TMyCardQrCode defaults;
     defaults.SetCode("https://", QrLevel::M);
@@ -196,55 +195,54 @@ void TForm1::Action_EditAddQrCodeExecute()
     ShowQrCodeInForm(*QrCodePropertyForm, defaults);
     if (QrCodePropertyForm->ShowModal() != mrOk)
         return;
-    TMyCardQrCode* code = AddNewQrCode(Document->Card());
-    Page->SelectNewItem(code);
+    TMyCardQrCode* code = AddNewQrCode(document_.Card());
+    page_.SelectNewItem(code);
     ApplyQrCodeForm(*code, *QrCodePropertyForm);
     if (at)
-        Page->PlaceNewItem(*code, *at);
-    Document->ItemAdded(code, QStringLiteral("QRコードの追加"));
+        page_.PlaceNewItem(*code, *at);
+    document_.ItemAdded(code, QStringLiteral("QRコードの追加"));
 }
 
-void TForm1::Action_EditQrCodeExecute()
+void CardItemCommands::EditQrCode()
 {
-    auto* code = dynamic_cast<TMyCardQrCode*>(Document->Selected());
+    auto* code = dynamic_cast<TMyCardQrCode*>(document_.Selected());
     if (!code)
         return;
     const QrCodeState kept = QrCodeState::Of(*code);
 
     TQrCodePropertyForm& dialog = *QrCodePropertyForm;
     ShowQrCodeInForm(dialog, *code);
-    const ItemChangeBinding binding(dialog,
-                                    [this](QObject* sender) { PropertyDialogChanged(sender); });
+    const ItemChangeBinding binding(dialog, [this](QObject* sender) { dialogChanged(sender); });
     if (dialog.ShowModal() == mrOk) {
         ApplyQrCodeForm(*code, dialog);
         code->Changed();
-        Document->QrCodeChanged(code, kept);
+        document_.QrCodeChanged(code, kept);
     } else {
         kept.ApplyTo(*code);
     }
 }
 
-void TForm1::Action_EditPictureExecute()
+void CardItemCommands::EditPicture()
 {
     RunReportingErrors([this] {
-        auto* image = dynamic_cast<TMyCardImage*>(Document->Selected());
+        auto* image = dynamic_cast<TMyCardImage*>(document_.Selected());
         if (!image)
             return;
         OpenPictureDialog1.Title = QStringLiteral("イメージの読込み");
-        if (!OpenPictureDialog1.Execute(this))
+        if (!OpenPictureDialog1.Execute(window_))
             return;
         PictureFile file(OpenPictureDialog1.FileName);
         TPicture before;
         before.Assign(image->Picture);
         file.LoadInto(image->Picture);
         image->Changed();
-        Document->PictureChanged(image, before, QStringLiteral("イメージの読込"));
+        document_.PictureChanged(image, before, QStringLiteral("イメージの読込"));
     });
 }
 
-void TForm1::Action_EditLabelExecute()
+void CardItemCommands::EditLabel()
 {
-    auto* label = dynamic_cast<TMyCardLabel*>(Document->Selected());
+    auto* label = dynamic_cast<TMyCardLabel*>(document_.Selected());
     if (!label)
         return;
     const LabelState kept = LabelState::Of(*label);
@@ -256,33 +254,28 @@ void TForm1::Action_EditLabelExecute()
     dialog.SetItemAlignment(label->Alignment());
     dialog.SetItemLayout(label->Layout());
     dialog.SetItemTypesetting(label->Typesetting());
-    const ItemChangeBinding binding(dialog,
-                                    [this](QObject* sender) { PropertyDialogChanged(sender); });
+    const ItemChangeBinding binding(dialog, [this](QObject* sender) { dialogChanged(sender); });
 
     if (dialog.ShowModal() == mrOk) {
         if (TrimSpaceAndControls(dialog.GetItemText()).empty()) {
             // Undoing the deletion gives back the label as it was before the dialog.
             kept.ApplyTo(*label);
-            Page->HideFrame();
-            Document->DeleteItem(label, QStringLiteral("項目の削除"));
-            Prompts::ShowMessage(QStringLiteral("ラベルを削除しました"), this);
+            page_.HideFrame();
+            document_.DeleteItem(label, QStringLiteral("項目の削除"));
+            Prompts::ShowMessage(QStringLiteral("ラベルを削除しました"), window_);
         } else {
-            label->SetCaption(dialog.GetItemText());
-            label->SetFont(dialog.GetItemFont());
-            label->SetAlignment(TAlignment(dialog.GetItemAlignment()));
-            label->SetLayout(TTextLayout(dialog.GetItemLayout()));
-            label->SetTypesetting(dialog.GetItemTypesetting());
+            ApplyLabelForm(*label, dialog);
             label->Changed();
-            Document->LabelChanged(label, kept);
+            document_.LabelChanged(label, kept);
         }
     } else {
         kept.ApplyTo(*label);
     }
 }
 
-void TForm1::Action_EditShapeExecute()
+void CardItemCommands::EditShape()
 {
-    auto* shape = dynamic_cast<TMyCardShape*>(Document->Selected());
+    auto* shape = dynamic_cast<TMyCardShape*>(document_.Selected());
     if (!shape)
         return;
     const ShapeState kept = ShapeState::Of(*shape);
@@ -293,61 +286,50 @@ void TForm1::Action_EditShapeExecute()
     dialog.SetItemPen(shape->Pen);
     dialog.SetItemBrush(shape->Brush);
     dialog.GetItemBrush().Style = shape->Brush.Style;
-    const ItemChangeBinding binding(dialog,
-                                    [this](QObject* sender) { PropertyDialogChanged(sender); });
+    const ItemChangeBinding binding(dialog, [this](QObject* sender) { dialogChanged(sender); });
 
     if (dialog.ShowModal() == mrOk) {
-        shape->SetPen(dialog.GetItemPen());
-        shape->SetBrush(dialog.GetItemBrush());
-        shape->SetShape(dialog.GetItemShape());
+        ApplyShapeForm(*shape, dialog);
         shape->Changed();
-        Document->ShapeChanged(shape, kept);
+        document_.ShapeChanged(shape, kept);
     } else {
         kept.ApplyTo(*shape);
     }
 }
 
-void TForm1::PropertyDialogChanged(QObject* sender)
+void CardItemCommands::dialogChanged(QObject* sender)
 {
-    TMyCardItem* selected = Document->Selected();
+    TMyCardItem* selected = document_.Selected();
     if (!selected)
         return;
     auto* label = dynamic_cast<TMyCardLabel*>(selected);
     auto* shape = dynamic_cast<TMyCardShape*>(selected);
     auto* code = dynamic_cast<TMyCardQrCode*>(selected);
     if (label && sender == LabelPropertyForm && LabelPropertyForm->isVisible()) {
-        TLabelPropertyForm& dialog = *LabelPropertyForm;
-        label->SetCaption(dialog.GetItemText());
-        label->SetFont(dialog.GetItemFont());
-        label->SetAlignment(TAlignment(dialog.GetItemAlignment()));
-        label->SetLayout(TTextLayout(dialog.GetItemLayout()));
-        label->SetTypesetting(dialog.GetItemTypesetting());
+        ApplyLabelForm(*label, *LabelPropertyForm);
     } else if (shape && sender == ShapePropertyForm && ShapePropertyForm->isVisible()) {
-        TShapePropertyForm& dialog = *ShapePropertyForm;
-        shape->SetPen(dialog.GetItemPen());
-        shape->SetBrush(dialog.GetItemBrush());
-        shape->SetShape(dialog.GetItemShape());
+        ApplyShapeForm(*shape, *ShapePropertyForm);
     } else if (code && sender == QrCodePropertyForm && QrCodePropertyForm->isVisible()) {
         ApplyQrCodeForm(*code, *QrCodePropertyForm);
     }
 }
 
-void TForm1::Action_EditBringToFrontExecute()
+void CardItemCommands::BringToFront()
 {
-    Document->BringSelectionToFront();
+    document_.BringSelectionToFront();
     // The frame covers a single item: repainting it repaints the item's area.
-    Page->RepaintFrame();
+    page_.RepaintFrame();
 }
 
-void TForm1::Action_EditSendToBackExecute()
+void CardItemCommands::SendToBack()
 {
-    Document->SendSelectionToBack();
-    Page->RepaintFrame();
+    document_.SendSelectionToBack();
+    page_.RepaintFrame();
 }
 
-void TForm1::Action_EditDeleteItemExecute()
+void CardItemCommands::DeleteSelection()
 {
-    const std::vector<TMyCardItem*> items = Document->Selection();
+    const std::vector<TMyCardItem*> items = document_.Selection();
     if (items.empty())
         return;
     const QString caption = items.size() == 1 ? QString::fromUtf8(items.front()->ClassName())
@@ -355,28 +337,12 @@ void TForm1::Action_EditDeleteItemExecute()
     const Prompts::MessageRequest question{QStringLiteral("選択している項目を削除しますか？"),
                                            caption, Prompts::Buttons::YesNo,
                                            Prompts::Icon::Question, Prompts::Answer::No};
-    if (Prompts::MessageBox(question, this) != Prompts::Answer::Yes)
+    if (Prompts::MessageBox(question, window_) != Prompts::Answer::Yes)
         return;
     // Hiding the frame repaints the area it covered, where the item was.
-    Document->Select(nullptr);
+    document_.Select(nullptr);
     if (items.size() == 1)
-        Document->DeleteItem(items.front(), QStringLiteral("項目の削除"));
+        document_.DeleteItem(items.front(), QStringLiteral("項目の削除"));
     else
-        Document->DeleteItems(items, QStringLiteral("項目の削除"));
-}
-
-void TForm1::PopupMenu_CardPopup()
-{
-    TMyCardItem* selected = Document->Selected();
-    const bool any = !Document->Selection().empty();
-    MenuItem_EditLabel->setVisible(dynamic_cast<TMyCardLabel*>(selected) != nullptr);
-    MenuItem_EditPicture->setVisible(dynamic_cast<TMyCardImage*>(selected) != nullptr);
-    MenuItem_EditShape->setVisible(dynamic_cast<TMyCardShape*>(selected) != nullptr);
-    MenuItem_EditQrCode->setVisible(dynamic_cast<TMyCardQrCode*>(selected) != nullptr);
-    MenuItem_AfterProperty->setVisible(selected != nullptr);
-    for (QAction* entry : {MenuItem_EditBringToFront, MenuItem_EditSendToBack, MenuItem_AfterZOrder,
-                           MenuItem_EditDeleteItem})
-        entry->setVisible(any);
-    // Open and Save follow the active page, as in the File menu.
-    MenuItem_FileClick();
+        document_.DeleteItems(items, QStringLiteral("項目の削除"));
 }
