@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/Application.h"
+#include "app/CardClipboardCommands.h"
 #include "app/CardDrop.h"
 #include "app/CardFileHandling.h"
 #include "app/CardItemCommands.h"
@@ -28,6 +29,16 @@ constexpr int kClientWidth = 792;
 constexpr int kClientHeight = 539;
 constexpr int kStatusBarHeight = 24;
 constexpr int kStartZoomStep = 10;
+
+// Runs each command of target from its action; an error is reported, not passed
+// through Qt.
+template <class Target, size_t N>
+void BindCommands(Target* target, const std::pair<QAction*, void (Target::*)()> (&commands)[N])
+{
+    for (const auto& [action, execute] : commands)
+        QObject::connect(action, &QAction::triggered, target,
+                         ReportingErrors([target, execute = execute] { (target->*execute)(); }));
+}
 
 } // namespace
 
@@ -520,9 +531,7 @@ void TForm1::bindItemCommands()
         {Action_EditSendToBack, &CardItemCommands::SendToBack},
         {Action_EditDeleteItem, &CardItemCommands::DeleteSelection},
     };
-    for (const auto& [action, execute] : commands)
-        connect(action, &QAction::triggered, ItemCommands,
-                ReportingErrors([this, execute = execute] { (ItemCommands->*execute)(); }));
+    BindCommands(ItemCommands, commands);
     connect(PopupMenu_Card, &QMenu::aboutToShow, this,
             ReportingErrors([this] { PopupMenu_CardPopup(); }));
 }
@@ -541,6 +550,28 @@ void TForm1::PopupMenu_CardPopup()
         entry->setVisible(any);
     // Open and Save follow the active page, as in the File menu.
     MenuItem_FileClick();
+}
+
+void TForm1::bindClipboardCommands()
+{
+    ClipboardCommands = new CardClipboardCommands(
+        *Document, [this] { return CardPageShown(); },
+        [this](const QString& text) { ShowStatusText(text); }, this);
+    const std::pair<QAction*, void (CardClipboardCommands::*)()> commands[] = {
+        {Action_EditCut, &CardClipboardCommands::Cut},
+        {Action_EditCopy, &CardClipboardCommands::Copy},
+        {Action_EditPaste, &CardClipboardCommands::Paste},
+        {Action_EditDuplicate, &CardClipboardCommands::Duplicate},
+    };
+    BindCommands(ClipboardCommands, commands);
+    // Without a selection the keys stay with the focused control.
+    const auto follow = [this] {
+        const bool any = !Document->Selection().empty();
+        for (QAction* action : {Action_EditCut, Action_EditCopy, Action_EditDuplicate})
+            action->setEnabled(any);
+    };
+    follow();
+    connect(Document.get(), &CardDocument::selectionChanged, this, follow);
 }
 
 // ---- Zoom and pages ---------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <vector>
 
 class CardFileHandling;
+class CardClipboardCommands;
 class CardItemCommands;
 class QAction;
 class QPrinter;
@@ -126,13 +127,8 @@ public:
 
     // Adding, editing, reordering and deleting the card's items.
     CardItemCommands* ItemCommands = nullptr;
-    // ---- The clipboard (ClipboardCommands.cpp) ------------------------------------
-    // Each acts on the card page only; pasted and duplicated items become the
-    // selection, one undo step each.
-    void Action_EditCutExecute();
-    void Action_EditCopyExecute();
-    void Action_EditPasteExecute();
-    void Action_EditDuplicateExecute();
+    // Cut, copy, paste and duplicate on the card page.
+    CardClipboardCommands* ClipboardCommands = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -267,11 +263,6 @@ private:
     void bindClipboardCommands();
     // The 表示 and 配置 menus, select all and the typed position and size.
     void createArrangeCommands();
-    // The selected items in their stacking order, bottom first.
-    std::vector<TMyCardItem*> selectedInOrder() const;
-    // Puts decoded items on the card where PasteShift places them, as one step.
-    void pasteItems(std::vector<std::unique_ptr<TMyCardItem>> items, bool duplicate,
-                    const QString& text);
     QAction* newAction(const char* name, const char* category, const QString& caption,
                        const QKeySequence& shortcut = {});
     QAction* addMenuItem(QMenu* menu, const char* name, QAction* action,

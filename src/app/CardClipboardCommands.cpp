@@ -1,14 +1,10 @@
-// The card page's clipboard commands: cut, copy, paste and duplicate. Items go
-// across in the card file's own entry format (CardClipboard); plain text from
-// other programs pastes as a label, a picture as a picture item.
+#include "app/CardClipboardCommands.h"
 
-#include "app/Application.h"
-#include "app/Unit1.h"
 #include "card/CardClipboard.h"
+#include "card/CardDocument.h"
 #include "card/SampleCard.h"
 #include "dialogs/LabelPropertyUnit.h"
 
-#include <QAction>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -35,75 +31,61 @@ QByteArray ClipboardPicturePng(const QMimeData& mime)
 
 } // namespace
 
-void TForm1::bindClipboardCommands()
+CardClipboardCommands::CardClipboardCommands(CardDocument& document, std::function<bool()> active,
+                                             std::function<void(const QString&)> status,
+                                             QObject* parent)
+    : QObject(parent), document_(document), active_(std::move(active)), status_(std::move(status))
 {
-    const std::pair<QAction*, void (TForm1::*)()> commands[] = {
-        {Action_EditCut, &TForm1::Action_EditCutExecute},
-        {Action_EditCopy, &TForm1::Action_EditCopyExecute},
-        {Action_EditPaste, &TForm1::Action_EditPasteExecute},
-        {Action_EditDuplicate, &TForm1::Action_EditDuplicateExecute},
-    };
-    for (const auto& [action, execute] : commands)
-        connect(action, &QAction::triggered, this,
-                ReportingErrors([this, execute = execute] { (this->*execute)(); }));
-    // Without a selection the keys stay with the focused control.
-    const auto follow = [this] {
-        const bool any = !Document->Selection().empty();
-        for (QAction* action : {Action_EditCut, Action_EditCopy, Action_EditDuplicate})
-            action->setEnabled(any);
-    };
-    follow();
-    connect(Document.get(), &CardDocument::selectionChanged, this, follow);
 }
 
-std::vector<TMyCardItem*> TForm1::selectedInOrder() const
+std::vector<TMyCardItem*> CardClipboardCommands::selectedInOrder() const
 {
-    std::vector<TMyCardItem*> items = Document->Selection();
+    std::vector<TMyCardItem*> items = document_.Selection();
     std::sort(items.begin(), items.end(), [this](const TMyCardItem* a, const TMyCardItem* b) {
-        return Document->Card().IndexOf(a) < Document->Card().IndexOf(b);
+        return document_.Card().IndexOf(a) < document_.Card().IndexOf(b);
     });
     return items;
 }
 
-void TForm1::Action_EditCopyExecute()
+void CardClipboardCommands::Copy()
 {
     const std::vector<TMyCardItem*> items = selectedInOrder();
-    if (!CardPageShown() || items.empty())
+    if (!active_() || items.empty())
         return;
     auto mime = std::make_unique<QMimeData>();
     PutCardItems(*mime, std::vector<const TMyCardItem*>(items.begin(), items.end()));
     QGuiApplication::clipboard()->setMimeData(mime.release());
 }
 
-void TForm1::Action_EditCutExecute()
+void CardClipboardCommands::Cut()
 {
     const std::vector<TMyCardItem*> items = selectedInOrder();
-    if (!CardPageShown() || items.empty())
+    if (!active_() || items.empty())
         return;
-    Action_EditCopyExecute();
+    Copy();
     // No question as for Delete: the items are on the clipboard and one undo away.
-    Document->DeleteItems(items, QStringLiteral("切り取り"));
+    document_.DeleteItems(items, QStringLiteral("切り取り"));
 }
 
-void TForm1::Action_EditDuplicateExecute()
+void CardClipboardCommands::Duplicate()
 {
     const std::vector<TMyCardItem*> items = selectedInOrder();
-    if (!CardPageShown() || items.empty())
+    if (!active_() || items.empty())
         return;
     // Through the clipboard's format, so a copy is made as a paste makes it, but
     // the clipboard keeps what it holds.
     DecodedCardItems copies = DecodeCardItems(
         EncodeCardItems(std::vector<const TMyCardItem*>(items.begin(), items.end())));
     if (!copies.Error.isEmpty()) {
-        ShowStatusText(copies.Error);
+        status_(copies.Error);
         return;
     }
     pasteItems(std::move(copies.Items), true, QStringLiteral("複製"));
 }
 
-void TForm1::Action_EditPasteExecute()
+void CardClipboardCommands::Paste()
 {
-    if (!CardPageShown())
+    if (!active_())
         return;
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     const QString text = QStringLiteral("貼り付け");
@@ -111,7 +93,7 @@ void TForm1::Action_EditPasteExecute()
         DecodedCardItems pasted =
             DecodeCardItems(mime->data(QString::fromLatin1(kCardItemsMimeType)));
         if (!pasted.Error.isEmpty()) {
-            ShowStatusText(pasted.Error);
+            status_(pasted.Error);
             return;
         }
         pasteItems(std::move(pasted.Items), false, text);
@@ -123,44 +105,43 @@ void TForm1::Action_EditPasteExecute()
     QString plain = mime && mime->hasText() ? mime->text() : QString();
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     if (const std::string caption = TrimSpaceAndControls(plain.toStdString()); !caption.empty()) {
-        TMyCardLabel* label = AddNewLabel(Document->Card());
+        TMyCardLabel* label = AddNewLabel(document_.Card());
         label->SetCaption(caption);
-        Document->ItemsAdded({label}, text);
+        document_.ItemsAdded({label}, text);
         return;
     }
     if (mime && mime->hasImage()) {
         const QByteArray png = ClipboardPicturePng(*mime);
         if (png.isEmpty()) {
-            ShowStatusText(
-                QStringLiteral("クリップボードの画像を読み込めないため、貼り付けられません。"));
+            status_(QStringLiteral("クリップボードの画像を読み込めないため、貼り付けられません。"));
             return;
         }
         // Read first: a picture no reader understands adds nothing.
         TPicture picture;
         picture.LoadFromBytes(png, ".png");
-        TMyCardImage* image = AddNewImage(Document->Card());
+        TMyCardImage* image = AddNewImage(document_.Card());
         image->Picture.Assign(picture);
-        Document->ItemsAdded({image}, text);
+        document_.ItemsAdded({image}, text);
         return;
     }
-    ShowStatusText(QStringLiteral("クリップボードに貼り付けられる内容がありません。"));
+    status_(QStringLiteral("クリップボードに貼り付けられる内容がありません。"));
 }
 
-void TForm1::pasteItems(std::vector<std::unique_ptr<TMyCardItem>> items, bool duplicate,
-                        const QString& text)
+void CardClipboardCommands::pasteItems(std::vector<std::unique_ptr<TMyCardItem>> items,
+                                       bool duplicate, const QString& text)
 {
     std::vector<TRect> pasted;
     for (const auto& item : items)
         pasted.push_back(item->BoundsRect());
     std::vector<TRect> existing;
-    for (int i = 0; i < Document->Card().Count(); ++i)
-        existing.push_back(Document->Card().ItemAt(i)->BoundsRect());
+    for (int i = 0; i < document_.Card().Count(); ++i)
+        existing.push_back(document_.Card().ItemAt(i)->BoundsRect());
     const int32_t shift = PasteShift(pasted, existing, duplicate);
 
     std::vector<TMyCardItem*> added;
     for (auto& item : items) {
         item->SetBounds(item->Left() + shift, item->Top() + shift, item->Width(), item->Height());
-        added.push_back(Document->Card().Add(std::move(item)));
+        added.push_back(document_.Card().Add(std::move(item)));
     }
-    Document->ItemsAdded(added, text);
+    document_.ItemsAdded(added, text);
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "card/CardUnit.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CardDocument;
+
+// The card page's clipboard commands: cut, copy, paste and duplicate. Items go
+// across in the card file's own entry format (CardClipboard); plain text from
+// other programs pastes as a label, a picture as a picture item. Pasted and
+// duplicated items become the selection, one undo step each.
+class CardClipboardCommands : public QObject
+{
+    Q_OBJECT
+public:
+    // active: whether the card page is shown, the only place the commands act;
+    // status: shows why nothing was pasted.
+    CardClipboardCommands(CardDocument& document, std::function<bool()> active,
+                          std::function<void(const QString&)> status, QObject* parent);
+
+    void Cut();
+    void Copy();
+    void Paste();
+    void Duplicate();
+
+private:
+    // The selected items in their stacking order, bottom first.
+    std::vector<TMyCardItem*> selectedInOrder() const;
+    // Puts decoded items on the card where PasteShift places them, as one step.
+    void pasteItems(std::vector<std::unique_ptr<TMyCardItem>> items, bool duplicate,
+                    const QString& text);
+
+    CardDocument& document_;
+    std::function<bool()> active_;
+    std::function<void(const QString&)> status_;
+};
