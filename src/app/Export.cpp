@@ -1,10 +1,11 @@
 #include "app/Export.h"
 
+#include "app/CalendarPage.h"
 #include "app/CardFileHandling.h"
+#include "app/PageOutput.h"
 #include "app/PrintSettingsHolder.h"
 #include "app/Printing.h"
 #include "app/Settings.h"
-#include "app/Unit1.h"
 #include "output/PageFiles.h"
 
 namespace {
@@ -49,12 +50,11 @@ void SetUpExportDialog(TFileDialog& dialog)
     dialog.InitialDir = Settings::Value(kExportFolderKey).toString();
 }
 
-void TForm1::Action_FileExportExecute()
+void PageOutput::Export(Page page)
 {
-    QWidget* page = PageControl1->currentWidget();
     std::optional<TCardSheetPages> sheet;
-    if (page == TabSheet_Card) {
-        sheet = MakeCardSheetPages(*Card, *PrintSettings, false, this);
+    if (page == Page::Card) {
+        sheet = MakeCardSheetPages(card_, *PrintSettings, false, window_);
         if (!sheet)
             return;
     }
@@ -65,19 +65,19 @@ void TForm1::Action_FileExportExecute()
         SaveDialog_Export.Filter = kSidesFilter;
         SaveDialog_Export.FilterIndex = kBothSheets;
     }
-    const bool chosen = SaveDialog_Export.Execute(this);
+    const bool chosen = SaveDialog_Export.Execute(window_);
     const int filter = SaveDialog_Export.FilterIndex;
     SaveDialog_Export.Filter = plainFilter;
     SaveDialog_Export.FilterIndex = plainIndex;
     if (!chosen)
         return;
     const QString fileName = SaveDialog_Export.FileName;
-    if (page == TabSheet_Calendar)
-        Calendar->CurrentCalendar().SaveToMetafile(fileName.toStdString());
+    if (page == Page::Calendar)
+        calendar_.CurrentCalendar().SaveToMetafile(fileName.toStdString());
     else if (sheet)
         WriteCardSheet(*sheet, filter, fileName.toStdString());
     else
-        Prompts::ShowMessage(QStringLiteral("unknown error in Action_FileExportExecute"), this);
+        Prompts::ShowMessage(QStringLiteral("unknown error in Action_FileExportExecute"), window_);
     // Not reached after an error: the dialog then keeps what it was given.
     RememberFileDialogFolder(SaveDialog_Export, fileName);
     Settings::SetValue(kExportFolderKey, SaveDialog_Export.InitialDir);

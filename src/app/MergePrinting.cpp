@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/CardFileHandling.h"
+#include "app/PageOutput.h"
 #include "app/PrintSettingsHolder.h"
 #include "app/Printing.h"
 #include "app/Unit1.h"
@@ -491,15 +492,15 @@ void TMergePrinting::Execute()
     const QString csvFile = OpenDialog_Csv.FileName;
     RememberFileDialogFolder(OpenDialog_Csv, csvFile);
     TPrintedBack back;
-    if (!back.Load(*form_.Card, form_.PrintSettings->Back(), &form_))
+    if (!back.Load(*form_.Card, form_.Output->PrintSettings->Back(), &form_))
         return;
     Merged merged = Prepare(csvFile, back.Card());
     if (!merged.fronts)
         return;
     // The stock of the print settings, as the card sheet prints.
-    const TSheetLayout& layout = form_.PrintSettings->Print().Layout;
+    const TSheetLayout& layout = form_.Output->PrintSettings->Print().Layout;
     const LayoutPlaces places(layout);
-    const BackPlaces backPlaces(layout, form_.PrintSettings->Back().Duplex);
+    const BackPlaces backPlaces(layout, form_.Output->PrintSettings->Back().Duplex);
     std::vector<DenseQrCode> dense = merged.fronts->DenseQrCodes();
     if (merged.backs) {
         for (DenseQrCode& code : merged.backs->DenseQrCodes()) {
@@ -520,19 +521,19 @@ void TMergePrinting::Execute()
 void TMergePrinting::Print(Merged& merged, const SheetPlaces& places, const SheetPlaces& backPlaces)
 {
     // Through the printer's correction, on the stock's paper, as the card sheet.
-    const TSheetPrint& print = form_.PrintSettings->Print();
-    const TPageAdjust backAdjust = form_.PrintSettings->BackPrint().Adjust;
+    const TSheetPrint& print = form_.Output->PrintSettings->Print();
+    const TPageAdjust backAdjust = form_.Output->PrintSettings->BackPrint().Adjust;
     MergedCards& fronts = *merged.fronts;
     const int sheets = fronts.SheetCount(places);
     const auto front = [&](int k) { return fronts.Sheet(k, places, print.Adjust); };
     DeliverReportingErrors([&] {
         if (merged.backs)
             PrintTwoSidedPages(
-                form_.Printer(), sheets, front,
+                form_.Output->Printer(), sheets, front,
                 [&](int k) { return merged.backs->Sheet(k, backPlaces, backAdjust); }, print.Layout,
                 &form_);
         else
-            PrintStockPages(form_.Printer(), sheets, front, print.Layout, &form_);
+            PrintStockPages(form_.Output->Printer(), sheets, front, print.Layout, &form_);
         return true;
     });
 }

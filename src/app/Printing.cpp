@@ -1,8 +1,10 @@
 #include "app/Printing.h"
 
 #include "app/Application.h"
+#include "app/CalendarPage.h"
+#include "app/Export.h"
+#include "app/PageOutput.h"
 #include "app/PrintSettingsHolder.h"
-#include "app/Unit1.h"
 #include "card/CardFile.h"
 #include "dialogs/PrintPreviewUnit.h"
 #include "output/PagePlacement.h"
@@ -56,22 +58,6 @@ private:
 };
 
 } // namespace
-
-void TForm1::Action_FilePrintExecute()
-{
-    QWidget* page = PageControl1->currentWidget();
-    if (page == TabSheet_Card)
-        PrintCard();
-    else if (page == TabSheet_Calendar)
-        PrintCalendar();
-}
-
-QPrinter& TForm1::Printer()
-{
-    if (!printer_)
-        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *printer_;
-}
 
 namespace {
 
@@ -182,9 +168,26 @@ bool PrintStockPage(QPrinter& printer, const TEnhMetaFile& page, const TSheetLay
         printer, 1, [&](int) { return page; }, stock, parent);
 }
 
-void TForm1::PrintCard()
+PageOutput::PageOutput(const TMyCard& card, const CalendarPage& calendar, QWidget* window)
+    : QObject(window), card_(card), calendar_(calendar), window_(window)
 {
-    std::optional<TCardSheetPages> pages = MakeCardSheetPages(*Card, *PrintSettings, true, this);
+    SetUpExportDialog(SaveDialog_Export);
+    PrintPreviewForm = new TPrintPreviewForm(window);
+    PrintSettings = new TPrintSettingsHolder(window, [this]() -> QPrinter& { return Printer(); });
+}
+
+PageOutput::~PageOutput() = default;
+
+QPrinter& PageOutput::Printer()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
+
+void PageOutput::PrintCard()
+{
+    std::optional<TCardSheetPages> pages = MakeCardSheetPages(card_, *PrintSettings, true, window_);
     if (!pages)
         return;
     {
@@ -194,7 +197,7 @@ void TForm1::PrintCard()
                 return;
             // A back file that cannot be read keeps the pages shown before.
             if (std::optional<TCardSheetPages> made =
-                    MakeCardSheetPages(*Card, *PrintSettings, true, PrintPreviewForm)) {
+                    MakeCardSheetPages(card_, *PrintSettings, true, PrintPreviewForm)) {
                 pages = std::move(made);
                 previewed.Show(*pages);
             }
@@ -205,14 +208,14 @@ void TForm1::PrintCard()
     if (pages->HasBack)
         PrintTwoSidedPages(
             Printer(), 1, [&](int) { return pages->Front; }, [&](int) { return pages->Back; },
-            pages->Print.Layout, this);
+            pages->Print.Layout, window_);
     else
-        PrintStockPage(Printer(), pages->Front, pages->Print.Layout, this);
+        PrintStockPage(Printer(), pages->Front, pages->Print.Layout, window_);
 }
 
-void TForm1::PrintCalendar()
+void PageOutput::PrintCalendar()
 {
-    if (!Prompts::PrintDialog(Printer(), this))
+    if (!Prompts::PrintDialog(Printer(), window_))
         return;
 
     const TPaperSize size = SizeOf(PaperOf(Printer()));
@@ -222,12 +225,12 @@ void TForm1::PrintCalendar()
             {QString::fromStdString(PaperNotA4Message(size, kCalendarPrintStretchAsk)),
              QString::fromUtf8(kCalendarPrintCaption), Prompts::Buttons::YesNo,
              Prompts::Icon::Warning, Prompts::Answer::No},
-            this);
+            window_);
         if (answer != Prompts::Answer::Yes)
             return;
         placement = TPagePlacement::FillPrintableArea;
     }
-    const TEnhMetaFile page = Calendar->CurrentCalendar().MakeMetafile({});
+    const TEnhMetaFile page = calendar_.CurrentCalendar().MakeMetafile({});
     PlayPages(
         Printer(), 1, [&](int) { return page; }, PrinterName(Printer()), placement);
 }

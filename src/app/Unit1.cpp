@@ -8,6 +8,7 @@
 #include "app/CardSideBar.h"
 #include "app/Export.h"
 #include "app/MergePrinting.h"
+#include "app/PageOutput.h"
 #include "app/PrintSettingsHolder.h"
 #include "card/SampleCard.h"
 #include "dialogs/PrintPreviewUnit.h"
@@ -65,9 +66,7 @@ TForm1::TForm1(TForm1Environment environment, QWidget* parent)
     createActions();
     createControls();
     SetUpCardFileDialogs(OpenDialog_Data, SaveDialog_Data);
-    SetUpExportDialog(SaveDialog_Export);
-    PrintPreviewForm = new TPrintPreviewForm(this);
-    PrintSettings = new TPrintSettingsHolder(this, [this]() -> QPrinter& { return Printer(); });
+    Output = new PageOutput(*Card, *Calendar, this);
     createMenus();
     // The designed client area lies below the menu bar.
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
@@ -241,7 +240,8 @@ void TForm1::createMenus()
     MenuItem13 = addSeparator(MenuItem_File, "MenuItem13");
     MenuItem5 = addMenuItem(MenuItem_File, "MenuItem5", Action_FileExport);
     MenuItem6 = addMenuItem(MenuItem_File, "MenuItem6", Action_FilePrint);
-    addMenuItem(MenuItem_File, "MenuItem_FilePageSetup", PrintSettings->Action_FilePageSetup);
+    addMenuItem(MenuItem_File, "MenuItem_FilePageSetup",
+                Output->PrintSettings->Action_FilePageSetup);
     MenuItem_FileMergePrint =
         addMenuItem(MenuItem_File, "MenuItem_FileMergePrint", Action_FileMergePrint);
     MenuItem7 = addSeparator(MenuItem_File, "MenuItem7");
@@ -420,7 +420,7 @@ void TForm1::MenuItem_FileClick()
     const bool cardPage = CardPageShown();
     for (QAction* action : {Action_FileNew, Action_FileOpen, Action_FileSave, Action_FileSaveAs})
         action->setEnabled(cardPage);
-    PrintSettings->Action_FilePageSetup->setEnabled(cardPage);
+    Output->PrintSettings->Action_FilePageSetup->setEnabled(cardPage);
 }
 
 void TForm1::Action_FileExitExecute()
@@ -572,6 +572,25 @@ void TForm1::bindClipboardCommands()
     };
     follow();
     connect(Document.get(), &CardDocument::selectionChanged, this, follow);
+}
+
+// ---- Printing and export ------------------------------------------------------------
+
+void TForm1::Action_FilePrintExecute()
+{
+    QWidget* page = PageControl1->currentWidget();
+    if (page == TabSheet_Card)
+        Output->PrintCard();
+    else if (page == TabSheet_Calendar)
+        Output->PrintCalendar();
+}
+
+void TForm1::Action_FileExportExecute()
+{
+    QWidget* page = PageControl1->currentWidget();
+    Output->Export(page == TabSheet_Card       ? PageOutput::Page::Card
+                   : page == TabSheet_Calendar ? PageOutput::Page::Calendar
+                                               : PageOutput::Page::Other);
 }
 
 // ---- Zoom and pages ---------------------------------------------------------------

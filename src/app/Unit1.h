@@ -21,6 +21,7 @@
 class CardFileHandling;
 class CardClipboardCommands;
 class CardItemCommands;
+class PageOutput;
 class QAction;
 class QPrinter;
 class QCheckBox;
@@ -87,15 +88,8 @@ public:
     // ---- Dialog components ------------------------------------------------------
     TFileDialog OpenDialog_Data;
     TFileDialog SaveDialog_Data;
-    TFileDialog SaveDialog_Export;
-    // The printer every print goes to; the print dialog chooses it. Made on first
-    // use: setting up a printer loads the system's print support, which a window
-    // that never prints should not wait for at start.
-    QPrinter& Printer();
-    // Created with the window and reused for every preview.
-    TPrintPreviewForm* PrintPreviewForm = nullptr;
-    // The card sheet's print settings and their command (PrintSettingsHolder.h).
-    TPrintSettingsHolder* PrintSettings = nullptr;
+    // Printing and exporting the pages.
+    PageOutput* Output = nullptr;
 
     // ---- Window and menus (Unit1.cpp) -------------------------------------------
     void FormCreate();
@@ -115,12 +109,8 @@ public:
     void Action_PageForwardExecute();
     void Action_PageBackwardExecute();
 
-    // ---- Printing (Printing.cpp) and export (Export.cpp) ------------------------
+    // ---- Printing and export, by the page shown ----------------------------------
     void Action_FilePrintExecute();
-    // The card sheet: preview, print dialog, A4 paper only, printed at true size.
-    void PrintCard();
-    // The calendar page: print dialog, on other paper than A4 stretched on request.
-    void PrintCalendar();
     void Action_FileExportExecute();
     // One card for each row of a table (MergePrinting.cpp).
     std::unique_ptr<TMergePrinting> MergePrinting;
@@ -270,5 +260,4 @@ private:
     QAction* addSeparator(QMenu* menu, const char* name);
 
     TForm1Environment environment_;
-    std::unique_ptr<QPrinter> printer_;
 };

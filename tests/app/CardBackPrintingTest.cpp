@@ -7,6 +7,7 @@
 // printed at (105, 297 - 66)-(196, 297 - 11), upside down.
 
 #include "AppTestHelpers.h"
+#include "app/PageOutput.h"
 
 #include "app/MergePrinting.h"
 #include "app/PrintSettingsHolder.h"
@@ -91,11 +92,11 @@ protected:
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 GTEST_SKIP() << tool << " (poppler-utils) is not installed";
         pdf = dir.filePath("printed.pdf");
-        form->Printer().setOutputFormat(QPrinter::PdfFormat);
-        form->Printer().setOutputFileName(pdf);
-        form->Printer().setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                                  QMarginsF(6.0, 8.5, 4.0, 5.5),
-                                                  QPageLayout::Millimeter));
+        form->Output->Printer().setOutputFormat(QPrinter::PdfFormat);
+        form->Output->Printer().setOutputFileName(pdf);
+        form->Output->Printer().setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                        QMarginsF(6.0, 8.5, 4.0, 5.5), QPageLayout::Millimeter));
         hooks.showModal = [this](QDialog& dialog) {
             if (auto* preview = dynamic_cast<TPrintPreviewForm*>(&dialog)) {
                 ++previews;
@@ -123,7 +124,7 @@ protected:
         TPrintSettings settings;
         settings.Print.Start = 2;
         settings.Print.Count = 1;
-        form->PrintSettings->SetCurrent(settings);
+        form->Output->PrintSettings->SetCurrent(settings);
         form->Card->Clear();
         AddMark(*form->Card, 0, 0);
     }
@@ -214,7 +215,7 @@ TEST_F(CardBackPrinting, BacksPagePutsEachBackBehindItsFront)
         form->Card->Back().Clear();
         if (c.ownBack)
             AddMark(form->Card->Back(), 0, 0);
-        form->PrintSettings->SetBack(c.back);
+        form->Output->PrintSettings->SetBack(c.back);
         Child<QAction>(*form, "Action_FilePrint")->trigger();
         ASSERT_EQ(Pages(pdf), 2);
         ExpectBoxNear(PrintedMark(pdf, 1), Mm(105, 11, 115, 21), kToleranceMm);
@@ -241,7 +242,7 @@ TEST_F(CardBackPrinting, CardWithoutBackPrintsOnePageAsBefore)
 TEST_F(CardBackPrinting, PreviewShowsBothPagesAndForgetsThem)
 {
     AddMark(form->Card->Back(), 0, 0);
-    form->PrintSettings->SetBack({TDuplex::ShortEdge, 0, 0, {}});
+    form->Output->PrintSettings->SetBack({TDuplex::ShortEdge, 0, 0, {}});
     onPreview = [&](TPrintPreviewForm& preview) {
         ASSERT_NE(preview.BackMetafile, nullptr);
         EXPECT_FALSE(preview.BackMetafile->Empty());
@@ -255,25 +256,26 @@ TEST_F(CardBackPrinting, PreviewShowsBothPagesAndForgetsThem)
         EXPECT_EQ(preview.ShownPage(), 0);
     };
     Child<QAction>(*form, "Action_FilePrint")->trigger();
-    EXPECT_EQ(form->PrintPreviewForm->BackMetafile, nullptr);
-    EXPECT_EQ(form->PrintPreviewForm->BackSheet, nullptr);
+    EXPECT_EQ(form->Output->PrintPreviewForm->BackMetafile, nullptr);
+    EXPECT_EQ(form->Output->PrintPreviewForm->BackSheet, nullptr);
 }
 
 TEST_F(CardBackPrinting, PrinterWithoutDuplexGetsTheBacksAfterTheSheetIsTurned)
 {
     AddMark(form->Card->Back(), 0, 0);
     const auto front = [&](int) {
-        return form->Card->MakeMetafile({}, form->PrintSettings->Print());
+        return form->Card->MakeMetafile({}, form->Output->PrintSettings->Print());
     };
     const auto back = [&](int) {
-        return MakeBackMetafile(form->Card->Back(), form->PrintSettings->Print(),
+        return MakeBackMetafile(form->Card->Back(), form->Output->PrintSettings->Print(),
                                 TDuplex::LongEdge);
     };
     const TSheetLayout layout = DefaultSheetLayout();
 
     // Each job replaces the file: the second one's page is what is left.
     answer = Prompts::Answer::Ok;
-    EXPECT_TRUE(PrintTwoSidedPages(form->Printer(), 1, front, back, layout, form.get(), false));
+    EXPECT_TRUE(
+        PrintTwoSidedPages(form->Output->Printer(), 1, front, back, layout, form.get(), false));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].buttons, Prompts::Buttons::OkCancel);
     EXPECT_TRUE(messages[0].text.contains(QStringLiteral("裏返して")));
@@ -282,7 +284,8 @@ TEST_F(CardBackPrinting, PrinterWithoutDuplexGetsTheBacksAfterTheSheetIsTurned)
 
     messages.clear();
     answer = Prompts::Answer::Cancel;
-    EXPECT_FALSE(PrintTwoSidedPages(form->Printer(), 1, front, back, layout, form.get(), false));
+    EXPECT_FALSE(
+        PrintTwoSidedPages(form->Output->Printer(), 1, front, back, layout, form.get(), false));
     EXPECT_EQ(messages.size(), 1u);
     ASSERT_EQ(Pages(pdf), 1);
     ExpectBoxNear(PrintedMark(pdf, 1), Mm(105, 11, 115, 21), kToleranceMm);
@@ -290,7 +293,7 @@ TEST_F(CardBackPrinting, PrinterWithoutDuplexGetsTheBacksAfterTheSheetIsTurned)
 
 TEST_F(CardBackPrinting, UnreadableBackFileStopsThePrintWithAMessage)
 {
-    form->PrintSettings->SetBack(
+    form->Output->PrintSettings->SetBack(
         {TDuplex::LongEdge, 0, 0, dir.filePath("gone.kcrd").toStdString()});
     Child<QAction>(*form, "Action_FilePrint")->trigger();
     QStringList reports = errors;
@@ -304,7 +307,7 @@ TEST_F(CardBackPrinting, UnreadableBackFileStopsThePrintWithAMessage)
 
 TEST_F(CardBackPrinting, ExportOffersFrontBackOrBoth)
 {
-    const QString plain = form->SaveDialog_Export.Filter;
+    const QString plain = form->Output->SaveDialog_Export.Filter;
     AddMark(form->Card->Back(), 0, 0);
     const QRectF frontMark = Mm(105, 11, 115, 21);
     const QRectF backMark = Mm(14, 11, 24, 21);
@@ -329,7 +332,8 @@ TEST_F(CardBackPrinting, ExportOffersFrontBackOrBoth)
         Child<QAction>(*form, "Action_FileExport")->trigger();
         ASSERT_EQ(shownFilters.size(), 1);
         EXPECT_TRUE(shownFilters[0].contains(QStringLiteral("両面")));
-        EXPECT_EQ(form->SaveDialog_Export.Filter, plain); // the calendar's export keeps its own
+        EXPECT_EQ(form->Output->SaveDialog_Export.Filter,
+                  plain); // the calendar's export keeps its own
         for (const auto& [name, mark] : c.files) {
             SCOPED_TRACE(name.toStdString());
             const TEnhMetaFile page = TEnhMetaFile::LoadFromFile(out.filePath(name).toStdString());
@@ -362,7 +366,7 @@ protected:
         CardBackPrinting::SetUp();
         if (IsSkipped())
             return;
-        form->PrintSettings->SetCurrent(TPrintSettings{});
+        form->Output->PrintSettings->SetCurrent(TPrintSettings{});
         form->Card->Clear();
         AddText(*form->Card, "F-{名前}");
         AddText(form->Card->Back(), "B-{Name}");

@@ -1,4 +1,5 @@
 #include "AppTestHelpers.h"
+#include "app/PageOutput.h"
 #include "support/OtherReader.h"
 
 #include "platform/Metafile.h"
@@ -62,7 +63,7 @@ protected:
 
 TEST_F(Export, DialogIsSetUpAsDesigned)
 {
-    const TFileDialog& dialog = form->SaveDialog_Export;
+    const TFileDialog& dialog = form->Output->SaveDialog_Export;
     EXPECT_EQ(dialog.kind, TFileDialog::Kind::Save);
     EXPECT_EQ(dialog.Title, QStringLiteral("拡張メタファイルにエクスポート"));
     EXPECT_EQ(dialog.DefaultExt, QStringLiteral("emf"));
@@ -140,8 +141,8 @@ TEST_F(Export, DialogRemembersTheFolderAndTheBareName)
     answer = folder + "年間カレンダー.emf";
     ShowCalendarPage();
     Child<QAction>(*form, "Action_FileExport")->trigger();
-    EXPECT_EQ(form->SaveDialog_Export.InitialDir, folder);
-    EXPECT_EQ(form->SaveDialog_Export.FileName, QStringLiteral("年間カレンダー.emf"));
+    EXPECT_EQ(form->Output->SaveDialog_Export.InitialDir, folder);
+    EXPECT_EQ(form->Output->SaveDialog_Export.FileName, QStringLiteral("年間カレンダー.emf"));
 
     // The next export, from the other page, proposes the same folder and name.
     answer.reset();
@@ -151,11 +152,11 @@ TEST_F(Export, DialogRemembersTheFolderAndTheBareName)
     EXPECT_EQ(shown[1].InitialDir, folder);
     EXPECT_EQ(shown[1].FileName, QStringLiteral("年間カレンダー.emf"));
     // Cancelling changes nothing and writes nothing.
-    EXPECT_EQ(form->SaveDialog_Export.InitialDir, folder);
+    EXPECT_EQ(form->Output->SaveDialog_Export.InitialDir, folder);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
     // The next run starts in that folder.
     form = std::make_unique<TForm1>(Environment());
-    EXPECT_EQ(form->SaveDialog_Export.InitialDir, folder);
+    EXPECT_EQ(form->Output->SaveDialog_Export.InitialDir, folder);
 }
 
 TEST_F(Export, ExistingFileIsReplacedOnlyAfterTheDialogAsked)
@@ -186,8 +187,8 @@ TEST_F(Export, RealDialogAsksBeforeOverwriting)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("keep me");
     }
-    form->SaveDialog_Export.InitialDir = dir.path();
-    form->SaveDialog_Export.FileName = QStringLiteral("sheet");
+    form->Output->SaveDialog_Export.InitialDir = dir.path();
+    form->Output->SaveDialog_Export.FileName = QStringLiteral("sheet");
 
     bool asked = false;
     QString title;
@@ -233,14 +234,14 @@ TEST_F(Export, AnotherPageOnlyShowsTheMessage)
     EXPECT_EQ(messages,
               std::vector<QString>{QStringLiteral("unknown error in Action_FileExportExecute")});
     EXPECT_FALSE(QFile::exists(file));
-    EXPECT_EQ(form->SaveDialog_Export.InitialDir, dir.filePath("other") + "/");
-    EXPECT_EQ(form->SaveDialog_Export.FileName, QStringLiteral("page.emf"));
+    EXPECT_EQ(form->Output->SaveDialog_Export.InitialDir, dir.filePath("other") + "/");
+    EXPECT_EQ(form->Output->SaveDialog_Export.FileName, QStringLiteral("page.emf"));
 }
 
 TEST_F(Export, FileThatCannotBeWrittenRaisesAndKeepsTheDialogAsItWas)
 {
-    form->SaveDialog_Export.InitialDir = dir.path() + "/";
-    form->SaveDialog_Export.FileName = QStringLiteral("before.emf");
+    form->Output->SaveDialog_Export.InitialDir = dir.path() + "/";
+    form->Output->SaveDialog_Export.FileName = QStringLiteral("before.emf");
     for (bool calendar : {true, false}) {
         SCOPED_TRACE(calendar ? "calendar" : "card");
         if (calendar)
@@ -249,9 +250,9 @@ TEST_F(Export, FileThatCannotBeWrittenRaisesAndKeepsTheDialogAsItWas)
             ShowCardPage();
         answer = dir.filePath("missing/page.emf");
         EXPECT_THROW(form->Action_FileExportExecute(), PlatformError);
-        EXPECT_EQ(form->SaveDialog_Export.FileName, *answer); // as the dialog set it
+        EXPECT_EQ(form->Output->SaveDialog_Export.FileName, *answer); // as the dialog set it
         EXPECT_FALSE(QFile::exists(*answer));
-        form->SaveDialog_Export.FileName = QStringLiteral("before.emf");
+        form->Output->SaveDialog_Export.FileName = QStringLiteral("before.emf");
     }
 }
 

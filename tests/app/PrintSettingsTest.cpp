@@ -1,4 +1,5 @@
 #include "AppTestHelpers.h"
+#include "app/PageOutput.h"
 
 #include "app/MergePrinting.h"
 #include "app/PrintSettingsHolder.h"
@@ -46,8 +47,8 @@ protected:
         FormTest::SetUp();
         ASSERT_TRUE(dir.isValid());
         pdf = dir.filePath("printed.pdf");
-        form->Printer().setOutputFormat(QPrinter::PdfFormat);
-        form->Printer().setOutputFileName(pdf);
+        form->Output->Printer().setOutputFormat(QPrinter::PdfFormat);
+        form->Output->Printer().setOutputFileName(pdf);
         SetPaper(QPageSize::A4);
         hooks.showModal = [this](QDialog& dialog) { return onModal(dialog); };
         hooks.printDialog = [](QPrinter&) { return true; };
@@ -67,9 +68,9 @@ protected:
 
     void SetPaper(QPageSize::PageSizeId size)
     {
-        form->Printer().setPageLayout(QPageLayout(QPageSize(size), QPageLayout::Portrait,
-                                                  QMarginsF(6.0, 8.5, 4.0, 5.5),
-                                                  QPageLayout::Millimeter));
+        form->Output->Printer().setPageLayout(QPageLayout(QPageSize(size), QPageLayout::Portrait,
+                                                          QMarginsF(6.0, 8.5, 4.0, 5.5),
+                                                          QPageLayout::Millimeter));
     }
 
     void UseSettings(const TSheetPrint& print)
@@ -78,7 +79,7 @@ protected:
         settings.Print = print;
         if (print.Layout != DefaultSheetLayout())
             settings.UserStocks.push_back(print.Layout);
-        form->PrintSettings->SetCurrent(settings);
+        form->Output->PrintSettings->SetCurrent(settings);
     }
 
     QImage Printed()
@@ -109,7 +110,7 @@ TEST_F(PrintSettings, SurviveARestart)
 
     form.reset();
     form = std::make_unique<TForm1>(Environment());
-    const TPrintSettings loaded = form->PrintSettings->Current();
+    const TPrintSettings loaded = form->Output->PrintSettings->Current();
     EXPECT_EQ(loaded.Print, print);
     ASSERT_EQ(loaded.UserStocks.size(), 1u);
     EXPECT_EQ(loaded.UserStocks[0], LetterTwoByFour());
@@ -133,7 +134,7 @@ TEST_F(PrintSettings, RememberedValuesThatCannotBePrintedGiveWayToTheDefault)
 
 TEST_F(PrintSettings, BacksSettingsSurviveARestartThroughTheDialog)
 {
-    form->PrintSettings->SetBack({TDuplex::ShortEdge, 15, -8, "/cards/company.kcrd"});
+    form->Output->PrintSettings->SetBack({TDuplex::ShortEdge, 15, -8, "/cards/company.kcrd"});
     form.reset();
     form = std::make_unique<TForm1>(Environment());
     onModal = [](QDialog& dialog) {
@@ -151,15 +152,15 @@ TEST_F(PrintSettings, BacksSettingsSurviveARestartThroughTheDialog)
         settings->Edit_BackFile->clear();
         return int(QDialog::Accepted);
     };
-    ASSERT_TRUE(form->PrintSettings->Edit(form.get()));
+    ASSERT_TRUE(form->Output->PrintSettings->Edit(form.get()));
     const TBackPrint expected{TDuplex::LongEdge, 15, 50, {}};
-    EXPECT_EQ(form->PrintSettings->Back(), expected);
+    EXPECT_EQ(form->Output->PrintSettings->Back(), expected);
     EXPECT_EQ(TPrintSettingsHolder::LoadBack(), expected);
     // The backs page's print: the sheet's correction moved by the backs' shift.
-    TSheetPrint backs = form->PrintSettings->Print();
+    TSheetPrint backs = form->Output->PrintSettings->Print();
     backs.Adjust.OffsetX += 15;
     backs.Adjust.OffsetY += 50;
-    EXPECT_EQ(form->PrintSettings->BackPrint(), backs);
+    EXPECT_EQ(form->Output->PrintSettings->BackPrint(), backs);
 }
 
 TEST_F(PrintSettings, RememberedBacksShiftOutOfRangeIsDropped)
@@ -203,7 +204,7 @@ TEST_F(PrintSettings, FileMenuOpensTheDialogOnTheCardPage)
     };
     entry->trigger();
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(form->PrintSettings->Print().Start, 4);
+    EXPECT_EQ(form->Output->PrintSettings->Print().Start, 4);
     EXPECT_EQ(TPrintSettingsHolder::Load().Print.Start, 4); // stored at once
 
     // cancelled, nothing changes
@@ -212,7 +213,7 @@ TEST_F(PrintSettings, FileMenuOpensTheDialogOnTheCardPage)
         return int(QDialog::Rejected);
     };
     entry->trigger();
-    EXPECT_EQ(form->PrintSettings->Print().Start, 4);
+    EXPECT_EQ(form->Output->PrintSettings->Print().Start, 4);
 
     Child<QTabWidget>(*form, "PageControl1")->setCurrentWidget(form->Calendar);
     Child<QMenu>(*form, "MenuItem_File")->aboutToShow();
@@ -255,13 +256,13 @@ TEST_F(PrintSettings, PreviewGreysTheEmptyPlacesAndItsButtonChangesTheSheet)
         preview->hide();
         return int(QDialog::Rejected);
     };
-    form->PrintCard();
+    form->Output->PrintCard();
     EXPECT_TRUE(buttonShown);
     // Seven of ten places of 422 x 528 pixels' page are empty: some 7 x 99 x 36.
     EXPECT_GT(greyBefore, 15000);
     EXPECT_LT(greyAfter, 200); // start 1, to the end: nothing empty but a few smoothed pixels
-    EXPECT_EQ(form->PrintPreviewForm->Sheet, nullptr);
-    EXPECT_FALSE(form->PrintPreviewForm->OnPageSetup);
+    EXPECT_EQ(form->Output->PrintPreviewForm->Sheet, nullptr);
+    EXPECT_FALSE(form->Output->PrintPreviewForm->OnPageSetup);
 }
 
 TEST_F(PrintSettings, LetterStockPrintsOnLetterPaperAndOnlyThere)
@@ -272,7 +273,7 @@ TEST_F(PrintSettings, LetterStockPrintsOnLetterPaperAndOnlyThere)
     print.Layout = LetterTwoByFour();
     UseSettings(print);
 
-    form->PrintCard(); // A4 paper in the printer
+    form->Output->PrintCard(); // A4 paper in the printer
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("用紙サイズがLetterではありません（")))
         << messages[0].text.toStdString();
@@ -280,7 +281,7 @@ TEST_F(PrintSettings, LetterStockPrintsOnLetterPaperAndOnlyThere)
 
     messages.clear();
     SetPaper(QPageSize::Letter);
-    form->PrintCard();
+    form->Output->PrintCard();
     EXPECT_TRUE(messages.empty());
     const QImage page = Printed();
     ASSERT_FALSE(page.isNull());
@@ -302,7 +303,7 @@ TEST_F(PrintSettings, PrinterCorrectionMovesThePrintedCardsButNotTheExport)
     print.Count = 2;
     print.Adjust = TPageAdjust{15, -8, 1000, 1000};
     UseSettings(print);
-    form->PrintCard();
+    form->Output->PrintCard();
     const QImage page = Printed();
     ASSERT_FALSE(page.isNull());
     for (int place = 0; place < 2; ++place) {
@@ -316,7 +317,7 @@ TEST_F(PrintSettings, PrinterCorrectionMovesThePrintedCardsButNotTheExport)
 
     TSheetPrint exported = print;
     exported.Adjust = {};
-    EXPECT_EQ(form->PrintSettings->ExportedSheet(), exported);
+    EXPECT_EQ(form->Output->PrintSettings->ExportedSheet(), exported);
 }
 
 // Merge printing from the File menu with a table of rows (one quarter card each);

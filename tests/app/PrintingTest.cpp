@@ -1,4 +1,5 @@
 #include "AppTestHelpers.h"
+#include "app/PageOutput.h"
 
 #include "dialogs/PrintPreviewUnit.h"
 #include "support/PageImages.h"
@@ -40,8 +41,8 @@ protected:
         FormTest::SetUp();
         ASSERT_TRUE(dir.isValid());
         pdf = dir.filePath("printed.pdf");
-        form->Printer().setOutputFormat(QPrinter::PdfFormat);
-        form->Printer().setOutputFileName(pdf);
+        form->Output->Printer().setOutputFormat(QPrinter::PdfFormat);
+        form->Output->Printer().setOutputFileName(pdf);
         SetPaper(QPageSize::A4, QPageLayout::Portrait);
 
         hooks.showModal = [this](QDialog& dialog) {
@@ -52,7 +53,7 @@ protected:
         };
         hooks.printDialog = [this](QPrinter& printer) {
             ++printDialogs;
-            EXPECT_EQ(&printer, &form->Printer());
+            EXPECT_EQ(&printer, &form->Output->Printer());
             return printDialogAnswer;
         };
         hooks.messageBox = [this](const Prompts::MessageRequest& request) {
@@ -72,7 +73,7 @@ protected:
     // area instead of the sheet shows up.
     void SetPaper(QPageSize::PageSizeId size, QPageLayout::Orientation orientation)
     {
-        form->Printer().setPageLayout(QPageLayout(
+        form->Output->Printer().setPageLayout(QPageLayout(
             QPageSize(size), orientation, QMarginsF(6.0, 8.5, 4.0, 5.5), QPageLayout::Millimeter));
     }
 
@@ -98,7 +99,7 @@ protected:
     // The printable area of the printer's paper in pixels at dpi.
     QRect PrintableArea(int dpi) const
     {
-        const QRectF area = form->Printer().pageLayout().paintRect(QPageLayout::Millimeter);
+        const QRectF area = form->Output->Printer().pageLayout().paintRect(QPageLayout::Millimeter);
         return QRect(QPoint(MmToPixels(area.left(), dpi), MmToPixels(area.top(), dpi)),
                      QPoint(MmToPixels(area.right(), dpi) - 1, MmToPixels(area.bottom(), dpi) - 1));
     }
@@ -124,7 +125,7 @@ TEST_F(Printing, CardSheetOnA4LandsAtTrueSize)
 
     EXPECT_EQ(previews, 1);
     EXPECT_TRUE(previewHadPage);
-    EXPECT_EQ(form->PrintPreviewForm->Metafile, nullptr); // not kept after the preview
+    EXPECT_EQ(form->Output->PrintPreviewForm->Metafile, nullptr); // not kept after the preview
     EXPECT_EQ(printDialogs, 1);
     EXPECT_TRUE(messages.empty());
     const PdfInfo info = ReadPdfInfo(pdf);
@@ -159,7 +160,7 @@ TEST_F(Printing, EmptyCardPrintsABlankSheet)
 {
     ShowCardPage();
     form->Card->Clear();
-    form->PrintCard();
+    form->Output->PrintCard();
     ASSERT_TRUE(Printed());
     const QImage page = RenderPrinted(50);
     ASSERT_FALSE(page.isNull());
@@ -196,7 +197,7 @@ TEST_F(Printing, CardIsRefusedOnPaperThatIsNotA4Portrait)
         SCOPED_TRACE(c.name);
         messages.clear();
         SetPaper(c.size, c.orientation);
-        form->PrintCard();
+        form->Output->PrintCard();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_TRUE(messages[0].text.endsWith(QStringLiteral("mm）\r\n印刷を中止します。")))
             << messages[0].text.toStdString();
@@ -216,14 +217,14 @@ TEST_F(Printing, CancelEndsTheCardPrintWithoutAFurtherQuestion)
 {
     ShowCardPage();
     previewAnswer = QDialog::Rejected;
-    form->PrintCard();
+    form->Output->PrintCard();
     EXPECT_EQ(previews, 1);
     EXPECT_EQ(printDialogs, 0); // the print dialog never opened
 
     previewAnswer = QDialog::Accepted;
     printDialogAnswer = false;
     SetPaper(QPageSize::Letter, QPageLayout::Portrait);
-    form->PrintCard();
+    form->Output->PrintCard();
     EXPECT_EQ(printDialogs, 1);
     EXPECT_TRUE(messages.empty()); // the paper is not even looked at
     EXPECT_FALSE(Printed());
@@ -264,7 +265,7 @@ TEST_F(Printing, CalendarOnLetterAsksAndOnYesFillsThePrintableArea)
     ShowCalendarPage();
     SetPaper(QPageSize::Letter, QPageLayout::Portrait);
     messageAnswer = Prompts::Answer::Yes;
-    form->PrintCalendar();
+    form->Output->PrintCalendar();
 
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text,
@@ -302,7 +303,7 @@ TEST_F(Printing, CalendarOnOtherPaperPrintsNothingOnNo)
     ShowCalendarPage();
     SetPaper(QPageSize::A4, QPageLayout::Landscape);
     messageAnswer = Prompts::Answer::No;
-    form->PrintCalendar();
+    form->Output->PrintCalendar();
     ASSERT_EQ(messages.size(), 1u);
     const auto [first, second] = SizesIn(messages[0].text);
     EXPECT_NEAR(first, 210.0, 0.15) << messages[0].text.toStdString();
@@ -314,7 +315,7 @@ TEST_F(Printing, CancelledPrintDialogPrintsNoCalendar)
 {
     ShowCalendarPage();
     printDialogAnswer = false;
-    form->PrintCalendar();
+    form->Output->PrintCalendar();
     EXPECT_EQ(printDialogs, 1);
     EXPECT_TRUE(messages.empty());
     EXPECT_FALSE(Printed());
@@ -323,8 +324,8 @@ TEST_F(Printing, CancelledPrintDialogPrintsNoCalendar)
 TEST_F(Printing, PrinterThatCannotStartRaisesAnError)
 {
     ShowCalendarPage();
-    form->Printer().setOutputFileName(dir.filePath("missing/printed.pdf"));
-    EXPECT_THROW(form->PrintCalendar(), PlatformError);
+    form->Output->Printer().setOutputFileName(dir.filePath("missing/printed.pdf"));
+    EXPECT_THROW(form->Output->PrintCalendar(), PlatformError);
 }
 
 } // namespace
