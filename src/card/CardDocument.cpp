@@ -171,26 +171,27 @@ TRect CommonBounds(const std::vector<TMyCardItem*>& items)
 
 void CardDocument::BringSelectionToFront()
 {
-    if (TMyCardItem* item = Selected()) {
+    if (TMyCardItem* item = Selected())
         BringToFront(item);
-        return;
-    }
-    const std::vector<TMyCardItem*> before = CardOrder(Card());
-    if (BringItemsToFront(Card(), selection_)) {
-        push(new ItemsOrderCommand(Card(), selection_, before, QStringLiteral("手前に移動")));
-        emit cardChanged();
-    }
+    else
+        reorderSelection(BringItemsToFront, QStringLiteral("手前に移動"));
 }
 
 void CardDocument::SendSelectionToBack()
 {
-    if (TMyCardItem* item = Selected()) {
+    if (TMyCardItem* item = Selected())
         SendToBack(item);
-        return;
-    }
+    else
+        reorderSelection(SendItemsToBack, QStringLiteral("背後に移動"));
+}
+
+void CardDocument::reorderSelection(bool (*reorder)(TMyCard& card,
+                                                    std::span<TMyCardItem* const> items),
+                                    const QString& text)
+{
     const std::vector<TMyCardItem*> before = CardOrder(Card());
-    if (SendItemsToBack(Card(), selection_)) {
-        push(new ItemsOrderCommand(Card(), selection_, before, QStringLiteral("背後に移動")));
+    if (reorder(Card(), selection_)) {
+        push(new ItemsOrderCommand(Card(), selection_, before, text));
         emit cardChanged();
     }
 }

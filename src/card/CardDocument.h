@@ -7,6 +7,7 @@
 #include <QUndoStack>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,9 @@ signals:
 
 private:
     void push(QUndoCommand* step);
+    // Several selected items moved up or down the stacking order together, one step.
+    void reorderSelection(bool (*reorder)(TMyCard& card, std::span<TMyCardItem* const> items),
+                          const QString& text);
     // After an undo or redo: the step's item is selected when it is on the card.
     void showStep(const QUndoCommand* step);
     void itemLeaving(const TMyCardItem* item);
