@@ -57,8 +57,10 @@ struct TForm1Environment
     QString programDir;
 };
 
-// The main window: the calendar page, the card page, the menus and the commands. Its members are
-// grouped by the file that implements them.
+// The main window, a shell: the two pages, the actions and menus, the title, the
+// recent files and closing. The commands live in the parts it holds (the card's
+// document and file handling, the item and clipboard commands, the page output,
+// merge printing); the window binds its actions to them and routes by the page shown.
 class TForm1 : public QMainWindow
 {
     Q_OBJECT

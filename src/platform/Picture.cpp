@@ -218,7 +218,12 @@ bool pngTruncated(const QByteArray& b)
     uint64_t data = 0;
     for (qsizetype pos = kSignature; pos + 8 <= b.size();) {
         const uint64_t length = be32(b, pos);
-        if (b.mid(pos + 4, 4) == "IDAT")
+        const bool imageData = b.mid(pos + 4, 4) == "IDAT";
+        // libpng sets aside room for any other chunk's declared length before it
+        // reads a byte of it: one running past the file's end would cost gigabytes.
+        if (!imageData && length > uint64_t(b.size() - pos - 8))
+            return true;
+        if (imageData)
             data += length;
         pos += 12 + qsizetype(std::min<uint64_t>(length, uint64_t(b.size())));
     }

@@ -244,6 +244,27 @@ TEST(Picture, SmallFileDeclaringAHugePictureSaysWhy)
     }
 }
 
+// A text chunk declaring two gigabytes in a file of a few hundred bytes: libpng
+// would set aside the declared room before finding the file ends.
+TEST(Picture, ChunkRunningPastTheFilesEndIsCutShortNotAllocated)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray png = encode(image, "png");
+    const QByteArray chunk = QByteArray::fromHex("77359400") + "tEXtComment";
+    png.insert(8 + 25, chunk); // after the signature and the header chunk
+    TPicture picture;
+    try {
+        picture.LoadFromBytes(png, "png");
+        ADD_FAILURE() << "loaded";
+    } catch (const PlatformError& error) {
+        EXPECT_NE(std::string(error.what()).find("png のデータが途中で切れています"),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_TRUE(picture.Empty());
+}
+
 // An 8000 x 6000 photo takes 192 MB decoded whole, beyond Qt's usual 128 MB: it
 // loads, and for a drawing that uses fewer pixels it is decoded that small, the
 // file's bytes kept as they are.
