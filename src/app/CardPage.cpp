@@ -1002,10 +1002,13 @@ void CardPage::paintOverlay(QPainter& painter) const
         int pitch = 1;
         while (pitch < 10 && cw * pitch / kCardWidthMm < 6)
             pitch = pitch == 1 ? 5 : 10;
-        painter.setPen(QPen(QColor(160, 160, 160), 1));
+        // Thousands of dots on every repaint of a drag: handed over in one call.
+        QList<QPoint> dots;
         for (int x = 0; x <= kCardWidthMm; x += pitch)
             for (int y = 0; y <= kCardHeightMm; y += pitch)
-                painter.drawPoint(x * cw / kCardWidthMm, y * ch / kCardHeightMm);
+                dots.append(QPoint(x * cw / kCardWidthMm, y * ch / kCardHeightMm));
+        painter.setPen(QPen(QColor(160, 160, 160), 1));
+        painter.drawPoints(dots.constData(), static_cast<int>(dots.size()));
     }
     if (document_.Selection().size() > 1) {
         // Just outside the item, white under blue dashes: seen on any colour.
