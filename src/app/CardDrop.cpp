@@ -2,7 +2,7 @@
 
 #include "app/Application.h"
 #include "app/CardFileHandling.h"
-#include "app/Unit1.h"
+#include "app/CardPage.h"
 
 #include <QDropEvent>
 #include <QFileInfo>
@@ -33,7 +33,14 @@ bool IsPictureFile(const QString& fileName)
 
 } // namespace
 
-bool HandleFileDrop(TForm1& form, QEvent* event)
+CardFileDrop::CardFileDrop(QWidget& window, CardPage& page, CardFileHandling& files,
+                           std::function<bool()> cardPageShown, std::function<void()> showCardPage)
+    : window_(window), page_(page), files_(files), cardPageShown_(std::move(cardPageShown)),
+      showCardPage_(std::move(showCardPage))
+{
+}
+
+bool CardFileDrop::Handle(QEvent* event) const
 {
     const QEvent::Type type = event->type();
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
@@ -41,8 +48,8 @@ bool HandleFileDrop(TForm1& form, QEvent* event)
     auto* drop = static_cast<QDropEvent*>(event);
     const QString fileName = DroppedFile(drop->mimeData());
     const QPoint view =
-        form.Page->PaintBox_Card->mapFromGlobal(form.mapToGlobal(drop->position().toPoint()));
-    const bool onCard = form.CardPageShown() && form.Page->PaintBox_Card->rect().contains(view);
+        page_.PaintBox_Card->mapFromGlobal(window_.mapToGlobal(drop->position().toPoint()));
+    const bool onCard = cardPageShown_() && page_.PaintBox_Card->rect().contains(view);
     const bool card = IsCardFile(fileName);
     const bool picture = !card && onCard && IsPictureFile(fileName);
     if (!card && !picture) {
@@ -53,11 +60,11 @@ bool HandleFileDrop(TForm1& form, QEvent* event)
     if (type != QEvent::Drop)
         return true;
     if (card) {
-        form.ShowCardPage();
-        form.Files->OpenAfterAsking(fileName);
+        showCardPage_();
+        files_.OpenAfterAsking(fileName);
     } else {
         DeliverReportingErrors([&] {
-            form.Page->AddPictureAt(fileName, view);
+            page_.AddPictureAt(fileName, view);
             return true;
         });
     }

@@ -1,8 +1,8 @@
 #include "app/CardFileHandling.h"
 
 #include "app/Application.h"
-#include "app/Settings.h"
 #include "app/Prompts.h"
+#include "app/Settings.h"
 #include "card/CardDocument.h"
 #include "card/CardFile.h"
 
@@ -10,6 +10,8 @@
 #include <QWidget>
 
 #include <functional>
+
+namespace {
 
 void SetUpCardFileDialogs(TFileDialog& openDialog, TFileDialog& saveDialog)
 {
@@ -24,6 +26,8 @@ void SetUpCardFileDialogs(TFileDialog& openDialog, TFileDialog& saveDialog)
     saveDialog.OverwritePrompt = true;
     saveDialog.DetailView = true;
 }
+
+} // namespace
 
 void RememberFileDialogFolder(TFileDialog& dialog, const QString& fileName)
 {
@@ -55,11 +59,10 @@ bool RunFileOperation(const std::function<bool()>& operation, const char* failur
 
 } // namespace
 
-CardFileHandling::CardFileHandling(QWidget* window, CardDocument& document, TFileDialog& openDialog,
-                                   TFileDialog& saveDialog)
-    : QObject(window), window_(window), document_(document), openDialog_(openDialog),
-      saveDialog_(saveDialog)
+CardFileHandling::CardFileHandling(QWidget* window, CardDocument& document)
+    : QObject(window), window_(window), document_(document)
 {
+    SetUpCardFileDialogs(OpenDialog_Data, SaveDialog_Data);
     connect(&document_, &CardDocument::modifiedChanged, this, &CardFileHandling::titleChanged);
 }
 
@@ -117,11 +120,11 @@ void CardFileHandling::New()
 
 void CardFileHandling::Open()
 {
-    if (!MayDiscardChanges() || !openDialog_.Execute(window_))
+    if (!MayDiscardChanges() || !OpenDialog_Data.Execute(window_))
         return;
-    const QString fileName = openDialog_.FileName;
-    RememberFileDialogFolder(openDialog_, fileName);
-    RememberFileDialogFolder(saveDialog_, fileName);
+    const QString fileName = OpenDialog_Data.FileName;
+    RememberFileDialogFolder(OpenDialog_Data, fileName);
+    RememberFileDialogFolder(SaveDialog_Data, fileName);
     OpenFile(fileName);
 }
 
@@ -174,10 +177,10 @@ bool CardFileHandling::Save()
 
 bool CardFileHandling::SaveAs()
 {
-    if (!saveDialog_.Execute(window_))
+    if (!SaveDialog_Data.Execute(window_))
         return false;
-    const QString fileName = saveDialog_.FileName;
-    RememberFileDialogFolder(saveDialog_, fileName);
+    const QString fileName = SaveDialog_Data.FileName;
+    RememberFileDialogFolder(SaveDialog_Data, fileName);
     return write(fileName);
 }
 

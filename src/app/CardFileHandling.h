@@ -9,9 +9,6 @@
 class CardDocument;
 class QWidget;
 
-// The settings of the window's two card file dialogs.
-void SetUpCardFileDialogs(TFileDialog& openDialog, TFileDialog& saveDialog);
-
 // Splits a chosen file name into its folder, with the final delimiter, and its
 // bare name, and makes them the dialog's initial folder and proposed name.
 void RememberFileDialogFolder(TFileDialog& dialog, const QString& fileName);
@@ -24,8 +21,11 @@ class CardFileHandling : public QObject
     Q_OBJECT
 public:
     // The window is the parent of the prompts.
-    CardFileHandling(QWidget* window, CardDocument& document, TFileDialog& openDialog,
-                     TFileDialog& saveDialog);
+    CardFileHandling(QWidget* window, CardDocument& document);
+
+    // The dialogs remember the folder and name of the last file opened or saved.
+    TFileDialog OpenDialog_Data;
+    TFileDialog SaveDialog_Data;
 
     // The card's file; empty for a card that has none yet.
     const QString& FileName() const { return fileName_; }
@@ -67,7 +67,5 @@ private:
 
     QWidget* window_;
     CardDocument& document_;
-    TFileDialog& openDialog_;
-    TFileDialog& saveDialog_;
     QString fileName_;
 };

@@ -5,8 +5,8 @@
 #include "app/PageOutput.h"
 #include "app/PrintSettingsHolder.h"
 #include "app/Printing.h"
-#include "app/Unit1.h"
 #include "card/CardFile.h"
+#include "card/CardUnit.h"
 #include "card/QrCodeItem.h"
 #include "output/PageFiles.h"
 #include "output/PagePlacement.h"
@@ -393,7 +393,8 @@ void TMergePrintForm::RunWithRows(const std::function<void()>& action)
 
 // ---- TMergePrinting ---------------------------------------------------------------
 
-TMergePrinting::TMergePrinting(TForm1& form) : form_(form)
+TMergePrinting::TMergePrinting(QWidget* window, const TMyCard& card, PageOutput& output)
+    : window_(window), card_(card), output_(output)
 {
     OpenDialog_Csv.kind = TFileDialog::Kind::Open;
     OpenDialog_Csv.Title = QStringLiteral("差し込むCSVファイル");
@@ -414,13 +415,13 @@ TMergePrinting::Merged TMergePrinting::Prepare(const QString& csvFile, const TMy
     Merged merged;
     try {
         const CsvTable table = LoadCsvFile(csvFile.toStdString());
-        merged.fronts = std::make_unique<MergedCards>(*form_.Card, table);
+        merged.fronts = std::make_unique<MergedCards>(card_, table);
         if (back.Count() > 0)
             merged.backs = std::make_unique<MergedCards>(back, table);
     } catch (const CsvError& error) {
         Prompts::ShowMessage(QStringLiteral("CSVファイルを読み込めません: %1\n%2")
                                  .arg(QFileInfo(csvFile).fileName(), CsvProblem(error)),
-                             &form_);
+                             window_);
         return {};
     }
     MergedCards& fronts = *merged.fronts;
@@ -441,14 +442,14 @@ TMergePrinting::Merged TMergePrinting::Prepare(const QString& csvFile, const TMy
         question.buttons = Prompts::Buttons::YesNo;
         question.icon = Prompts::Icon::Question;
         question.defaultButton = Prompts::Answer::Yes;
-        if (Prompts::MessageBox(question, &form_) != Prompts::Answer::Yes)
+        if (Prompts::MessageBox(question, window_) != Prompts::Answer::Yes)
             return {};
         fronts.LeaveMissingFieldsEmpty();
         if (backs)
             backs->LeaveMissingFieldsEmpty();
     }
     if (fronts.RowCount() == 0) {
-        Prompts::ShowMessage(QStringLiteral("CSVファイルに差し込む行がありません"), &form_);
+        Prompts::ShowMessage(QStringLiteral("CSVファイルに差し込む行がありません"), window_);
         return {};
     }
     std::vector<NulCell> nul = fronts.NulCells();
@@ -464,7 +465,7 @@ TMergePrinting::Merged TMergePrinting::Prepare(const QString& csvFile, const TMy
             text += QStringLiteral("・%1行目の「%2」\n")
                         .arg(cell.Row + 1)
                         .arg(QString::fromStdString(cell.Field));
-        Prompts::ShowMessage(text, &form_);
+        Prompts::ShowMessage(text, window_);
         return {};
     }
     std::vector<OverlongQrCode> overlong = fronts.OverlongQrCodes();
@@ -479,7 +480,7 @@ TMergePrinting::Merged TMergePrinting::Prepare(const QString& csvFile, const TMy
             text += QStringLiteral("・%1行目（QRコード「%2」）\n")
                         .arg(row.Row + 1)
                         .arg(QString::fromStdString(row.ItemName));
-        Prompts::ShowMessage(text, &form_);
+        Prompts::ShowMessage(text, window_);
         return {};
     }
     return merged;
@@ -487,20 +488,20 @@ TMergePrinting::Merged TMergePrinting::Prepare(const QString& csvFile, const TMy
 
 void TMergePrinting::Execute()
 {
-    if (!OpenDialog_Csv.Execute(&form_))
+    if (!OpenDialog_Csv.Execute(window_))
         return;
     const QString csvFile = OpenDialog_Csv.FileName;
     RememberFileDialogFolder(OpenDialog_Csv, csvFile);
     TPrintedBack back;
-    if (!back.Load(*form_.Card, form_.Output->PrintSettings->Back(), &form_))
+    if (!back.Load(card_, output_.PrintSettings->Back(), window_))
         return;
     Merged merged = Prepare(csvFile, back.Card());
     if (!merged.fronts)
         return;
     // The stock of the print settings, as the card sheet prints.
-    const TSheetLayout& layout = form_.Output->PrintSettings->Print().Layout;
+    const TSheetLayout& layout = output_.PrintSettings->Print().Layout;
     const LayoutPlaces places(layout);
-    const BackPlaces backPlaces(layout, form_.Output->PrintSettings->Back().Duplex);
+    const BackPlaces backPlaces(layout, output_.PrintSettings->Back().Duplex);
     std::vector<DenseQrCode> dense = merged.fronts->DenseQrCodes();
     if (merged.backs) {
         for (DenseQrCode& code : merged.backs->DenseQrCodes()) {
@@ -510,7 +511,7 @@ void TMergePrinting::Execute()
         std::stable_sort(dense.begin(), dense.end(),
                          [](const DenseQrCode& a, const DenseQrCode& b) { return a.Row < b.Row; });
     }
-    TMergePrintForm dialog(&form_, *merged.fronts, places, dense);
+    TMergePrintForm dialog(window_, *merged.fronts, places, dense);
     if (merged.backs)
         dialog.SetBacks(*merged.backs, backPlaces);
     dialog.OnPrint = [&] { Print(merged, places, backPlaces); };
@@ -521,19 +522,19 @@ void TMergePrinting::Execute()
 void TMergePrinting::Print(Merged& merged, const SheetPlaces& places, const SheetPlaces& backPlaces)
 {
     // Through the printer's correction, on the stock's paper, as the card sheet.
-    const TSheetPrint& print = form_.Output->PrintSettings->Print();
-    const TPageAdjust backAdjust = form_.Output->PrintSettings->BackPrint().Adjust;
+    const TSheetPrint& print = output_.PrintSettings->Print();
+    const TPageAdjust backAdjust = output_.PrintSettings->BackPrint().Adjust;
     MergedCards& fronts = *merged.fronts;
     const int sheets = fronts.SheetCount(places);
     const auto front = [&](int k) { return fronts.Sheet(k, places, print.Adjust); };
     DeliverReportingErrors([&] {
         if (merged.backs)
             PrintTwoSidedPages(
-                form_.Output->Printer(), sheets, front,
+                output_.Printer(), sheets, front,
                 [&](int k) { return merged.backs->Sheet(k, backPlaces, backAdjust); }, print.Layout,
-                &form_);
+                window_);
         else
-            PrintStockPages(form_.Output->Printer(), sheets, front, print.Layout, &form_);
+            PrintStockPages(output_.Printer(), sheets, front, print.Layout, window_);
         return true;
     });
 }
@@ -541,7 +542,7 @@ void TMergePrinting::Print(Merged& merged, const SheetPlaces& places, const Shee
 void TMergePrinting::Export(Merged& merged, const SheetPlaces& places,
                             const SheetPlaces& backPlaces)
 {
-    if (!SaveDialog_Merged.Execute(&form_))
+    if (!SaveDialog_Merged.Execute(window_))
         return;
     const QString fileName = SaveDialog_Merged.FileName;
     RememberFileDialogFolder(SaveDialog_Merged, fileName);

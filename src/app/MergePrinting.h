@@ -11,7 +11,8 @@ class QAction;
 class QLabel;
 class QPushButton;
 class QTableWidget;
-class TForm1;
+class PageOutput;
+class TMyCard;
 
 // Shows one sheet of merged cards, as it will print.
 class TMergeSheetView : public QWidget
@@ -101,7 +102,8 @@ private:
 class TMergePrinting
 {
 public:
-    explicit TMergePrinting(TForm1& form);
+    // The card is the design; the output gives the print settings and the printer.
+    TMergePrinting(QWidget* window, const TMyCard& card, PageOutput& output);
     void Execute();
 
     TFileDialog OpenDialog_Csv;
@@ -123,5 +125,7 @@ private:
     // .pdf one file; .emf one file a page, name-1.emf, name-2.emf, ...
     void Export(Merged& merged, const SheetPlaces& places, const SheetPlaces& backPlaces);
 
-    TForm1& form_;
+    QWidget* window_;
+    const TMyCard& card_;
+    PageOutput& output_;
 };

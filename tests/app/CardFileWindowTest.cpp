@@ -2,6 +2,7 @@
 #include "PromptRecorder.h"
 #include "support/CardFileTestHelpers.h"
 
+#include "app/CardFileHandling.h"
 #include "card/SampleCard.h"
 
 #include <QAction>
@@ -44,13 +45,13 @@ protected:
 
 TEST_F(CardFileWindow, DialogsAreSetUpForCardFiles)
 {
-    const TFileDialog& open = form->OpenDialog_Data;
+    const TFileDialog& open = form->Files->OpenDialog_Data;
     EXPECT_EQ(open.kind, TFileDialog::Kind::Open);
     EXPECT_EQ(open.DefaultExt, "kcrd");
     EXPECT_EQ(open.Filter, QStringLiteral("名刺ファイル(*.crd)|*.kcrd"));
     EXPECT_TRUE(open.FileMustExist);
     EXPECT_TRUE(open.Title.isEmpty());
-    const TFileDialog& save = form->SaveDialog_Data;
+    const TFileDialog& save = form->Files->SaveDialog_Data;
     EXPECT_EQ(save.kind, TFileDialog::Kind::Save);
     EXPECT_EQ(save.DefaultExt, "kcrd");
     EXPECT_EQ(save.Filter, QStringLiteral("名刺ファイル(*.kcrd)|*.kcrd"));
@@ -70,17 +71,18 @@ TEST_F(CardFileWindow, DialogsRememberTheFolderAndNameOfTheLastFile)
     user.choice = Path("saved/first.kcrd");
     Child<QAction>(*form, "Action_FileSave")->trigger();
     ASSERT_TRUE(user.MessageTexts().isEmpty() && user.errors.isEmpty());
-    EXPECT_EQ(form->SaveDialog_Data.InitialDir, Path("saved/"));
-    EXPECT_EQ(form->SaveDialog_Data.FileName, "first.kcrd");
+    EXPECT_EQ(form->Files->SaveDialog_Data.InitialDir, Path("saved/"));
+    EXPECT_EQ(form->Files->SaveDialog_Data.FileName, "first.kcrd");
     // Saving leaves the open dialog where it was.
-    EXPECT_TRUE(form->OpenDialog_Data.InitialDir.isEmpty());
-    EXPECT_TRUE(form->OpenDialog_Data.FileName.isEmpty());
+    EXPECT_TRUE(form->Files->OpenDialog_Data.InitialDir.isEmpty());
+    EXPECT_TRUE(form->Files->OpenDialog_Data.FileName.isEmpty());
 
     ASSERT_TRUE(QFile::copy(Path("saved/first.kcrd"), Path("opened/second.kcrd")));
     user.choice = Path("opened/second.kcrd");
     Child<QAction>(*form, "Action_FileOpen")->trigger();
     ASSERT_TRUE(user.MessageTexts().isEmpty() && user.errors.isEmpty());
-    for (const TFileDialog* dialog : {&form->OpenDialog_Data, &form->SaveDialog_Data}) {
+    for (const TFileDialog* dialog :
+         {&form->Files->OpenDialog_Data, &form->Files->SaveDialog_Data}) {
         EXPECT_EQ(dialog->InitialDir, Path("opened/"));
         EXPECT_EQ(dialog->FileName, "second.kcrd");
     }
@@ -106,7 +108,7 @@ TEST_F(CardFileWindow, CancellingADialogDoesNothing)
     EXPECT_EQ(ItemIdentities(*form->Card), items);
     EXPECT_EQ(form->Document->Selected(), Item(4));
     EXPECT_TRUE(FrameShown());
-    EXPECT_TRUE(form->OpenDialog_Data.InitialDir.isEmpty());
+    EXPECT_TRUE(form->Files->OpenDialog_Data.InitialDir.isEmpty());
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
