@@ -107,6 +107,7 @@ void CardClipboardCommands::Paste()
     if (const std::string caption = TrimSpaceAndControls(plain.toStdString()); !caption.empty()) {
         TMyCardLabel* label = AddNewLabel(document_.Card());
         label->SetCaption(caption);
+        label->GrowToText();
         document_.ItemsAdded({label}, text);
         return;
     }

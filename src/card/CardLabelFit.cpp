@@ -1,6 +1,8 @@
 #include "card/CardUnit.h"
 #include "card/LabelLayout.h"
 
+#include <algorithm>
+
 TFont TMyCardLabel::DrawingFont() const
 {
     TFont font;
@@ -14,4 +16,15 @@ bool TMyCardLabel::TextFits() const
     // Measured as Draw lays the caption out, spacing and vertical writing included.
     const TRect extent = LayOutLabel(*this).Extent;
     return extent.Width() <= Width() && extent.Height() <= Height();
+}
+
+void TMyCardLabel::GrowToText()
+{
+    const TRect extent = LayOutLabel(*this).Extent;
+    const int32_t width =
+        std::clamp(extent.Width(), Width(), std::max(Width(), kCardExtentX - Left()));
+    const int32_t height =
+        std::clamp(extent.Height(), Height(), std::max(Height(), kCardExtentY - Top()));
+    if (width != Width() || height != Height())
+        SetBounds(Left(), Top(), width, height);
 }

@@ -132,6 +132,9 @@ public:
     // Whether the caption's lines fit the label's box in the drawing font; the
     // editor shows a box too small for its text.
     bool TextFits() const;
+    // Grows the box to the caption's extent, never past the card's edges from its
+    // top-left corner; a box already large enough stays.
+    void GrowToText();
 
     void Draw(TCanvas& canvas) override;
 

@@ -132,6 +132,8 @@ TEST_F(ItemCommandsClipboard, TextOfAnotherProgramPastesAsALabel)
     auto* label = dynamic_cast<TMyCardLabel*>(Item(2));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->Caption(), "山田 太郎\n営業部");
+    // The box takes both lines, so the editor shows no box too small for its text.
+    EXPECT_TRUE(label->TextFits());
     EXPECT_EQ(form->Document->Selected(), label);
     Child<QAction>(*form, "Action_EditUndo")->trigger();
     EXPECT_EQ(form->Card->Count(), 2);

@@ -319,4 +319,36 @@ TEST(CardLabel, TextFitsTellsWhetherTheCaptionFitsItsBox)
     }
 }
 
+// Growing keeps the top-left corner and stops at the card's edges.
+TEST(CardLabel, GrowToTextWidensTheBoxUpToTheCardsEdge)
+{
+    const struct
+    {
+        const char* caption;
+        int32_t left, top, width, height;
+        bool fitsAfter;
+        int32_t rightAtMost, bottomAtMost;
+    } cases[] = {
+        {"WWWW", 100, 100, 1200, 300, true, 9100, 5500},         // widened and heightened
+        {"WWWW", 8000, 100, 1200, 300, false, 9200, 5500},       // stops at the right edge
+        {"W\nW\nW\nW", 100, 1000, 1200, 300, false, 9100, 5500}, // and at the bottom
+        {"W", 100, 100, 8000, 5000, true, 8100, 5100},           // large enough: kept
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        TMyCardLabel label;
+        label.SetCaption(c.caption);
+        label.Font.SetSize(80);
+        label.SetBounds(c.left, c.top, c.width, c.height);
+        label.GrowToText();
+        EXPECT_EQ(label.Left(), c.left);
+        EXPECT_EQ(label.Top(), c.top);
+        EXPECT_GE(label.Width(), c.width);
+        EXPECT_GE(label.Height(), c.height);
+        EXPECT_LE(label.Left() + label.Width(), c.rightAtMost);
+        EXPECT_LE(label.Top() + label.Height(), c.bottomAtMost);
+        EXPECT_EQ(label.TextFits(), c.fitsAfter);
+    }
+}
+
 } // namespace
