@@ -532,7 +532,7 @@ void TMergePrinting::Print(Merged& merged, const SheetPlaces& places, const Shee
             PrintTwoSidedPages(
                 output_.Printer(), sheets, front,
                 [&](int k) { return merged.backs->Sheet(k, backPlaces, backAdjust); }, print.Layout,
-                window_);
+                output_.PrintSettings->Back().Duplex, window_);
         else
             PrintStockPages(output_.Printer(), sheets, front, print.Layout, window_);
         return true;

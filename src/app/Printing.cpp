@@ -96,13 +96,16 @@ bool PrintsBothSides(const QPrinter& printer)
 bool PrintTwoSidedPages(QPrinter& printer, int sheets,
                         const std::function<TEnhMetaFile(int)>& front,
                         const std::function<TEnhMetaFile(int)>& back, const TSheetLayout& stock,
-                        QWidget* parent, std::optional<bool> oneJob)
+                        TDuplex edge, QWidget* parent, std::optional<bool> oneJob)
 {
     if (!PrinterTakesStock(printer, stock, parent))
         return false;
     const std::string name = PrinterName(printer);
     // The print dialog may have changed the printer's duplex.
     if (oneJob.value_or(PrintsBothSides(printer))) {
+        if (printer.duplex() != QPrinter::DuplexNone)
+            printer.setDuplex(edge == TDuplex::ShortEdge ? QPrinter::DuplexShortSide
+                                                         : QPrinter::DuplexLongSide);
         PlayPages(
             printer, sheets * 2, [&](int k) { return k % 2 == 0 ? front(k / 2) : back(k / 2); },
             name);
@@ -208,7 +211,7 @@ void PageOutput::PrintCard()
     if (pages->HasBack)
         PrintTwoSidedPages(
             Printer(), 1, [&](int) { return pages->Front; }, [&](int) { return pages->Back; },
-            pages->Print.Layout, window_);
+            pages->Print.Layout, pages->Duplex, window_);
     else
         PrintStockPage(Printer(), pages->Front, pages->Print.Layout, window_);
 }

@@ -29,10 +29,12 @@ bool PrintStockPages(QPrinter& printer, int count, const std::function<TEnhMetaF
 // follow in a second job. False as PrintStockPages, or when the backs were
 // cancelled at the message.
 // oneJob, when given, decides that instead of the printer.
+// A duplex printer is told to turn the sheet over the edge the backs were laid
+// out for.
 bool PrintTwoSidedPages(QPrinter& printer, int sheets,
                         const std::function<TEnhMetaFile(int)>& front,
                         const std::function<TEnhMetaFile(int)>& back, const TSheetLayout& stock,
-                        QWidget* parent, std::optional<bool> oneJob = std::nullopt);
+                        TDuplex edge, QWidget* parent, std::optional<bool> oneJob = std::nullopt);
 
 // Whether printer takes both sides of a sheet in one job: a duplex printer or an
 // output file.

@@ -274,8 +274,8 @@ TEST_F(CardBackPrinting, PrinterWithoutDuplexGetsTheBacksAfterTheSheetIsTurned)
 
     // Each job replaces the file: the second one's page is what is left.
     answer = Prompts::Answer::Ok;
-    EXPECT_TRUE(
-        PrintTwoSidedPages(form->Output->Printer(), 1, front, back, layout, form.get(), false));
+    EXPECT_TRUE(PrintTwoSidedPages(form->Output->Printer(), 1, front, back, layout,
+                                   TDuplex::LongEdge, form.get(), false));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].buttons, Prompts::Buttons::OkCancel);
     EXPECT_TRUE(messages[0].text.contains(QStringLiteral("裏返して")));
@@ -284,8 +284,8 @@ TEST_F(CardBackPrinting, PrinterWithoutDuplexGetsTheBacksAfterTheSheetIsTurned)
 
     messages.clear();
     answer = Prompts::Answer::Cancel;
-    EXPECT_FALSE(
-        PrintTwoSidedPages(form->Output->Printer(), 1, front, back, layout, form.get(), false));
+    EXPECT_FALSE(PrintTwoSidedPages(form->Output->Printer(), 1, front, back, layout,
+                                    TDuplex::LongEdge, form.get(), false));
     EXPECT_EQ(messages.size(), 1u);
     ASSERT_EQ(Pages(pdf), 1);
     ExpectBoxNear(PrintedMark(pdf, 1), Mm(105, 11, 115, 21), kToleranceMm);
