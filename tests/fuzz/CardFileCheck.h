@@ -24,8 +24,12 @@ inline void LoadAndDrawCardFile(const std::string& fileName)
         return;
     }
     if (loaded) {
-        PlayOntoSmallPage(card.MakeMetafile({}));
+        // One place of the sheet: the other nine draw the same items again and
+        // would only slow the search down.
+        TSheetPrint one;
+        one.Count = 1;
+        PlayOntoSmallPage(card.MakeMetafile({}, one));
         if (card.Back().Count() > 0)
-            PlayOntoSmallPage(MakeBackMetafile(card.Back(), {}, TDuplex::ShortEdge));
+            PlayOntoSmallPage(MakeBackMetafile(card.Back(), one, TDuplex::ShortEdge));
     }
 }
