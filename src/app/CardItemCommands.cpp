@@ -185,6 +185,17 @@ void ShowQrCodeInForm(TQrCodePropertyForm& dialog, const TMyCardQrCode& code)
 
 } // namespace
 
+template <class State, class Item, class Dialog, class Commit>
+void CardItemCommands::editInDialog(Item& item, Dialog& dialog, Commit commit)
+{
+    const State kept = State::Of(item);
+    const ItemChangeBinding binding(dialog, [this](QObject* sender) { dialogChanged(sender); });
+    if (dialog.ShowModal() == mrOk)
+        commit(kept);
+    else
+        kept.ApplyTo(item);
+}
+
 void CardItemCommands::AddQrCode()
 {
     const std::optional<TPoint> at = page_.TakeAddPoint();
@@ -208,18 +219,13 @@ void CardItemCommands::EditQrCode()
     auto* code = dynamic_cast<TMyCardQrCode*>(document_.Selected());
     if (!code)
         return;
-    const QrCodeState kept = QrCodeState::Of(*code);
-
     TQrCodePropertyForm& dialog = *QrCodePropertyForm;
     ShowQrCodeInForm(dialog, *code);
-    const ItemChangeBinding binding(dialog, [this](QObject* sender) { dialogChanged(sender); });
-    if (dialog.ShowModal() == mrOk) {
+    editInDialog<QrCodeState>(*code, dialog, [&](const QrCodeState& kept) {
         ApplyQrCodeForm(*code, dialog);
         code->Changed();
         document_.QrCodeChanged(code, kept);
-    } else {
-        kept.ApplyTo(*code);
-    }
+    });
 }
 
 void CardItemCommands::EditPicture()
@@ -245,8 +251,6 @@ void CardItemCommands::EditLabel()
     auto* label = dynamic_cast<TMyCardLabel*>(document_.Selected());
     if (!label)
         return;
-    const LabelState kept = LabelState::Of(*label);
-
     TLabelPropertyForm& dialog = *LabelPropertyForm;
     dialog.OnItemChange = nullptr;
     dialog.SetItemText(label->Caption());
@@ -254,9 +258,7 @@ void CardItemCommands::EditLabel()
     dialog.SetItemAlignment(label->Alignment());
     dialog.SetItemLayout(label->Layout());
     dialog.SetItemTypesetting(label->Typesetting());
-    const ItemChangeBinding binding(dialog, [this](QObject* sender) { dialogChanged(sender); });
-
-    if (dialog.ShowModal() == mrOk) {
+    editInDialog<LabelState>(*label, dialog, [&](const LabelState& kept) {
         if (TrimSpaceAndControls(dialog.GetItemText()).empty()) {
             // Undoing the deletion gives back the label as it was before the dialog.
             kept.ApplyTo(*label);
@@ -268,9 +270,7 @@ void CardItemCommands::EditLabel()
             label->Changed();
             document_.LabelChanged(label, kept);
         }
-    } else {
-        kept.ApplyTo(*label);
-    }
+    });
 }
 
 void CardItemCommands::EditShape()
@@ -278,23 +278,17 @@ void CardItemCommands::EditShape()
     auto* shape = dynamic_cast<TMyCardShape*>(document_.Selected());
     if (!shape)
         return;
-    const ShapeState kept = ShapeState::Of(*shape);
-
     TShapePropertyForm& dialog = *ShapePropertyForm;
     dialog.OnItemChange = nullptr;
     dialog.SetItemShape(shape->Shape());
     dialog.SetItemPen(shape->Pen);
     dialog.SetItemBrush(shape->Brush);
     dialog.GetItemBrush().Style = shape->Brush.Style;
-    const ItemChangeBinding binding(dialog, [this](QObject* sender) { dialogChanged(sender); });
-
-    if (dialog.ShowModal() == mrOk) {
+    editInDialog<ShapeState>(*shape, dialog, [&](const ShapeState& kept) {
         ApplyShapeForm(*shape, dialog);
         shape->Changed();
         document_.ShapeChanged(shape, kept);
-    } else {
-        kept.ApplyTo(*shape);
-    }
+    });
 }
 
 void CardItemCommands::dialogChanged(QObject* sender)

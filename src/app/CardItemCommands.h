@@ -44,6 +44,10 @@ public:
     void DeleteSelection();
 
 private:
+    // Shows the dialog over the item with a live preview: OK hands commit the item's
+    // state from before the dialog, Cancel brings that state back.
+    template <class State, class Item, class Dialog, class Commit>
+    void editInDialog(Item& item, Dialog& dialog, Commit commit);
     // The live preview: bound to OnItemChange of the shown property dialog.
     void dialogChanged(QObject* sender);
 
