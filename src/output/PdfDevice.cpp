@@ -1,0 +1,230 @@
+#include "output/PdfDevice.h"
+
+#include "output/PdfDocument.h"
+
+#include <QImage>
+#include <QPainterPath>
+#include <QRawFont>
+
+#include <algorithm>
+
+namespace {
+
+QByteArray Number(double value)
+{
+    return PdfDocument::number(value);
+}
+
+QByteArray Colour(const QColor& color)
+{
+    return Number(color.redF()) + ' ' + Number(color.greenF()) + ' ' + Number(color.blueF());
+}
+
+QByteArray Matrix(const QTransform& t)
+{
+    return Number(t.m11()) + ' ' + Number(t.m12()) + ' ' + Number(t.m21()) + ' ' + Number(t.m22()) +
+           ' ' + Number(t.dx()) + ' ' + Number(t.dy());
+}
+
+QByteArray Rectangle(const QRectF& r)
+{
+    return Number(r.x()) + ' ' + Number(r.y()) + ' ' + Number(r.width()) + ' ' +
+           Number(r.height()) + " re";
+}
+
+} // namespace
+
+PdfDevice::PdfDevice(PdfDocument& document, const DeviceCaps& caps)
+    : SurfaceDevice(caps), document_(document)
+{
+}
+
+std::unique_ptr<SurfaceDevice> PdfDevice::playbackDevice(const DeviceCaps& reference)
+{
+    return std::make_unique<PdfDevice>(document_, reference);
+}
+
+QByteArray& PdfDevice::out() const
+{
+    return document_.content();
+}
+
+void PdfDevice::beginDrawing(const std::optional<QRectF>& clip)
+{
+    out() += "q\n";
+    if (clip)
+        clipTo(*clip);
+}
+
+void PdfDevice::endDrawing()
+{
+    out() += "Q\n";
+}
+
+void PdfDevice::clipTo(const QRectF& area)
+{
+    out() += Rectangle(area) + " W n\n";
+}
+
+bool PdfDevice::setFill(const QBrush& brush)
+{
+    switch (brush.style()) {
+    case Qt::SolidPattern:
+        out() += Colour(brush.color()) + " rg\n";
+        return true;
+    case Qt::TexturePattern:
+        out() += "/Pattern cs " + document_.patternName(brush.textureImage()) + " scn\n";
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool PdfDevice::setStroke(const QPen& pen)
+{
+    if (pen.style() == Qt::NoPen)
+        return false;
+    const double width = pen.widthF();
+    QByteArray& o = out();
+    o += Number(width) + " w " + (pen.capStyle() == Qt::RoundCap ? "1 J " : "0 J ") +
+         (pen.joinStyle() == Qt::RoundJoin ? "1 j " : "0 j ") + Number(pen.miterLimit()) + " M [";
+    if (pen.style() != Qt::SolidLine)
+        for (const qreal dash : pen.dashPattern())
+            o += Number(dash * width) + ' ';
+    o += "] 0 d " + Colour(pen.color()) + " RG\n";
+    return true;
+}
+
+void PdfDevice::addPoint(QPointF p)
+{
+    out() += Number(p.x()) + ' ' + Number(p.y());
+}
+
+void PdfDevice::addPath(const QPainterPath& path)
+{
+    QByteArray& o = out();
+    QPointF start;
+    QPointF last;
+    const auto close = [&] {
+        if (last == start)
+            o += "h\n";
+    };
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            if (i > 0)
+                close();
+            addPoint(e);
+            o += " m\n";
+            start = last = e;
+            break;
+        case QPainterPath::LineToElement:
+            addPoint(e);
+            o += " l\n";
+            last = e;
+            break;
+        case QPainterPath::CurveToElement:
+            if (i + 2 >= path.elementCount())
+                return;
+            addPoint(e);
+            o += ' ';
+            addPoint(path.elementAt(i + 1));
+            o += ' ';
+            addPoint(path.elementAt(i + 2));
+            o += " c\n";
+            last = path.elementAt(i + 2);
+            i += 2;
+            break;
+        case QPainterPath::CurveToDataElement:
+            break;
+        }
+    }
+    if (path.elementCount() > 0)
+        close();
+}
+
+void PdfDevice::drawPath(const QPainterPath& path, const QPen& pen, const QBrush& brush, bool)
+{
+    const bool filled = setFill(brush);
+    const bool stroked = setStroke(pen);
+    if (!filled && !stroked)
+        return;
+    addPath(path);
+    const bool evenOdd = path.fillRule() == Qt::OddEvenFill;
+    if (filled && stroked)
+        out() += evenOdd ? "B*\n" : "B\n";
+    else if (filled)
+        out() += evenOdd ? "f*\n" : "f\n";
+    else
+        out() += "S\n";
+}
+
+void PdfDevice::drawLine(QPointF from, QPointF to, const QPen& pen, bool)
+{
+    if (!setStroke(pen))
+        return;
+    addPoint(from);
+    out() += " m ";
+    addPoint(to);
+    out() += " l S\n";
+}
+
+void PdfDevice::fillArea(const QRectF& area, const QBrush& brush)
+{
+    if (setFill(brush))
+        out() += Rectangle(area) + " f\n";
+}
+
+void PdfDevice::drawText(const PlacedText& text)
+{
+    QByteArray& o = out();
+    o += Colour(text.color) + " rg\n";
+    if (text.synthesis.bold)
+        o += Colour(text.color) + " RG 1 J 1 j " +
+             Number(kMeasureEm * kSyntheticBoldPerEm * text.scale) + " w\n";
+    o += text.synthesis.bold ? "BT 2 Tr\n" : "BT\n";
+    // Glyph space is y up, the page's pixels y down.
+    const QTransform flip(1, 0, 0, -1, 0, 0);
+    QByteArray currentFont;
+    for (const PlacedText::Character& c : text.characters) {
+        const QTransform placement = text.transformAt(c.origin);
+        for (const QGlyphRun& run : GlyphRunsOf(text.font, text.fontKey, c.text)) {
+            const QRawFont raw = run.rawFont();
+            const QByteArray font = document_.fontName(raw);
+            if (font != currentFont) {
+                o += font + ' ' + Number(raw.pixelSize()) + " Tf\n";
+                currentFont = font;
+            }
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
+                document_.useGlyph(font, indexes[i], i == 0 ? c.text : QString());
+                const QTransform at =
+                    flip * QTransform::fromTranslate(positions[i].x(), positions[i].y()) *
+                    placement;
+                o += Matrix(at) + " Tm <" +
+                     QByteArray::number(indexes[i], 16).rightJustified(4, '0') + "> Tj\n";
+            }
+        }
+    }
+    o += "ET\n";
+}
+
+void PdfDevice::invertDots(const QPolygon&)
+{
+    // A page has no pixels to invert: focus marks are for the screen only.
+}
+
+void PdfDevice::drawPicture(const QRectF& target, const QImage& image)
+{
+    // The image's unit square, its first row at the top.
+    out() += Number(target.width()) + " 0 0 " + Number(-target.height()) + ' ' +
+             Number(target.left()) + ' ' + Number(target.bottom()) + " cm " +
+             document_.imageName(image) + " Do\n";
+}
+
+int PdfDevice::pixelsPerInch() const
+{
+    return document_.pixelsPerInch();
+}
