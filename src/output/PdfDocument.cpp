@@ -34,7 +34,9 @@ QByteArray Hex4(quint32 value)
 }
 
 // A font's tables as HarfBuzz asks for them, each taken from the font once: the
-// subsetter asks for some many times, and Qt copies a table on every call.
+// subsetter asks for some many times, and Qt copies a table on every call. The
+// character map is kept from it: the PDF picks glyphs by index, and the subsetter
+// would otherwise map every character of the font back to its glyph.
 class FontTables
 {
 public:
@@ -43,6 +45,8 @@ public:
     static hb_blob_t* Get(hb_face_t*, hb_tag_t tag, void* tables)
     {
         auto* self = static_cast<FontTables*>(tables);
+        if (tag == HB_TAG('c', 'm', 'a', 'p'))
+            return nullptr;
         auto [it, added] = self->tables_.try_emplace(tag);
         if (added) {
             const char name[5] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), 0};
@@ -73,11 +77,10 @@ QByteArray Subset(const QRawFont& font, const std::map<quint32, QString>& glyphs
         for (const auto& [glyph, text] : glyphs)
             hb_set_add(set, glyph);
         hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
-        // A PDF picks every glyph by its index and places it itself: the character map
-        // and the layout tables are of no use in it.
+        // A PDF places every glyph itself: the layout tables are of no use in it.
         hb_set_t* dropped = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
-        for (const char* tag : {"cmap", "GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH", "morx",
-                                "kerx", "kern", "vhea", "vmtx", "VORG", "DSIG"})
+        for (const char* tag : {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH", "morx", "kerx",
+                                "kern", "vhea", "vmtx", "VORG", "DSIG"})
             hb_set_add(dropped, hb_tag_from_string(tag, 4));
         if (hb_face_t* cut = hb_subset_or_fail(face, input)) {
             hb_blob_t* blob = hb_face_reference_blob(cut);
