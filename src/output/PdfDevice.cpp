@@ -179,26 +179,44 @@ void PdfDevice::fillArea(const QRectF& area, const QBrush& brush)
 void PdfDevice::drawText(const PlacedText& text)
 {
     QByteArray& o = out();
-    o += Colour(text.color) + " rg\n";
-    if (text.synthesis.bold)
-        o += Colour(text.color) + " RG 1 J 1 j " +
-             Number(kMeasureEm * kSyntheticBoldPerEm * text.scale) + " w\n";
-    o += text.synthesis.bold ? "BT 2 Tr\n" : "BT\n";
+    const bool bold = text.synthesis.bold;
+    setFill(text.color);
+    if (bold)
+        setStroke(QPen(text.color, kMeasureEm * kSyntheticBoldPerEm * text.scale, Qt::SolidLine,
+                       Qt::RoundCap, Qt::RoundJoin));
     // Glyph space is y up, the page's pixels y down.
     const QTransform flip(1, 0, 0, -1, 0, 0);
+    bool inText = false;
     QByteArray currentFont;
     for (const PlacedText::Character& c : text.characters) {
         const QTransform placement = text.transformAt(c.origin);
         for (const QGlyphRun& run : GlyphRunsOf(text.font, text.fontKey, c.text)) {
             const QRawFont raw = run.rawFont();
             const QByteArray font = document_.fontName(raw);
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            const qsizetype count = std::min(indexes.size(), positions.size());
+            if (font.isEmpty()) {
+                if (inText)
+                    o += "ET\n";
+                inText = false;
+                currentFont.clear();
+                QPainterPath outline;
+                outline.setFillRule(Qt::WindingFill);
+                for (qsizetype i = 0; i < count; ++i)
+                    outline.addPath(raw.pathForGlyph(indexes[i]).translated(positions[i]));
+                addPath(placement.map(outline));
+                o += bold ? "B\n" : "f\n";
+                continue;
+            }
+            if (!inText)
+                o += bold ? "BT 2 Tr\n" : "BT\n";
+            inText = true;
             if (font != currentFont) {
                 o += font + ' ' + Number(raw.pixelSize()) + " Tf\n";
                 currentFont = font;
             }
-            const QList<quint32> indexes = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
+            for (qsizetype i = 0; i < count; ++i) {
                 document_.useGlyph(font, indexes[i], i == 0 ? c.text : QString());
                 const QTransform at =
                     flip * QTransform::fromTranslate(positions[i].x(), positions[i].y()) *
@@ -208,7 +226,8 @@ void PdfDevice::drawText(const PlacedText& text)
             }
         }
     }
-    o += "ET\n";
+    if (inText)
+        o += "ET\n";
 }
 
 void PdfDevice::invertDots(const QPolygon&)

@@ -120,6 +120,7 @@ struct PdfDocument::Impl
     struct Font
     {
         QRawFont raw;
+        bool cff = false; // PostScript outlines, not TrueType ones
         QByteArray name;
         std::map<quint32, QString> glyphs; // glyph to the text it draws
     };
@@ -224,7 +225,7 @@ struct PdfDocument::Impl
     void writeFont(const Font& font, int fontObject)
     {
         const QRawFont& raw = font.raw;
-        const bool cff = !raw.fontTable("CFF ").isEmpty();
+        const bool cff = font.cff;
         const QByteArray program = Subset(raw, font.glyphs);
         const int descendant = reserve();
         const int descriptor = reserve();
@@ -339,16 +340,25 @@ QByteArray& PdfDocument::content()
 
 QByteArray PdfDocument::fontName(const QRawFont& font)
 {
+    constexpr size_t kNotEmbedded = ~size_t{0};
     for (const auto& [raw, index] : impl_->fontByRaw)
         if (raw == font)
-            return impl_->fonts[index].name;
+            return index == kNotEmbedded ? QByteArray() : impl_->fonts[index].name;
+    // TrueType outlines with their index of locations, or PostScript ones; a Type 1
+    // or bitmap font has neither.
+    const bool trueType = !font.fontTable("loca").isEmpty();
+    const bool cff = !trueType && !font.fontTable("CFF ").isEmpty();
+    if ((!trueType && !cff) || font.fontTable("head").isEmpty()) {
+        impl_->fontByRaw.emplace_back(font, kNotEmbedded);
+        return {};
+    }
     // The family and the font's header, which dates and checksums the font file.
     const QByteArray key = font.familyName().toUtf8() + '\0' + font.styleName().toUtf8() + '\0' +
                            font.fontTable("head") + QByteArray::number(font.pixelSize());
     auto [it, added] = impl_->fontByKey.try_emplace(key, impl_->fonts.size());
     if (added)
         impl_->fonts.push_back(
-            {font, "/F" + QByteArray::number(qulonglong(impl_->fonts.size() + 1)), {}});
+            {font, cff, "/F" + QByteArray::number(qulonglong(impl_->fonts.size() + 1)), {}});
     impl_->fontByRaw.emplace_back(font, it->second);
     return impl_->fonts[it->second].name;
 }

@@ -26,7 +26,8 @@ public:
     // The current page's content, its origin at the page's top left.
     QByteArray& content();
 
-    // The resource names a content stream uses, each with its leading slash.
+    // The resource names a content stream uses, each with its leading slash. A font
+    // that cannot be embedded has none: its glyphs are drawn as outlines.
     QByteArray fontName(const QRawFont& font);
     // Notes that glyph of the named font is drawn for text (empty: a glyph of the
     // same character whose text another carries).

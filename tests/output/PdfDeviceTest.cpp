@@ -194,6 +194,10 @@ void DrawText(HDC dc)
     dc->selectFont(synthesised);
     dc->setTextColor(clBlack);
     out(600, 3400, u"太字の斜体");
+    // A face with PostScript outlines, where one is installed, or one the file cannot
+    // carry (a Type 1 font), drawn as outlines.
+    dc->selectFont(Font(-300, "Nimbus Sans"));
+    out(600, 4000, u"Outlines of cubic curves");
     // Vertical writing: the CJK characters stacked, a Latin word turned.
     dc->selectFont(Font(-350, "IPAGothic"));
     int y = 4200;
