@@ -5,12 +5,14 @@
 #include <QImage>
 #include <QRawFont>
 
+#include <fontconfig/fontconfig.h>
 #include <hb-subset.h>
 #include <hb.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -33,20 +35,69 @@ QByteArray Hex4(quint32 value)
     return QByteArray::number(value, 16).rightJustified(4, '0').toUpper();
 }
 
-// A font's tables as HarfBuzz asks for them, each taken from the font once: the
-// subsetter asks for some many times, and Qt copies a table on every call. The
-// character map is kept from it: the PDF picks glyphs by index, and the subsetter
-// would otherwise map every character of the font back to its glyph.
+// The installed file the font was loaded from, mapped into memory, found through
+// fontconfig by its family and recognised by its header (which dates and checksums
+// the font); null when none is (a font loaded from memory). Taken from Qt, a table
+// is copied whole: megabytes of outlines of a Japanese font for a few glyphs.
+hb_face_t* InstalledFace(const QRawFont& font)
+{
+    const QByteArray head = font.fontTable("head");
+    if (head.isEmpty())
+        return nullptr;
+    const QByteArray family = font.familyName().toUtf8();
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
+    FcObjectSet* properties = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, properties);
+    hb_face_t* found = nullptr;
+    for (int i = 0; fonts && i < fonts->nfont && !found; ++i) {
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+            continue;
+        FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+        hb_blob_t* blob = hb_blob_create_from_file_or_fail(reinterpret_cast<const char*>(file));
+        if (!blob)
+            continue;
+        hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(index));
+        hb_blob_destroy(blob);
+        hb_blob_t* faceHead = hb_face_reference_table(face, HB_TAG('h', 'e', 'a', 'd'));
+        unsigned length = 0;
+        const char* data = hb_blob_get_data(faceHead, &length);
+        if (length == static_cast<unsigned>(head.size()) &&
+            std::memcmp(data, head.constData(), length) == 0)
+            found = face;
+        else
+            hb_face_destroy(face);
+        hb_blob_destroy(faceHead);
+    }
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(properties);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+// A font's tables as HarfBuzz asks for them: from the installed file where there is
+// one, else each taken from Qt once (the subsetter asks for some many times, and Qt
+// copies a table on every call). The character map is kept from it: the PDF picks
+// glyphs by index, and the subsetter would otherwise map every character of the
+// font back to its glyph.
 class FontTables
 {
 public:
-    explicit FontTables(const QRawFont& font) : font_(font) {}
+    explicit FontTables(const QRawFont& font) : font_(font), installed_(InstalledFace(font)) {}
+    ~FontTables() { hb_face_destroy(installed_); }
+    FontTables(const FontTables&) = delete;
+    FontTables& operator=(const FontTables&) = delete;
 
     static hb_blob_t* Get(hb_face_t*, hb_tag_t tag, void* tables)
     {
         auto* self = static_cast<FontTables*>(tables);
         if (tag == HB_TAG('c', 'm', 'a', 'p'))
             return nullptr;
+        if (self->installed_)
+            return hb_face_reference_table(self->installed_, tag);
         auto [it, added] = self->tables_.try_emplace(tag);
         if (added) {
             const char name[5] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), 0};
@@ -61,6 +112,7 @@ public:
 
 private:
     const QRawFont& font_;
+    hb_face_t* installed_;
     std::map<hb_tag_t, QByteArray> tables_;
 };
 
