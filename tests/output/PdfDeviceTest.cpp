@@ -1,6 +1,7 @@
 #include "output/PageFiles.h"
 
 #include "calendar/CalendarSettings.h"
+#include "card/CardFile.h"
 #include "card/CardUnit.h"
 #include "card/SampleCard.h"
 #include "platform/EmfTestUtil.h"
@@ -237,6 +238,14 @@ TEST(PdfDevice, PagesMatchThePainterDevicesPlayback)
                  .MakeMetafile(std::string());
          },
          0.004},
+        {"card of vertical writing",
+         [] {
+             TMyCard card;
+             EXPECT_TRUE(
+                 LoadCardFromFile(card, CARDCAL_FIXTURES "/../../examples/tategaki-card.kcrd"));
+             return card.MakeMetafile(std::string(), TSheetPrint{});
+         },
+         0.006},
         {"pens and figures", [] { return Record(DrawPens); }, 0.006},
         {"hatches", [] { return Record(DrawHatches); }, 0.03},
         {"pictures with alpha", [] { return Record(DrawPictures); }, 0.0012},
