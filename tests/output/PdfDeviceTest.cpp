@@ -195,10 +195,12 @@ void DrawText(HDC dc)
     dc->selectFont(synthesised);
     dc->setTextColor(clBlack);
     out(600, 3400, u"太字の斜体");
-    // A face with PostScript outlines, where one is installed, or one the file cannot
-    // carry (a Type 1 font), drawn as outlines.
-    dc->selectFont(Font(-300, "Nimbus Sans"));
+    // Where they are installed, a face with PostScript outlines, and one that a PDF
+    // cannot carry (a Type 1 font), drawn as outlines.
+    dc->selectFont(Font(-300, "C059"));
     out(600, 4000, u"Outlines of cubic curves");
+    dc->selectFont(Font(-300, "Nimbus Sans"));
+    out(4600, 4000, u"Type 1 outlines");
     // Vertical writing: the CJK characters stacked, a Latin word turned.
     dc->selectFont(Font(-350, "IPAGothic"));
     int y = 4200;
@@ -216,7 +218,7 @@ struct SceneCase
     std::function<TEnhMetaFile()> record;
     // Of the drawing's pixels, how many may differ: what antialiasing and the two
     // glyph renderers leave, and a hatch tile resampled from the PDF's resolution.
-    // An underline left out of the text would be half again the text's limit.
+    // The underline and strike-out left out of the text would exceed its limit.
     double differing;
 };
 
@@ -250,7 +252,7 @@ TEST(PdfDevice, PagesMatchThePainterDevicesPlayback)
         {"hatches", [] { return Record(DrawHatches); }, 0.03},
         {"pictures with alpha", [] { return Record(DrawPictures); }, 0.0012},
         {"clipping", [] { return Record(DrawClipped); }, 0.002},
-        {"text and vertical writing", [] { return Record(DrawText); }, 0.0015},
+        {"text and vertical writing", [] { return Record(DrawText); }, 0.0022},
     };
     for (const SceneCase& c : cases) {
         SCOPED_TRACE(c.name);
