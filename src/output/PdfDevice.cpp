@@ -15,21 +15,29 @@ QByteArray Number(double value)
     return PdfDocument::number(value);
 }
 
-QByteArray Colour(const QColor& color)
+void AppendColour(QByteArray& out, const QColor& color)
 {
-    return Number(color.redF()) + ' ' + Number(color.greenF()) + ' ' + Number(color.blueF());
+    PdfDocument::appendNumbers(out, {color.redF(), color.greenF(), color.blueF()});
 }
 
-QByteArray Matrix(const QTransform& t)
+// A glyph index as Identity-H's two bytes in hexadecimal.
+void AppendGlyph(QByteArray& out, quint32 glyph)
 {
-    return Number(t.m11()) + ' ' + Number(t.m12()) + ' ' + Number(t.m21()) + ' ' + Number(t.m22()) +
-           ' ' + Number(t.dx()) + ' ' + Number(t.dy());
+    static const char digits[] = "0123456789abcdef";
+    const char code[4] = {digits[(glyph >> 12) & 15], digits[(glyph >> 8) & 15],
+                          digits[(glyph >> 4) & 15], digits[glyph & 15]};
+    out.append(code, 4);
 }
 
-QByteArray Rectangle(const QRectF& r)
+void AppendMatrix(QByteArray& out, const QTransform& t)
 {
-    return Number(r.x()) + ' ' + Number(r.y()) + ' ' + Number(r.width()) + ' ' +
-           Number(r.height()) + " re";
+    PdfDocument::appendNumbers(out, {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()});
+}
+
+void AppendRectangle(QByteArray& out, const QRectF& r)
+{
+    PdfDocument::appendNumbers(out, {r.x(), r.y(), r.width(), r.height()});
+    out += " re";
 }
 
 } // namespace
@@ -63,14 +71,16 @@ void PdfDevice::endDrawing()
 
 void PdfDevice::clipTo(const QRectF& area)
 {
-    out() += Rectangle(area) + " W n\n";
+    AppendRectangle(out(), area);
+    out() += " W n\n";
 }
 
 bool PdfDevice::setFill(const QBrush& brush)
 {
     switch (brush.style()) {
     case Qt::SolidPattern:
-        out() += Colour(brush.color()) + " rg\n";
+        AppendColour(out(), brush.color());
+        out() += " rg\n";
         return true;
     case Qt::TexturePattern:
         out() += "/Pattern cs " + document_.patternName(brush.textureImage()) + " scn\n";
@@ -91,13 +101,15 @@ bool PdfDevice::setStroke(const QPen& pen)
     if (pen.style() != Qt::SolidLine)
         for (const qreal dash : pen.dashPattern())
             o += Number(dash * width) + ' ';
-    o += "] 0 d " + Colour(pen.color()) + " RG\n";
+    o += "] 0 d ";
+    AppendColour(o, pen.color());
+    o += " RG\n";
     return true;
 }
 
 void PdfDevice::addPoint(QPointF p)
 {
-    out() += Number(p.x()) + ' ' + Number(p.y());
+    PdfDocument::appendNumbers(out(), {p.x(), p.y()});
 }
 
 void PdfDevice::addPath(const QPainterPath& path)
@@ -172,8 +184,10 @@ void PdfDevice::drawLine(QPointF from, QPointF to, const QPen& pen, bool)
 
 void PdfDevice::fillArea(const QRectF& area, const QBrush& brush)
 {
-    if (setFill(brush))
-        out() += Rectangle(area) + " f\n";
+    if (setFill(brush)) {
+        AppendRectangle(out(), area);
+        out() += " f\n";
+    }
 }
 
 void PdfDevice::drawText(const PlacedText& text)
@@ -221,8 +235,10 @@ void PdfDevice::drawText(const PlacedText& text)
                 const QTransform at =
                     flip * QTransform::fromTranslate(positions[i].x(), positions[i].y()) *
                     placement;
-                o += Matrix(at) + " Tm <" +
-                     QByteArray::number(indexes[i], 16).rightJustified(4, '0') + "> Tj\n";
+                AppendMatrix(o, at);
+                o += " Tm <";
+                AppendGlyph(o, indexes[i]);
+                o += "> Tj\n";
             }
         }
     }

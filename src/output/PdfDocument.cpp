@@ -516,34 +516,45 @@ QByteArray PdfDocument::finish()
 
 QByteArray PdfDocument::number(double value)
 {
+    QByteArray text;
+    appendNumbers(text, {value});
+    return text;
+}
+
+void PdfDocument::appendNumbers(QByteArray& out, std::initializer_list<double> values)
+{
     // Far beyond any page: what a damaged recording might ask for.
     constexpr double kFarthest = 1e9;
-    if (!std::isfinite(value))
-        return "0";
-    value = std::clamp(value, -kFarthest, kFarthest);
     // Whole hundred-thousandths, written by hand: a page has tens of thousands.
     constexpr int kDigits = 5;
     constexpr long long kUnit = 100000;
-    long long units = std::llround(std::abs(value) * kUnit);
-    char text[32];
-    char* end = text + sizeof text;
-    char* p = end;
-    int digits = kDigits;
-    while (digits > 0 && units % 10 == 0) { // no trailing zeros
-        units /= 10;
-        --digits;
+    bool first = true;
+    for (double value : values) {
+        if (!first)
+            out += ' ';
+        first = false;
+        value = std::isfinite(value) ? std::clamp(value, -kFarthest, kFarthest) : 0.0;
+        long long units = std::llround(std::abs(value) * kUnit);
+        char text[32];
+        char* end = text + sizeof text;
+        char* p = end;
+        int digits = kDigits;
+        while (digits > 0 && units % 10 == 0) { // no trailing zeros
+            units /= 10;
+            --digits;
+        }
+        for (; digits > 0; --digits) {
+            *--p = char('0' + units % 10);
+            units /= 10;
+        }
+        if (p != end)
+            *--p = '.';
+        do {
+            *--p = char('0' + units % 10);
+            units /= 10;
+        } while (units > 0);
+        if (value < 0 && !(p[0] == '0' && p + 1 == end))
+            *--p = '-';
+        out.append(p, end - p);
     }
-    for (; digits > 0; --digits) {
-        *--p = char('0' + units % 10);
-        units /= 10;
-    }
-    if (p != end)
-        *--p = '.';
-    do {
-        *--p = char('0' + units % 10);
-        units /= 10;
-    } while (units > 0);
-    if (value < 0 && !(p[0] == '0' && p + 1 == end))
-        *--p = '-';
-    return QByteArray(p, end - p);
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
 
 class QImage;
@@ -42,6 +43,8 @@ public:
 
     // A number for a content stream: as short as it stays exact to 1/100000.
     static QByteArray number(double value);
+    // Appends numbers so, a space between each two.
+    static void appendNumbers(QByteArray& out, std::initializer_list<double> values);
 
 private:
     struct Impl;
