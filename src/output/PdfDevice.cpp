@@ -156,6 +156,8 @@ void PdfDevice::addPath(const QPainterPath& path)
         close();
 }
 
+// A page cannot invert what lies beneath it: an inverting pen draws as it is (only
+// the screen's rubber bands use one).
 void PdfDevice::drawPath(const QPainterPath& path, const QPen& pen, const QBrush& brush, bool)
 {
     const bool filled = setFill(brush);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -176,11 +177,7 @@ struct PdfDocument::Impl
         QByteArray name;
         std::map<quint32, QString> glyphs; // glyph to the text it draws
     };
-    struct Image
-    {
-        QImage image;
-        QByteArray name;
-    };
+    using ImageKey = std::tuple<int, int, int, size_t, size_t>;
     struct Page
     {
         double widthPt = 0;
@@ -198,7 +195,7 @@ struct PdfDocument::Impl
     std::vector<Font> fonts;
     std::map<QByteArray, size_t> fontByKey;
     std::vector<std::pair<QRawFont, size_t>> fontByRaw;           // fonts met so far
-    QHash<size_t, std::vector<Image>> images;                     // by a hash of their pixels
+    std::map<ImageKey, QByteArray> images;                        // names of the pictures
     std::map<QByteArray, int> imageObjects;                       // by name
     std::map<std::pair<QByteArray, double>, QByteArray> patterns; // by tile image and page
     std::vector<std::pair<QByteArray, int>> patternObjects;
@@ -429,17 +426,19 @@ void PdfDocument::useGlyph(const QByteArray& fontName, quint32 glyph, const QStr
 
 QByteArray PdfDocument::imageName(const QImage& image)
 {
-    const size_t hash = qHashBits(image.constBits(), size_t(image.sizeInBytes()),
-                                  size_t(image.width()) * 31 + size_t(image.height()));
-    std::vector<Impl::Image>& same = impl_->images[hash];
-    for (const Impl::Image& known : same)
-        if (known.image == image)
-            return known.name;
-    const QByteArray name = "/Im" + QByteArray::number(qulonglong(impl_->imageObjects.size() + 1));
-    const int object = impl_->writeImage(image);
-    same.push_back({image, name});
-    impl_->imageObjects[name] = object;
-    return name;
+    // A picture is known by its size and two hashes of its pixels, not kept: a merge
+    // of a thousand cards may draw a thousand photographs.
+    const auto bits = image.constBits();
+    const auto bytes = size_t(image.sizeInBytes());
+    const Impl::ImageKey key{image.width(), image.height(), int(image.format()),
+                             qHashBits(bits, bytes, 0x9e3779b9u),
+                             qHashBits(bits, bytes, 0x85ebca6bu)};
+    auto [it, added] = impl_->images.try_emplace(key);
+    if (added) {
+        it->second = "/Im" + QByteArray::number(qulonglong(impl_->imageObjects.size() + 1));
+        impl_->imageObjects[it->second] = impl_->writeImage(image);
+    }
+    return it->second;
 }
 
 QByteArray PdfDocument::patternName(const QImage& tile)

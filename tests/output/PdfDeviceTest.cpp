@@ -309,6 +309,28 @@ TEST(PdfDevice, EachPictureAndFontIsStoredOnceForAllPages)
     EXPECT_EQ(bytes.count("/FontFile2"), 3);
 }
 
+TEST(PdfDevice, PicturesThatDifferByOnePixelAreStoredApart)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(qRgb(30, 120, 200));
+    QImage changed = picture.copy();
+    changed.setPixel(17, 11, qRgb(30, 120, 201));
+    const QString file = dir.filePath("pictures.pdf");
+    WriteOutput(Record([&](HDC dc) {
+                    dc->stretchImage(TRect{1000, 1000, 3000, 2500}, picture);
+                    dc->stretchImage(TRect{4000, 1000, 6000, 2500}, changed);
+                    dc->stretchImage(TRect{1000, 3000, 3000, 4500}, picture);
+                }),
+                file.toStdString());
+    QFile pdf(file);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_EQ(bytes.count("/Subtype /Image"), 2);
+    EXPECT_EQ(bytes.count("/SMask"), 0); // opaque pictures need no mask
+}
+
 struct PaperCase
 {
     const char* name;
