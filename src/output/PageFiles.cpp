@@ -1,18 +1,15 @@
 #include "output/PageFiles.h"
 
 #include "output/PagePlacement.h"
-#include "output/PdfPage.h"
+#include "output/PdfDevice.h"
+#include "output/PdfDocument.h"
 #include "output/PngEncoder.h"
 #include "platform/PainterDevice.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QSaveFile>
 
 #include <cmath>
@@ -25,25 +22,23 @@ constexpr int kPdfDpi = 1200;
 void WritePdf(int count, const std::function<TEnhMetaFile(int)>& page, const std::string& out,
               const std::function<void(int)>& progress)
 {
-    // Every page of a merge has the design's sheet, so the first gives the page size.
-    const TEnhMetaFile first = page(0);
-    QByteArray pdf;
-    {
-        QBuffer buffer(&pdf);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setResolution(kPdfDpi);
-        writer.setPageLayout(QPageLayout(QPageSize(PageSizeMm(first), QPageSize::Millimeter),
-                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                                         QPageLayout::Millimeter));
-        // The program or the export tool, whichever writes it.
-        writer.setCreator(QCoreApplication::applicationName());
-        PlayPages(
-            writer, count, [&](int k) { return k == 0 ? first : page(k); }, out,
-            TPagePlacement::TrueSize, progress);
-    } // the painter has ended and the writer has written the PDF
-    SetExactA4MediaBox(pdf);
-    WriteWholeFile(out, pdf);
+    // The program or the export tool, whichever writes it.
+    PdfDocument document(QCoreApplication::applicationName(), kPdfDpi);
+    for (int k = 0; k < count; ++k) {
+        const TEnhMetaFile metafile = page(k);
+        // Each page as large as its recording's frame, to the point's fraction.
+        const QSizeF mm = PageSizeMm(metafile);
+        document.beginPage(mm.width() * 72 / 25.4, mm.height() * 72 / 25.4);
+        const int width = MmToPixels(mm.width(), kPdfDpi);
+        const int height = MmToPixels(mm.height(), kPdfDpi);
+        PdfDevice dc(document,
+                     DeviceCaps{int(std::lround(mm.width())), int(std::lround(mm.height())), width,
+                                height, kPdfDpi, kPdfDpi});
+        PlayEnhMetaFile(&dc, metafile, Rect(0, 0, width, height));
+        if (progress)
+            progress(k);
+    }
+    WriteWholeFile(out, document.finish());
 }
 
 void WritePng(const TEnhMetaFile& metafile, const std::string& out, int dpi)

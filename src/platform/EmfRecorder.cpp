@@ -310,6 +310,10 @@ struct EmfRecorder::Impl
         if (size > std::numeric_limits<uint32_t>::max() - bytes.size())
             throw PlatformError("メタファイルが大きすぎます (4 GB 以上)");
         WriteU32(record.bytes().data() + 4, static_cast<uint32_t>(size));
+        // Room for the whole record at once, not row by row of a bitmap: each move of
+        // a recording megabytes large copies it and touches fresh pages.
+        if (bytes.capacity() - bytes.size() < size)
+            bytes.reserve(std::max(bytes.size() + size, bytes.capacity() * 2));
         bytes.insert(bytes.end(), record.bytes().begin(), record.bytes().end());
         ++records;
         return padding;

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cmath>
+#include <optional>
 
 using namespace emf;
 
@@ -134,7 +135,7 @@ TEnhMetaFile CloseEnhMetaFile(EmfRecorder& recorder)
 
 bool PlayEnhMetaFile(HDC dc, const TEnhMetaFile& metafile, const TRect& rect)
 {
-    auto* target = dynamic_cast<PainterDevice*>(dc);
+    auto* target = dynamic_cast<SurfaceDevice*>(dc);
     if (!target)
         return false;
     const std::vector<uint8_t>& bytes = metafile.bytes();
@@ -176,11 +177,13 @@ bool PlayEnhMetaFile(HDC dc, const TEnhMetaFile& metafile, const TRect& rect)
     const double offsetX = topLeft.X - scaleX * frame.Left * perX;
     const double offsetY = topLeft.Y - scaleY * frame.Top * perY;
 
-    PainterStateGuard guard(target->painter());
-    PainterDevice player(target->painter(), reference);
-    player.setOuterTransform(scaleX * target->outerScaleX(), scaleY * target->outerScaleY(),
-                             offsetX * target->outerScaleX() + target->outerOffsetX(),
-                             offsetY * target->outerScaleY() + target->outerOffsetY());
-    ReplayEnhMetaFile(player, metafile);
+    std::optional<PainterStateGuard> guard;
+    if (auto* painterDevice = dynamic_cast<PainterDevice*>(target))
+        guard.emplace(painterDevice->painter());
+    const std::unique_ptr<SurfaceDevice> player = target->playbackDevice(reference);
+    player->setOuterTransform(scaleX * target->outerScaleX(), scaleY * target->outerScaleY(),
+                              offsetX * target->outerScaleX() + target->outerOffsetX(),
+                              offsetY * target->outerScaleY() + target->outerOffsetY());
+    ReplayEnhMetaFile(*player, metafile);
     return true;
 }

@@ -53,7 +53,7 @@ inline void DeleteEnhMetaFile(TEnhMetaFile& metafile)
     metafile = TEnhMetaFile();
 }
 
-// Plays the metafile onto a painter device, stretching its frame onto rect (logical
+// Plays the metafile onto a surface device, stretching its frame onto rect (logical
 // units of dc), x and y independently; dc's state is the same afterwards. Raises
 // PlatformError for damaged records; false only when dc cannot play metafiles.
 bool PlayEnhMetaFile(HDC dc, const TEnhMetaFile& metafile, const TRect& rect);

@@ -610,8 +610,8 @@ TEST_F(MergePrinting, ExportsPagesOfTheStockWithAnExactA4Box)
     QFile file(exported);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    // 210 x 297 mm in points on both pages, not Qt's whole points.
-    EXPECT_EQ(bytes.count("/MediaBox [0 0.110236 595.275591 842"), 2);
+    // 210 x 297 mm in points on both pages, not whole points.
+    EXPECT_EQ(bytes.count("/MediaBox [0 0 595.27559 841.88976]"), 2);
     ExpectCardsAt(exported, 10, 2, 14, 11, 91, 55);
 
     TSheetPrint print;

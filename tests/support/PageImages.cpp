@@ -38,20 +38,20 @@ bool Run(const QString& program, const QStringList& args, QByteArray* output, QS
 }
 } // namespace
 
-QImage RenderPdfPage(const QString& pdfFile, int dpi, QString* error, int page)
+QImage RenderPdfPage(const QString& pdfFile, int dpi, QString* error, int page, bool colour)
 {
     QTemporaryDir dir;
     const QString prefix = dir.filePath("page");
     const QString n = QString::number(page);
-    if (!Run("pdftoppm",
-             {"-r", QString::number(dpi), "-gray", "-png", "-singlefile", "-f", n, "-l", n, pdfFile,
-              prefix},
-             nullptr, error))
+    QStringList args{"-r", QString::number(dpi), "-png", "-singlefile", "-f", n, "-l", n};
+    if (!colour)
+        args << "-gray";
+    if (!Run("pdftoppm", args << pdfFile << prefix, nullptr, error))
         return {};
     QImage image(prefix + ".png");
     if (image.isNull() && error)
         *error = "pdftoppm wrote no readable page";
-    return image.convertToFormat(QImage::Format_Grayscale8);
+    return image.convertToFormat(colour ? QImage::Format_RGB32 : QImage::Format_Grayscale8);
 }
 
 PdfInfo ReadPdfInfo(const QString& pdfFile)
@@ -84,7 +84,7 @@ QStringList ExtractPdfImages(const QString& pdfFile, const QString& prefix)
     return files;
 }
 
-QImage PlayOnWhite(const TEnhMetaFile& metafile, QSize size, QRect target, int dpi)
+QImage PlayOnWhite(const TEnhMetaFile& metafile, QSize size, QRect target, int dpi, bool colour)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     const int dotsPerMetre = int(std::lround(dpi / 0.0254));
@@ -97,7 +97,7 @@ QImage PlayOnWhite(const TEnhMetaFile& metafile, QSize size, QRect target, int d
         PlayEnhMetaFile(&dc, metafile,
                         Rect(target.left(), target.top(), target.right() + 1, target.bottom() + 1));
     }
-    return image.convertToFormat(QImage::Format_Grayscale8);
+    return image.convertToFormat(colour ? QImage::Format_RGB32 : QImage::Format_Grayscale8);
 }
 
 QRect InkBox(const QImage& image, int threshold)

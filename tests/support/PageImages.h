@@ -12,9 +12,11 @@
 // Pages as pixels, for tests that compare what was printed or exported with what
 // the screen shows.
 
-// Page n (from 1) of a PDF rendered by poppler's pdftoppm at dpi, in grey levels;
-// a null image when pdftoppm is missing or fails (error then says why).
-QImage RenderPdfPage(const QString& pdfFile, int dpi, QString* error = nullptr, int page = 1);
+// Page n (from 1) of a PDF rendered by poppler's pdftoppm at dpi, in grey levels
+// (or in colour); a null image when pdftoppm is missing or fails (error then says
+// why).
+QImage RenderPdfPage(const QString& pdfFile, int dpi, QString* error = nullptr, int page = 1,
+                     bool colour = false);
 
 // How many pages the PDF has and the first page's size in points, from pdfinfo;
 // pages is -1 when pdfinfo is missing or fails.
@@ -32,8 +34,9 @@ PdfInfo ReadPdfInfo(const QString& pdfFile);
 QStringList ExtractPdfImages(const QString& pdfFile, const QString& prefix);
 
 // The recording played as the screen plays it: into target of a white image of
-// size pixels at dpi.
-QImage PlayOnWhite(const TEnhMetaFile& metafile, QSize size, QRect target, int dpi);
+// size pixels at dpi, in grey levels (or in colour).
+QImage PlayOnWhite(const TEnhMetaFile& metafile, QSize size, QRect target, int dpi,
+                   bool colour = false);
 
 // The bounding box of the pixels darker than threshold (0..255 grey); null when none.
 QRect InkBox(const QImage& image, int threshold = 128);
