@@ -20,15 +20,6 @@ void AppendColour(QByteArray& out, const QColor& color)
     PdfDocument::appendNumbers(out, {color.redF(), color.greenF(), color.blueF()});
 }
 
-// A glyph index as Identity-H's two bytes in hexadecimal.
-void AppendGlyph(QByteArray& out, quint32 glyph)
-{
-    static const char digits[] = "0123456789abcdef";
-    const char code[4] = {digits[(glyph >> 12) & 15], digits[(glyph >> 8) & 15],
-                          digits[(glyph >> 4) & 15], digits[glyph & 15]};
-    out.append(code, 4);
-}
-
 void AppendMatrix(QByteArray& out, const QTransform& t)
 {
     PdfDocument::appendNumbers(out, {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()});
@@ -239,7 +230,7 @@ void PdfDevice::drawText(const PlacedText& text)
                     placement;
                 AppendMatrix(o, at);
                 o += " Tm <";
-                AppendGlyph(o, indexes[i]);
+                PdfDocument::appendHex4(o, indexes[i]); // Identity-H: the glyph index
                 o += "> Tj\n";
             }
         }

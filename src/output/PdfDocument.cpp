@@ -31,11 +31,6 @@ QByteArray Ref(int object)
     return QByteArray::number(object) + " 0 R";
 }
 
-QByteArray Hex4(quint32 value)
-{
-    return QByteArray::number(value, 16).rightJustified(4, '0').toUpper();
-}
-
 // The installed file the font was loaded from, mapped into memory, found through
 // fontconfig by its family and recognised by its header (which dates and checksums
 // the font); null when none is (a font loaded from memory). Taken from Qt, a table
@@ -349,9 +344,11 @@ struct PdfDocument::Impl
             const size_t to = std::min(entries.size(), from + 100);
             map += QByteArray::number(qulonglong(to - from)) + " beginbfchar\n";
             for (size_t i = from; i < to; ++i) {
-                map += '<' + Hex4(entries[i].first) + "> <";
+                map += '<';
+                PdfDocument::appendHex4(map, entries[i].first);
+                map += "> <";
                 for (const QChar unit : entries[i].second)
-                    map += Hex4(unit.unicode());
+                    PdfDocument::appendHex4(map, unit.unicode());
                 map += ">\n";
             }
             map += "endbfchar\n";
@@ -494,7 +491,7 @@ QByteArray PdfDocument::finish()
     // The creator as UTF-16 with its byte order mark: any language reads back.
     QByteArray creator = "FEFF";
     for (const QChar c : d.creator)
-        creator += Hex4(c.unicode());
+        appendHex4(creator, c.unicode());
     const int info = d.reserve();
     d.object(info, "<< /Creator <" + creator + "> >>");
 
@@ -511,6 +508,14 @@ QByteArray PdfDocument::finish()
              Ref(d.catalog) + " /Info " + Ref(info) + " >>\nstartxref\n" +
              QByteArray::number(xref) + "\n%%EOF\n";
     return std::move(d.out);
+}
+
+void PdfDocument::appendHex4(QByteArray& out, quint32 value)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const char code[4] = {digits[(value >> 12) & 15], digits[(value >> 8) & 15],
+                          digits[(value >> 4) & 15], digits[value & 15]};
+    out.append(code, 4);
 }
 
 QByteArray PdfDocument::number(double value)

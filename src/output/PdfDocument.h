@@ -43,6 +43,9 @@ public:
 
     // A number for a content stream: as short as it stays exact to 1/100000.
     static QByteArray number(double value);
+    // Appends the low 16 bits of value as four hexadecimal digits: a glyph code or a
+    // UTF-16 unit.
+    static void appendHex4(QByteArray& out, quint32 value);
     // Appends numbers so, a space between each two.
     static void appendNumbers(QByteArray& out, std::initializer_list<double> values);
 
