@@ -3,15 +3,13 @@
 #include "platform/EmfFormat.h"
 #include "platform/EmfPlayer.h"
 #include "platform/EmfRecorder.h"
-#include "platform/PainterDevice.h"
+#include "platform/SurfaceDevice.h"
 
 #include <QFile>
-#include <QPainter>
 #include <QSaveFile>
 #include <QString>
 
 #include <cmath>
-#include <optional>
 
 using namespace emf;
 
@@ -21,19 +19,6 @@ QString quoted(const std::string& fileName)
 {
     return "\"" + QString::fromStdString(fileName) + "\"";
 }
-
-// Keeps the painter's state across a playback, also when it fails.
-class PainterStateGuard
-{
-public:
-    explicit PainterStateGuard(QPainter& painter) : painter_(painter) { painter_.save(); }
-    ~PainterStateGuard() { painter_.restore(); }
-    PainterStateGuard(const PainterStateGuard&) = delete;
-    PainterStateGuard& operator=(const PainterStateGuard&) = delete;
-
-private:
-    QPainter& painter_;
-};
 
 } // namespace
 
@@ -177,9 +162,6 @@ bool PlayEnhMetaFile(HDC dc, const TEnhMetaFile& metafile, const TRect& rect)
     const double offsetX = topLeft.X - scaleX * frame.Left * perX;
     const double offsetY = topLeft.Y - scaleY * frame.Top * perY;
 
-    std::optional<PainterStateGuard> guard;
-    if (auto* painterDevice = dynamic_cast<PainterDevice*>(target))
-        guard.emplace(painterDevice->painter());
     const std::unique_ptr<SurfaceDevice> player = target->playbackDevice(reference);
     player->setOuterTransform(scaleX * target->outerScaleX(), scaleY * target->outerScaleY(),
                               offsetX * target->outerScaleX() + target->outerOffsetX(),

@@ -209,9 +209,28 @@ PainterDevice::PainterDevice(QPainter& painter, const DeviceCaps& caps)
 
 PainterDevice::~PainterDevice() = default;
 
+namespace {
+
+// The device a recording plays through: the painter's state is as before once the
+// playback ends, also when a damaged record ends it early.
+class PlaybackPainterDevice final : public PainterDevice
+{
+public:
+    PlaybackPainterDevice(QPainter& painter, const DeviceCaps& reference)
+        : PainterDevice(painter, reference)
+    {
+        painter.save();
+    }
+    ~PlaybackPainterDevice() override { painter().restore(); }
+    PlaybackPainterDevice(const PlaybackPainterDevice&) = delete;
+    PlaybackPainterDevice& operator=(const PlaybackPainterDevice&) = delete;
+};
+
+} // namespace
+
 std::unique_ptr<SurfaceDevice> PainterDevice::playbackDevice(const DeviceCaps& reference)
 {
-    return std::make_unique<PainterDevice>(painter_, reference);
+    return std::make_unique<PlaybackPainterDevice>(painter_, reference);
 }
 
 // Keeps the caller's painter state and gives a drawing call device pixels.
