@@ -1,7 +1,7 @@
 """Times the export tool as whole processes, beside the programs users would otherwise
 reach for, and prints the figures as a Markdown table.
 
-Usage: processes.py CARDCAL_EXPORT WORK_DIR [RUNS]
+Usage: processes.py CARDCAL_EXPORT WORK_DIR [RUNS [FLOOR_PROGRAM]]
 
 Every job is a new process from exec to exit, timed by hyperfine after warm-up runs,
 so the loader, the libraries' start and the font set-up count as they do for a user.
@@ -9,6 +9,10 @@ The peers run when they are installed: gLabels 3's batch tool writes the same te
 sheet (bench/ten-cards.glabels), pcal piped to ps2pdf the year. On a shared machine
 the lowest time is the least disturbed run; the median shows how far the load moved it,
 and the CPU time (user + system) is what the process itself spent.
+
+FLOOR_PROGRAM (bench/ProcessFloor.cpp) is timed beside them: the framework the page
+runner uses, loaded only, and then started with one font measured. No drawing job
+can end before it, so the table also says how much of each target it leaves.
 """
 
 import json
@@ -67,6 +71,7 @@ def main():
     tool = Path(sys.argv[1]).resolve()
     work = Path(sys.argv[2]).resolve()
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 20
+    floor = Path(sys.argv[4]).resolve() if len(sys.argv) > 4 else None
     work.mkdir(parents=True, exist_ok=True)
 
     jobs = [
@@ -77,6 +82,8 @@ def main():
          "pcal"),
         ("--version", "version", f"{tool} --version", None),
     ]
+    floors = [("floor: framework loaded", "floor-load", f"{floor} --load-only"),
+              ("floor: framework started, one font", "floor-font", f"{floor}")] if floor else []
     peers = peer_commands(work)
     peer_times = {name: hyperfine(name, command, work, runs, shell)
                   for name, (command, shell) in peers.items()}
@@ -104,6 +111,18 @@ def main():
             if times:
                 ratio = "PASS" if times[0] <= VERSION_TARGET_MS else "MISS"
         print(f"| `{label}` | {cell(times)} | {peer_cell} | {ratio} | {target} |")
+    floor_times = {}
+    for label, name, command in floors:
+        floor_times[name] = hyperfine(name, command, work, runs)
+        print(f"| {label} | {cell(floor_times[name])} | — | — | — |")
+    font_floor = floor_times.get("floor-font")
+    if font_floor:
+        print()
+        for peer, job in (("glabels", "card sheet PDF"), ("pcal", "calendar PDF")):
+            if peer_times.get(peer):
+                budget = targets[peer] * peer_times[peer][0]
+                print(f"The target leaves the {job} {budget:.1f} ms; the floor alone takes "
+                      f"{font_floor[0]:.1f} ms of it ({font_floor[0] / budget:.0%}).")
 
 
 if __name__ == "__main__":

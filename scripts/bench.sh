@@ -8,7 +8,8 @@
 #   bash scripts/bench.sh --processes [--install-peers]
 # times cardcal-export as whole processes instead (bench/processes.py), beside gLabels'
 # batch tool and pcal + ps2pdf where they are installed; --install-peers first installs
-# them and hyperfine from Debian. CARDCAL_EXPORT names another build of the tool to time.
+# them and hyperfine from Debian. CARDCAL_EXPORT names another build of the tool to time;
+# the floor every drawing job stands on (bench/ProcessFloor.cpp) is timed beside it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=build-bench
@@ -25,16 +26,17 @@ if [ "${1:-}" = --processes ]; then
   fi
   command -v hyperfine >/dev/null || { echo "hyperfine is missing: add --install-peers" >&2; exit 1; }
   tool="${CARDCAL_EXPORT:-}"
-  if [ -z "$tool" ]; then
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCARDCAL_BUILD_BENCH=ON -DCARDCAL_BUILD_TESTS=OFF >/dev/null
-    cmake --build "$build_dir" -j "${BENCH_JOBS:-2}" --target cardcal-export
-    tool="$build_dir/tools/cardcal-export"
-  fi
+  targets=(cardcal_bench_floor_process)
+  [ -n "$tool" ] || targets+=(cardcal-export)
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCARDCAL_BUILD_BENCH=ON -DCARDCAL_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$build_dir" -j "${BENCH_JOBS:-2}" --target "${targets[@]}"
+  tool="${tool:-$build_dir/tools/cardcal-export}"
   work="$(mktemp -d)"
   trap 'rm -rf "$work"' EXIT
   echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"
-  python3 bench/processes.py "$tool" "$work" "$((repetitions * 2))"
+  python3 bench/processes.py "$tool" "$work" "$((repetitions * 2))" \
+    "$build_dir/bench/cardcal_bench_floor_process"
   echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
   exit 0
 fi
