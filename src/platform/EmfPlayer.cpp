@@ -173,7 +173,7 @@ RecentImages<DibKey>& DecodedDibs()
 class Player
 {
 public:
-    Player(DeviceContext& dc, const std::vector<uint8_t>& bytes) : dc_(dc), bytes_(bytes) {}
+    Player(DeviceContext& dc, std::span<const uint8_t> bytes) : dc_(dc), bytes_(bytes) {}
 
     void play()
     {
@@ -198,7 +198,7 @@ private:
     using Object = std::variant<std::monostate, LogPen, LogBrush, LogFont>;
 
     DeviceContext& dc_;
-    const std::vector<uint8_t>& bytes_;
+    const std::span<const uint8_t> bytes_;
     std::unordered_map<uint32_t, Object> objects_;
     bool inPath_ = false;
     // Figures of the path under construction: Bézier points (start, then three per
@@ -671,7 +671,7 @@ private:
 
 } // namespace
 
-size_t CheckEnhMetaFileHeader(const std::vector<uint8_t>& bytes)
+size_t CheckEnhMetaFileHeader(std::span<const uint8_t> bytes)
 {
     if (bytes.size() < header::kSizeWithoutExtensions || ReadU32(bytes.data()) != EMR_HEADER ||
         ReadU32(bytes.data() + header::kSignature) != kSignature)

@@ -3,12 +3,12 @@
 #include "platform/Metafile.h"
 
 #include <cstdint>
-#include <vector>
+#include <span>
 
 // Checks that bytes start with an enhanced metafile header (type, size, signature,
 // a length that fits) and returns the length of the metafile the header gives.
 // Raises PlatformError when they do not.
-size_t CheckEnhMetaFileHeader(const std::vector<uint8_t>& bytes);
+size_t CheckEnhMetaFileHeader(std::span<const uint8_t> bytes);
 
 // Replays the records of a metafile on a device context through its public calls:
 // mapping, save and restore, objects as selectPen/selectBrush/selectFont, and the

@@ -266,7 +266,7 @@ struct EmfRecorder::Impl
     DeviceCaps caps;
     std::string fileName;
     TRect frame;
-    std::vector<uint8_t> bytes;
+    ByteBuffer bytes;
     uint32_t records = 0;
     Box bounds;
     std::vector<bool> handleInUse{true}; // index 0 is reserved
@@ -310,11 +310,9 @@ struct EmfRecorder::Impl
         if (size > std::numeric_limits<uint32_t>::max() - bytes.size())
             throw PlatformError("メタファイルが大きすぎます (4 GB 以上)");
         WriteU32(record.bytes().data() + 4, static_cast<uint32_t>(size));
-        // Room for the whole record at once, not row by row of a bitmap: each move of
-        // a recording megabytes large copies it and touches fresh pages.
-        if (bytes.capacity() - bytes.size() < size)
-            bytes.reserve(std::max(bytes.size() + size, bytes.capacity() * 2));
-        bytes.insert(bytes.end(), record.bytes().begin(), record.bytes().end());
+        // Room for the whole record at once, not row by row of a bitmap.
+        bytes.makeRoom(size);
+        bytes.append(record.bytes());
         ++records;
         return padding;
     }
@@ -328,8 +326,8 @@ struct EmfRecorder::Impl
             tailSize += block.size();
         const size_t padding = startRecord(record, tailSize);
         for (const auto& block : tail)
-            bytes.insert(bytes.end(), block.begin(), block.end());
-        bytes.insert(bytes.end(), padding, 0);
+            bytes.append(block);
+        bytes.appendZeros(padding);
     }
 
     // Appends a bitmap record: its header, then the DIB's rows straight from the
@@ -337,15 +335,15 @@ struct EmfRecorder::Impl
     void writeBitmap(Record& record, const Dib& dib)
     {
         const size_t padding = startRecord(record, dib.info.size() + dib.bitsSize());
-        bytes.insert(bytes.end(), dib.info.begin(), dib.info.end());
+        bytes.append(dib.info);
         const size_t used = static_cast<size_t>(dib.pixels.width()) * dib.pixels.depth() / 8;
         const size_t rowPadding = dib.rowBytes() - used;
         for (int y = dib.pixels.height() - 1; y >= 0; --y) {
             const uchar* line = dib.pixels.constScanLine(y);
-            bytes.insert(bytes.end(), line, line + used);
-            bytes.insert(bytes.end(), rowPadding, 0);
+            bytes.append(line, used);
+            bytes.appendZeros(rowPadding);
         }
-        bytes.insert(bytes.end(), padding, 0);
+        bytes.appendZeros(padding);
     }
 
     // The picture converted as the record needs it, made once for each image and size.
@@ -549,7 +547,7 @@ struct EmfRecorder::Impl
         h.u32(0); // not OpenGL
         h.i32(caps.horzSize * 1000);
         h.i32(caps.vertSize * 1000);
-        std::copy(h.bytes().begin(), h.bytes().end(), bytes.begin());
+        std::copy(h.bytes().begin(), h.bytes().end(), bytes.data());
     }
 };
 
@@ -561,6 +559,11 @@ EmfRecorder::EmfRecorder(const DeviceCaps& referenceDevice, std::string fileName
     impl_->fileName = std::move(fileName);
     impl_->frame = frame;
     impl_->pngCopies = !impl_->fileName.empty() || !PlaybackOnlyRecordings::Active();
+    // Address space for a recording of pictures at once: pages never written cost
+    // nothing, and a sheet of photographs is not moved as it grows. What is not used
+    // is given back on close.
+    constexpr size_t kReservedBytes = size_t{64} << 20;
+    impl_->bytes.reserve(kReservedBytes);
     impl_->bytes.resize(header::kSize); // completed on close
     impl_->records = 1;
 }
@@ -1176,8 +1179,8 @@ TEnhMetaFile EmfRecorder::close()
     d.write(eof);
     d.writeHeader(d.highestHandle + 1);
     d.closed = true;
+    d.bytes.shrinkToFit();
     d.result = TEnhMetaFile(std::move(d.bytes));
-    d.bytes.clear();
     if (!d.fileName.empty())
         d.result.SaveToFile(d.fileName);
     return d.result;

@@ -22,15 +22,14 @@ QString quoted(const std::string& fileName)
 
 } // namespace
 
-TEnhMetaFile::TEnhMetaFile(std::vector<uint8_t> bytes)
-    : bytes_(std::make_shared<const std::vector<uint8_t>>(std::move(bytes)))
+TEnhMetaFile::TEnhMetaFile(ByteBuffer bytes)
+    : bytes_(std::make_shared<const ByteBuffer>(std::move(bytes)))
 {
 }
 
-const std::vector<uint8_t>& TEnhMetaFile::bytes() const
+std::span<const uint8_t> TEnhMetaFile::bytes() const
 {
-    static const std::vector<uint8_t> none;
-    return bytes_ ? *bytes_ : none;
+    return bytes_ ? bytes_->view() : std::span<const uint8_t>();
 }
 
 TRect TEnhMetaFile::frame() const
@@ -97,13 +96,13 @@ TEnhMetaFile TEnhMetaFile::LoadFromFile(const std::string& fileName)
         throw PlatformError(QString::fromUtf8("ファイル %1 を読み込めません: %2")
                                 .arg(quoted(fileName), file.errorString())
                                 .toStdString());
-    std::vector<uint8_t> bytes(data.begin(), data.end());
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(data.constData()),
+                                         size_t(data.size()));
     try {
-        bytes.resize(CheckEnhMetaFileHeader(bytes));
+        return TEnhMetaFile(bytes.first(CheckEnhMetaFileHeader(bytes)));
     } catch (const PlatformError& error) {
         throw PlatformError(quoted(fileName).toStdString() + ": " + error.what());
     }
-    return TEnhMetaFile(std::move(bytes));
 }
 
 std::unique_ptr<EmfRecorder> CreateEnhMetaFile(const DeviceCaps* referenceDevice,
@@ -123,7 +122,7 @@ bool PlayEnhMetaFile(HDC dc, const TEnhMetaFile& metafile, const TRect& rect)
     auto* target = dynamic_cast<SurfaceDevice*>(dc);
     if (!target)
         return false;
-    const std::vector<uint8_t>& bytes = metafile.bytes();
+    const std::span<const uint8_t> bytes = metafile.bytes();
     CheckEnhMetaFileHeader(bytes);
     const DeviceCaps reference = metafile.referenceDevice();
     // A reference device larger than a kilometre is no device: its size in 0.01 mm

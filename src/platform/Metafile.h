@@ -1,11 +1,12 @@
 #pragma once
 
+#include "platform/ByteBuffer.h"
 #include "platform/DeviceContext.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
-#include <vector>
 
 // An enhanced metafile (MS-EMF) held as its bytes. It owns no handle: the end of
 // its lifetime is DeleteEnhMetaFile.
@@ -13,10 +14,11 @@ class TEnhMetaFile
 {
 public:
     TEnhMetaFile() = default;
-    explicit TEnhMetaFile(std::vector<uint8_t> bytes);
+    explicit TEnhMetaFile(ByteBuffer bytes);
+    explicit TEnhMetaFile(std::span<const uint8_t> bytes) : TEnhMetaFile(ByteBuffer(bytes)) {}
 
     bool Empty() const { return bytes().empty(); }
-    const std::vector<uint8_t>& bytes() const;
+    std::span<const uint8_t> bytes() const;
     // rclFrame, 0.01 mm, inclusive-inclusive as stored.
     TRect frame() const;
     // rclBounds, reference-device pixels, inclusive-inclusive as stored.
@@ -33,7 +35,7 @@ public:
 
 private:
     // A metafile never changes once made, so copies share its bytes.
-    std::shared_ptr<const std::vector<uint8_t>> bytes_;
+    std::shared_ptr<const ByteBuffer> bytes_;
 };
 
 // A device context that records every call as EMF records.

@@ -416,7 +416,7 @@ TEST(CalendarPagePainting, AFailedDrawingLeavesTheWhitePageAndGivesTheReason)
         MakeCalendar({2025, 1, true, true}, QDate(2025, 2, 15)).MakeMetafile(std::string());
     // The last text of the page claims more characters than its record holds: the
     // playback stops there, after most of the page was drawn.
-    std::vector<uint8_t> damaged = good.bytes();
+    std::vector<uint8_t> damaged = BytesOf(good);
     const std::vector<EmfText> texts = EmfTexts(good);
     ASSERT_FALSE(texts.empty());
     emf::WriteU32(damaged.data() + EmfRecords(good).at(texts.back().recordIndex).offset + 44,

@@ -1,5 +1,6 @@
 #include "AppTestHelpers.h"
 #include "app/PageOutput.h"
+#include "support/EmfCheck.h"
 #include "support/OtherReader.h"
 
 #include "platform/Metafile.h"
@@ -108,7 +109,7 @@ TEST_F(Export, EachPageWritesAnA4MetafileThatAnotherReaderOpens)
         const TEnhMetaFile recorded = c.calendar
                                           ? form->Calendar->CurrentCalendar().MakeMetafile({})
                                           : form->Card->MakeMetafile({});
-        EXPECT_EQ(metafile.bytes(), recorded.bytes());
+        EXPECT_EQ(BytesOf(metafile), BytesOf(recorded));
 
         const QString converter = SvgConverter();
         if (converter.isEmpty()) {
@@ -172,8 +173,8 @@ TEST_F(Export, ExistingFileIsReplacedOnlyAfterTheDialogAsked)
     Child<QAction>(*form, "Action_FileExport")->trigger();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].OverwritePrompt);
-    EXPECT_EQ(TEnhMetaFile::LoadFromFile(file.toStdString()).bytes(),
-              form->Card->MakeMetafile({}).bytes());
+    EXPECT_EQ(BytesOf(TEnhMetaFile::LoadFromFile(file.toStdString())),
+              BytesOf(form->Card->MakeMetafile({})));
 }
 
 // The real dialog: choosing an existing file brings up the overwrite question, and

@@ -64,7 +64,7 @@ TEST_F(CalendarMetafile, MakeMetafileWithANameWritesTheFile)
 {
     const std::string name = pathIn("カレンダー.emf");
     const TEnhMetaFile metafile = calendar_.MakeMetafile(name);
-    EXPECT_EQ(fileBytes(name), metafile.bytes());
+    EXPECT_EQ(fileBytes(name), BytesOf(metafile));
 }
 
 TEST_F(CalendarMetafile, SaveToMetafileReplacesAnEarlierFile)
@@ -76,7 +76,7 @@ TEST_F(CalendarMetafile, SaveToMetafileReplacesAnEarlierFile)
         old.write(QByteArray(4 << 20, 'x')); // larger than the recording
     }
     calendar_.SaveToMetafile(name);
-    EXPECT_EQ(fileBytes(name), calendar_.MakeMetafile({}).bytes());
+    EXPECT_EQ(fileBytes(name), BytesOf(calendar_.MakeMetafile({})));
     EXPECT_EQ(filesInDir(), QStringList{"calendar.emf"}); // no temporary file left
 }
 

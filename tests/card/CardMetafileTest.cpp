@@ -95,7 +95,7 @@ TEST(CardMetafile, NamedRecordingIsAlsoWrittenToTheFile)
     fillCard(card);
     const QString path = dir.filePath("sheet.emf");
     const TEnhMetaFile metafile = card.MakeMetafile(path.toStdString());
-    EXPECT_EQ(fileBytes(path), metafile.bytes());
+    EXPECT_EQ(fileBytes(path), BytesOf(metafile));
 }
 
 TEST(CardMetafile, SaveReplacesTheTargetWithTheWholeSheet)
@@ -113,7 +113,7 @@ TEST(CardMetafile, SaveReplacesTheTargetWithTheWholeSheet)
     card.SaveToMetafile(path.toStdString());
     const TEnhMetaFile saved = TEnhMetaFile::LoadFromFile(path.toStdString());
     EXPECT_TRUE(EmfIsSound(saved));
-    EXPECT_EQ(saved.bytes(), card.MakeMetafile({}).bytes());
+    EXPECT_EQ(BytesOf(saved), BytesOf(card.MakeMetafile({})));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"名刺.emf"});
 }
 

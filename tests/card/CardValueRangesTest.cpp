@@ -1,6 +1,7 @@
 #include "support/CardFileTestHelpers.h"
 
 #include "card/SampleCard.h"
+#include "support/EmfCheck.h"
 #include "support/Fixtures.h"
 
 #include <QTemporaryDir>
@@ -62,7 +63,7 @@ TEST(CardValueRanges, CraftedValuesReadAndDrawAsTheirKeysDefaults)
         const auto crafted = OpenCard(Crafted(name));
         const auto expected = OpenCard(defaults);
         EXPECT_EQ(DescribeCard(*crafted), DescribeCard(*expected));
-        EXPECT_EQ(crafted->MakeMetafile({}).bytes(), expected->MakeMetafile({}).bytes());
+        EXPECT_EQ(BytesOf(crafted->MakeMetafile({})), BytesOf(expected->MakeMetafile({})));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "card/CardUnit.h"
 #include "card/SheetPainting.h"
 #include "card/StockFile.h"
+#include "support/EmfCheck.h"
 #include "support/Fixtures.h"
 #include "support/LoggingDevice.h"
 #include "support/TestStocks.h"
@@ -59,8 +60,8 @@ TEST(SheetLayout, DefaultPrintRecordsTheSheetByteForByteAsBefore)
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     const QByteArray before = fixture.readAll();
     const std::vector<uint8_t> expected(before.begin(), before.end());
-    EXPECT_EQ(card.MakeMetafile({}, TSheetPrint{}).bytes(), expected);
-    EXPECT_EQ(card.MakeMetafile({}).bytes(), expected);
+    EXPECT_EQ(BytesOf(card.MakeMetafile({}, TSheetPrint{})), expected);
+    EXPECT_EQ(BytesOf(card.MakeMetafile({})), expected);
 }
 
 TEST(SheetLayout, PlacesAreNumberedRowByRowFromTheTopLeft)

@@ -33,9 +33,9 @@ TEST(EmfFile, CloseWritesTheFileAndItReadsBack)
     const TEnhMetaFile recorded = CloseEnhMetaFile(*recorder);
 
     const QByteArray onDisk = ReadBytes(QString::fromStdString(name));
-    EXPECT_EQ(std::vector<uint8_t>(onDisk.begin(), onDisk.end()), recorded.bytes());
+    EXPECT_EQ(std::vector<uint8_t>(onDisk.begin(), onDisk.end()), BytesOf(recorded));
     const TEnhMetaFile loaded = TEnhMetaFile::LoadFromFile(name);
-    EXPECT_EQ(loaded.bytes(), recorded.bytes());
+    EXPECT_EQ(BytesOf(loaded), BytesOf(recorded));
     EXPECT_EQ(loaded.frame(), kA4Frame);
     EXPECT_EQ(loaded.referenceDevice(), DeviceCaps::A4At1200Dpi());
     EXPECT_EQ(loaded.bounds(), (TRect{0, 0, 9921, 14031})); // the A4 page
@@ -43,7 +43,7 @@ TEST(EmfFile, CloseWritesTheFileAndItReadsBack)
     // Saving again replaces the file.
     const TEnhMetaFile empty = Record([](HDC) {});
     empty.SaveToFile(name);
-    EXPECT_EQ(TEnhMetaFile::LoadFromFile(name).bytes(), empty.bytes());
+    EXPECT_EQ(BytesOf(TEnhMetaFile::LoadFromFile(name)), BytesOf(empty));
 }
 
 TEST(EmfFile, BytesAfterTheMetafileAreDropped)
@@ -53,8 +53,8 @@ TEST(EmfFile, BytesAfterTheMetafileAreDropped)
     QByteArray bytes(reinterpret_cast<const char*>(mf.bytes().data()),
                      qsizetype(mf.bytes().size()));
     WriteBytes(dir.filePath("padded.emf"), bytes + QByteArray(512, '\0'));
-    EXPECT_EQ(TEnhMetaFile::LoadFromFile(dir.filePath("padded.emf").toStdString()).bytes(),
-              mf.bytes());
+    EXPECT_EQ(BytesOf(TEnhMetaFile::LoadFromFile(dir.filePath("padded.emf").toStdString())),
+              BytesOf(mf));
 }
 
 TEST(EmfFile, UnreadableOrForeignFilesRaise)

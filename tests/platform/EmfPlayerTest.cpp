@@ -240,7 +240,7 @@ TEST(EmfPlayer, DamagedRecordsRaiseAndUnknownOnesAreSkipped)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> bytes = good.bytes();
+        std::vector<uint8_t> bytes = BytesOf(good);
         c.damage(bytes);
         LoggingDevice dc;
         if (c.raises) {
@@ -254,9 +254,9 @@ TEST(EmfPlayer, DamagedRecordsRaiseAndUnknownOnesAreSkipped)
 
 TEST(EmfPlayer, PainterStaysUsableAfterADamagedPlayback)
 {
-    std::vector<uint8_t> bytes = Record([](HDC dc) {
-                                     dc->polygon({{0, 0}, {10, 0}, {0, 10}});
-                                 }).bytes();
+    std::vector<uint8_t> bytes = BytesOf(Record([](HDC dc) {
+        dc->polygon({{0, 0}, {10, 0}, {0, 10}});
+    }));
     WriteU32(bytes.data() + RecordsOf(TEnhMetaFile(bytes), EMR_POLYGON16).at(0).offset + 24, 1000);
     QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);

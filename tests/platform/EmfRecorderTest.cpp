@@ -752,7 +752,7 @@ TEST(EmfRecorder, DrawingAfterCloseRaises)
     const TEnhMetaFile mf = CloseEnhMetaFile(*recorder);
     EXPECT_EQ(mf.referenceDevice(), DeviceCaps::A4At1200Dpi());
     EXPECT_THROW(recorder->rectangle({0, 0, 1, 1}), PlatformError);
-    EXPECT_EQ(CloseEnhMetaFile(*recorder).bytes(), mf.bytes());
+    EXPECT_EQ(BytesOf(CloseEnhMetaFile(*recorder)), BytesOf(mf));
 }
 
 } // namespace

@@ -361,7 +361,7 @@ std::vector<EmfText> EmfTexts(const TEnhMetaFile& metafile)
     return texts;
 }
 
-std::vector<std::string> CheckEmf(const std::vector<uint8_t>& bytes)
+std::vector<std::string> CheckEmf(std::span<const uint8_t> bytes)
 {
     std::vector<std::string> problems;
     if (bytes.size() < header::kSizeWithoutExtensions) {

@@ -52,10 +52,17 @@ std::vector<EmfText> EmfTexts(const TEnhMetaFile& metafile);
 // before they are selected, selected before use, used only under the mapping they
 // were created under, never selected after deletion (also through RESTOREDC), not
 // deleted while selected, handles within nHandles, nothing left at EOF.
-std::vector<std::string> CheckEmf(const std::vector<uint8_t>& bytes);
+std::vector<std::string> CheckEmf(std::span<const uint8_t> bytes);
 inline std::vector<std::string> CheckEmf(const TEnhMetaFile& metafile)
 {
     return CheckEmf(metafile.bytes());
+}
+
+// The metafile's bytes as a vector, for EXPECT_EQ.
+inline std::vector<uint8_t> BytesOf(const TEnhMetaFile& metafile)
+{
+    const std::span<const uint8_t> bytes = metafile.bytes();
+    return {bytes.begin(), bytes.end()};
 }
 
 // For EXPECT_TRUE(EmfIsSound(metafile)): lists the problems on failure.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "RunTool.h"
+#include "support/EmfCheck.h"
 #include "support/OtherReader.h"
 
 #include <map>
@@ -46,13 +47,13 @@ bool WriteFile(const QString& path, const QByteArray& bytes)
 
 std::vector<uint8_t> ReadBytes(const QString& path)
 {
-    return TEnhMetaFile::LoadFromFile(path.toStdString()).bytes();
+    return BytesOf(TEnhMetaFile::LoadFromFile(path.toStdString()));
 }
 
 // The recording the calendar page makes for these settings today.
 std::vector<uint8_t> PageRecording(const TCalendarSettings& settings)
 {
-    return MakeCalendar(settings, QDate::currentDate()).MakeMetafile(std::string()).bytes();
+    return BytesOf(MakeCalendar(settings, QDate::currentDate()).MakeMetafile(std::string()));
 }
 
 class ExportCalendar : public testing::Test

@@ -1,6 +1,7 @@
 #include "calendar/CalendarSettings.h"
 #include "calendar/Holidays.h"
 #include "platform/Metafile.h"
+#include "support/EmfCheck.h"
 #include "support/Fixtures.h"
 #include "support/OtherReader.h"
 
@@ -132,8 +133,8 @@ TEST_F(ExportOwnDates, CalendarWithDatesIsThePageRecording)
     ToolRun run =
         RunTool({"calendar", "--year", "2027", "--week-start", "mon", "--first-month", "4", out});
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    EXPECT_EQ(TEnhMetaFile::LoadFromFile(out.toStdString()).bytes(),
-              mondays.MakeMetafile({}).bytes());
+    EXPECT_EQ(BytesOf(TEnhMetaFile::LoadFromFile(out.toStdString())),
+              BytesOf(mondays.MakeMetafile({})));
 
     settings = TCalendarSettings{2027, 1, false, false};
     TOwnDates dates = LoadOwnDates(FixturePath("dates/company.txt"));
@@ -142,8 +143,8 @@ TEST_F(ExportOwnDates, CalendarWithDatesIsThePageRecording)
     run = RunTool({"calendar", "--year", "2027", "--no-fiscal", "--no-weeknum", "--dates",
                    Fixture("company.txt"), officeOut});
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    EXPECT_EQ(TEnhMetaFile::LoadFromFile(officeOut.toStdString()).bytes(),
-              office.MakeMetafile({}).bytes());
+    EXPECT_EQ(BytesOf(TEnhMetaFile::LoadFromFile(officeOut.toStdString())),
+              BytesOf(office.MakeMetafile({})));
 
     // Colours read as RRGGBB: 800080 purple, 0000FF blue.
     for (const TEventMarkName& mark : kEventMarkNames) {
@@ -156,8 +157,8 @@ TEST_F(ExportOwnDates, CalendarWithDatesIsThePageRecording)
                        Fixture("company.txt"), "--dayoff-color", "800080", "--event-color",
                        "#0000ff", "--event-mark", mark.Key, officeOut});
         ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-        EXPECT_EQ(TEnhMetaFile::LoadFromFile(officeOut.toStdString()).bytes(),
-                  marked.MakeMetafile({}).bytes());
+        EXPECT_EQ(BytesOf(TEnhMetaFile::LoadFromFile(officeOut.toStdString())),
+                  BytesOf(marked.MakeMetafile({})));
     }
 }
 
