@@ -334,6 +334,12 @@ struct EmfRecorder::Impl
     // converted pixels, bottom row first, each padded with zeros as a DIB row is.
     void writeBitmap(Record& record, const Dib& dib)
     {
+        // A recording with pictures takes address space for many at once: pages never
+        // written cost nothing, and a sheet of photographs is not moved as it grows.
+        // What is not used is given back on close. Recordings without pictures (an
+        // item's extent while it is dragged) stay small and make no such request.
+        constexpr size_t kRoomForPictures = size_t{64} << 20;
+        bytes.reserve(kRoomForPictures);
         const size_t padding = startRecord(record, dib.info.size() + dib.bitsSize());
         bytes.append(dib.info);
         const size_t used = static_cast<size_t>(dib.pixels.width()) * dib.pixels.depth() / 8;
@@ -559,11 +565,6 @@ EmfRecorder::EmfRecorder(const DeviceCaps& referenceDevice, std::string fileName
     impl_->fileName = std::move(fileName);
     impl_->frame = frame;
     impl_->pngCopies = !impl_->fileName.empty() || !PlaybackOnlyRecordings::Active();
-    // Address space for a recording of pictures at once: pages never written cost
-    // nothing, and a sheet of photographs is not moved as it grows. What is not used
-    // is given back on close.
-    constexpr size_t kReservedBytes = size_t{64} << 20;
-    impl_->bytes.reserve(kReservedBytes);
     impl_->bytes.resize(header::kSize); // completed on close
     impl_->records = 1;
 }
