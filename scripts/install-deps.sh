@@ -16,6 +16,7 @@ packages=(
   libqrencode-dev libpng-dev libharfbuzz-dev libfontconfig-dev zbar-tools
   fonts-dejavu-core
   libical-dev python3-icalendar python3-dateutil python3-vobject
+  libnova-dev python3-ephem
 )
 
 missing=()
