@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <mutex>
 #include <stdexcept>
 
 namespace {
@@ -198,4 +199,26 @@ std::vector<TAlmanacEvent> TAlmanac::EventsOn(const QDate& date) const
 {
     const auto range = std::ranges::equal_range(events_, date, {}, &TAlmanacEvent::Date);
     return {range.begin(), range.end()};
+}
+
+std::shared_ptr<const TAlmanac> SharedAlmanac(const QDate& first, const QDate& last)
+{
+    // A few ranges: the page's year and those stepped to and back.
+    constexpr size_t kKept = 4;
+    static std::mutex mutex;
+    static std::vector<std::shared_ptr<const TAlmanac>> kept;
+    {
+        const std::lock_guard lock(mutex);
+        for (auto entry = kept.begin(); entry != kept.end(); ++entry)
+            if ((*entry)->First() == first && (*entry)->Last() == last) {
+                std::rotate(kept.begin(), entry, std::next(entry));
+                return kept.front();
+            }
+    }
+    auto almanac = std::make_shared<const TAlmanac>(first, last);
+    const std::lock_guard lock(mutex);
+    kept.insert(kept.begin(), almanac);
+    if (kept.size() > kKept)
+        kept.pop_back();
+    return almanac;
 }

@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,3 +98,8 @@ private:
     std::vector<Month> months_; // by start; the first begins on or before first_
     std::vector<TAlmanacEvent> events_;
 };
+
+// The almanac of first..last, worked out once and kept while it is asked for
+// again: the page draws itself anew for every change and every repaint.
+// Thread-safe; throws as TAlmanac does.
+std::shared_ptr<const TAlmanac> SharedAlmanac(const QDate& first, const QDate& last);

@@ -1,5 +1,8 @@
 #include "calendar/Calendar.h"
 
+#include "calendar/CalendarShapes.h"
+#include "calendar/JapaneseEra.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -18,32 +21,6 @@ constexpr TColor kWeekNumberColor = clGray;
 
 // First row of the week rows; rows 0 to 2 are margin, title and gap.
 constexpr int kFirstWeekRow = 3;
-
-// A ring along the ellipse in box, as one filled outline: the outer edge one way
-// round, the inner edge back the other way. EMF readers differ in how wide they
-// draw a pen, not in how they fill.
-std::vector<TPoint> ringOutline(const TRect& box)
-{
-    // In 0.01 mm: about as strong as the strokes of the day numbers.
-    constexpr double kRingWidth = 25;
-    constexpr int kSteps = 72;
-    const double centreX = (box.Left + box.Right) / 2.0;
-    const double centreY = (box.Top + box.Bottom) / 2.0;
-    const double radiusX = std::abs(box.Right - box.Left) / 2.0;
-    const double radiusY = std::abs(box.Bottom - box.Top) / 2.0;
-    std::vector<TPoint> points;
-    const auto add = [&](int step, double grow) {
-        const double angle = 2 * std::numbers::pi * step / kSteps;
-        points.push_back(
-            {static_cast<int>(std::lround(centreX + (radiusX + grow) * std::cos(angle))),
-             static_cast<int>(std::lround(centreY + (radiusY + grow) * std::sin(angle)))});
-    };
-    for (int step = 0; step <= kSteps; ++step)
-        add(step, kRingWidth / 2);
-    for (int step = kSteps; step >= 0; --step)
-        add(step, -kRingWidth / 2);
-    return points;
-}
 
 // 1 = Sunday ... 7 = Saturday.
 int weekdayOf(const QDate& date)
@@ -181,7 +158,7 @@ int TMyCalendar::LastWeekRow() const
     return std::max(lastRow(FirstDay(), middle), lastRow(middle, EndDay()));
 }
 
-std::string TMyCalendar::GetTitle() const
+std::string TMyCalendar::WesternTitle() const
 {
     // The year form names the twelve months only when they start where it says.
     const int start = StartMonth();
@@ -190,7 +167,7 @@ std::string TMyCalendar::GetTitle() const
     if (start == 1 && JpnFiscalYear) {
         TMyCalendar calendarYear = *this;
         calendarYear.JpnFiscalYear = false;
-        return calendarYear.GetTitle();
+        return calendarYear.WesternTitle();
     }
     const std::string decimal = std::to_string(Year);
     const char* suffix = JpnFiscalYear ? "年度" : "年";
@@ -202,6 +179,23 @@ std::string TMyCalendar::GetTitle() const
     default:
         return JpnFiscalYear ? "FY" + decimal : decimal;
     }
+}
+
+std::string TMyCalendar::GetTitle() const
+{
+    const std::string title = WesternTitle();
+    if (!EraYear)
+        return title;
+    const bool fiscal = JpnFiscalYear && StartMonth() == 4;
+    const bool japanese = Lang == 1 || Lang == 2;
+    const std::string era = EraYearsText(FirstDay(), EndDay().addDays(-1), Lang,
+                                         !japanese ? ""
+                                         : fiscal  ? "年度"
+                                                   : "年",
+                                         fiscal ? Year : 0);
+    if (era.empty())
+        return title;
+    return japanese ? title + "（" + era + "）" : title + " (" + era + ")";
 }
 
 TRect TMyCalendar::CellRect(int column, int row)
@@ -229,6 +223,16 @@ void TMyCalendar::DrawCellText(TCanvas& canvas, const TRect& rect, const std::st
     canvas.TextRect(flipped, flipped.Left, flipped.Top, text, style);
 }
 
+bool TMyCalendar::AlmanacCovered() const
+{
+    return TAlmanac::Covers(FirstDay(), EndDay().addDays(-1));
+}
+
+bool TMyCalendar::AlmanacShown() const
+{
+    return (Rokuyo || SolarTerms || MoonPhases) && AlmanacCovered();
+}
+
 bool TMyCalendar::IsFirstMonthOfBlock(int month) const
 {
     const int start = StartMonth();
@@ -254,8 +258,10 @@ void TMyCalendar::Draw(HDC dc) const
         for (QDate day = std::max(date.First, s0); day <= date.Last && day < e;
              day = day.addDays(1))
             (date.Kind == TDateKind::DayOff ? marks.daysOff : marks.events).insert(day);
-    DrawBlock(canvas, s0, s1, s0, 1, 9000, marks);
-    DrawBlock(canvas, s1, e, s0, 11, 19000, marks);
+    const std::shared_ptr<const TAlmanac> almanac =
+        AlmanacShown() ? SharedAlmanac(s0, e.addDays(-1)) : nullptr;
+    DrawBlock(canvas, s0, s1, s0, 1, 9000, marks, almanac.get());
+    DrawBlock(canvas, s1, e, s0, 11, 19000, marks, almanac.get());
     if (!shown.empty())
         DrawLegend(canvas, shown);
 }
@@ -263,8 +269,8 @@ void TMyCalendar::Draw(HDC dc) const
 // Days first to end - 1, from base column baseColumn; week numbers count from
 // yearStart, so the right block continues the left block's count.
 void TMyCalendar::DrawBlock(TCanvas& canvas, const QDate& first, const QDate& end,
-                            const QDate& yearStart, int baseColumn, int xEnd,
-                            const DayMarks& marks) const
+                            const QDate& yearStart, int baseColumn, int xEnd, const DayMarks& marks,
+                            const TAlmanac* almanac) const
 {
     const int firstColumn = ColumnOfDay(first);
     const int yearStartColumn = ColumnOfDay(yearStart);
@@ -275,7 +281,8 @@ void TMyCalendar::DrawBlock(TCanvas& canvas, const QDate& first, const QDate& en
         const int column = ColumnOfDay(d);
 
         const TRect dayCell = CellRect(baseColumn + column, row);
-        canvas.Font.SetHeight(dayCell.Height() / 2);
+        const TRect numberBox = NumberBox(dayCell, almanac != nullptr);
+        canvas.Font.SetHeight(numberBox.Height() / 2);
         canvas.Font.Color = weekday == 1   ? kSundayColor
                             : weekday == 7 ? kSaturdayColor
                                            : kWeekdayColor;
@@ -283,9 +290,11 @@ void TMyCalendar::DrawBlock(TCanvas& canvas, const QDate& first, const QDate& en
             canvas.Font.Color = kHolidayColor;
         if (marks.daysOff.contains(d))
             canvas.Font.Color = DayOffColor;
-        DrawCellText(canvas, dayCell, std::to_string(d.day()));
+        DrawCellText(canvas, numberBox, std::to_string(d.day()));
         if (marks.events.contains(d))
-            DrawEventMark(canvas, dayCell);
+            DrawEventMark(canvas, numberBox);
+        if (almanac)
+            DrawAlmanacDay(canvas, dayCell, numberBox, *almanac, d);
 
         if (d.day() == 1) {
             // The name stands in the row of the month's first full week.
@@ -405,7 +414,7 @@ void TMyCalendar::DrawMarkShape(TCanvas& canvas, TDateKind kind, const TRect& bo
             canvas.Ellipse(flipped);
             break;
         case TEventMark::Circle:
-            canvas.Polygon(ringOutline(flipped));
+            canvas.Polygon(RingOutline(flipped, kMarkRingWidth));
             break;
         case TEventMark::Underline:
             canvas.Rectangle(flipped);

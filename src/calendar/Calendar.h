@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calendar/Almanac.h"
 #include "calendar/Holidays.h"
 #include "calendar/OwnDates.h"
 #include "platform/Canvas.h"
@@ -84,6 +85,14 @@ public:
     TColor DayOffColor = kDefaultDayOffColor;
     TColor EventColor = kDefaultEventColor;
     TEventMark EventMark = TEventMark::Dot;
+    // The year of the Japanese era beside the western one in the title.
+    bool EraYear = false;
+    // What Japanese calendars print beside the days (Almanac.h): 六曜 under every
+    // day, the solar terms' names on their days, the moon's four phases beside the
+    // day number. Drawn only for months the almanac covers.
+    bool Rokuyo = false;
+    bool SolarTerms = false;
+    bool MoonPhases = false;
 
     // today stands for the local date; tests pass their own.
     explicit TMyCalendar(int year, const QDate& today = QDate::currentDate());
@@ -98,8 +107,11 @@ public:
     // Each decimal digit as one kanji digit: 2024 -> 二〇二四.
     static std::string YearToKanji(int year);
     // The year title in the present language and year form; twelve months that
-    // start in another month are named by their first and last month.
+    // start in another month are named by their first and last month. With
+    // EraYear the era years follow in brackets: 2027年度（令和9年度）.
     std::string GetTitle() const;
+    // The title without the era years.
+    std::string WesternTitle() const;
     // The month the page starts with, 1..12.
     int StartMonth() const;
     // The first day shown and the day after the last.
@@ -125,6 +137,12 @@ public:
     // One line of text centred both ways in a page-space rectangle, not clipped.
     static void DrawCellText(TCanvas& canvas, const TRect& rect, const std::string& text);
 
+    // Whether the page shows any of the almanac's items: one asked for, and every
+    // month shown within the years the almanac covers.
+    bool AlmanacShown() const;
+    // The almanac's items can be drawn for the months shown.
+    bool AlmanacCovered() const;
+
     // The column of a date within its block, 1..7 from the first day of the week.
     int ColumnOfDay(const QDate& date) const;
     // The grid row of the last week row either block uses.
@@ -133,7 +151,15 @@ public:
 private:
     struct DayMarks; // the own dates by day
     void DrawBlock(TCanvas& canvas, const QDate& first, const QDate& end, const QDate& yearStart,
-                   int baseColumn, int xEnd, const DayMarks& marks) const;
+                   int baseColumn, int xEnd, const DayMarks& marks, const TAlmanac* almanac) const;
+    // The box of a day's number and event mark: the cell, less the line below it
+    // for the almanac's names when those are shown (CalendarAlmanac.cpp).
+    static TRect NumberBox(const TRect& dayCell, bool almanacShown);
+    // The almanac's items of a day around its number (CalendarAlmanac.cpp).
+    void DrawAlmanacDay(TCanvas& canvas, const TRect& dayCell, const TRect& numberBox,
+                        const TAlmanac& almanac, const QDate& date) const;
+    // A moon phase's mark filling a page-space box.
+    static void DrawMoonMark(TCanvas& canvas, const TRect& box, int phase);
     void DrawSeparator(TCanvas& canvas, int baseColumn, int row, const TRect& dayCell,
                        bool startsOnWeekStart, int xEnd) const;
     bool IsFirstMonthOfBlock(int month) const;
