@@ -33,7 +33,8 @@ const ExportCommand kCommands[] = {
      {"[--year Y] [--lang en|ja|classic] [--weeknum|--no-weeknum] [--fiscal|--no-fiscal] "
       "[--first-month M] [--week-start sun|mon] [--holidays FILE] [--dates FILE] [--ics FILE] "
       "[--ics-kind event|dayoff] [--dayoff-color RRGGBB] [--event-color RRGGBB] "
-      "[--event-mark dot|circle|underline|triangle] OUT"},
+      "[--event-mark dot|circle|underline|triangle] [--era|--no-era] [--rokuyo] [--sekki] "
+      "[--moon] OUT"},
      "writes the calendar page of a year",
      {{"--year Y", "the year, 1900 to 2099 (default: this fiscal year)"},
       {"--lang en|ja|classic", "the names of months and weekdays (default ja)"},
@@ -54,6 +55,12 @@ const ExportCommand kCommands[] = {
       {"--event-mark MARK", "how a day with an event is marked: dot (a dot below the number, "
                             "default), circle (around it), underline or triangle (a small one "
                             "at its top right)"},
+      {"--era, --no-era", "with or without the year of the Japanese era in the title, as "
+                          "2027年（令和9年） (default with)"},
+      {"--rokuyo", "the 六曜 (大安, 友引, ...) in small type under every day"},
+      {"--sekki", "the names of the twenty-four solar terms (立春, 夏至, ...) on their days"},
+      {"--moon", "the moon's new, first quarter, full and last quarter phases as marks beside "
+                 "the day number"},
       kDpiOption}},
     {"holidays",
      {"--year Y [--to Y2] [--holidays FILE]"},
@@ -62,6 +69,14 @@ const ExportCommand kCommands[] = {
       {"--to Y2", "the last year (default: the first)"},
       {"--holidays FILE", "the holiday file to read (default: Holidays.txt in ~/.config/cardcal/, "
                           "else beside the program)"}},
+     CommandNeeds::Core},
+    {"almanac",
+     {"--year Y [--to Y2]"},
+     "lists the days of the years, one \"YYYY-MM-DD<TAB>M/D<TAB>六曜\" line each with the "
+     "traditional month and day (閏 before a leap month), then a \"NAME HH:MM\" field for each "
+     "solar term and moon phase of the day, in Japan Standard Time",
+     {{"--year Y", "the first year, 1900 to 2199"},
+      {"--to Y2", "the last year (default: the first)"}},
      CommandNeeds::Core},
     {"dates",
      {"--ics FILE --year Y [--first-month M] [--ics-kind event|dayoff] [--dates FILE]"},

@@ -38,6 +38,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Arguments the command understands that ask for what it cannot give, such as an
+// almanac of a year the astronomy does not cover: one line and the exit status of
+// a usage error, without the usage.
+class RangeError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The option of every command that writes a page (output/PageFiles.h).
 inline const CommandOption kDpiOption = {
     "--dpi N", "resolution of a .png page in pixels per inch, 1 to 1200 (default 150)"};
@@ -79,3 +88,7 @@ int RunHolidaysExport(const std::vector<std::string>& args);
 // the own dates of the twelve months from M/Y as dates-file lines, in date order,
 // on the standard output (ExportDates.cpp).
 int RunDatesExport(const std::vector<std::string>& args);
+// almanac --year Y [--to Y2]: one line a day of the years, "YYYY-MM-DD<TAB>lunar
+// M/D<TAB>六曜", then a "NAME HH:MM" field for each solar term and moon phase of
+// the day in JST (ExportAlmanac.cpp).
+int RunAlmanacExport(const std::vector<std::string>& args);

@@ -2,6 +2,7 @@
 #include "Commands.h"
 #include "DpiOption.h"
 
+#include "calendar/Astronomy.h"
 #include "calendar/CalendarSettings.h"
 #include "output/PageFiles.h"
 
@@ -55,6 +56,14 @@ int RunCalendarExport(const std::vector<std::string>& arguments)
             settings.EventColor = ParseColorOption(arg, OptionValue(args, index));
         else if (arg == "--event-mark")
             settings.EventMark = ParseEventMarkOption(OptionValue(args, index));
+        else if (arg == "--era" || arg == "--no-era")
+            settings.EraYear = arg == "--era";
+        else if (arg == "--rokuyo")
+            settings.Rokuyo = true;
+        else if (arg == "--sekki")
+            settings.SolarTerms = true;
+        else if (arg == "--moon")
+            settings.MoonPhases = true;
         else if (arg.size() > 1 && arg[0] == '-')
             throw UsageError("unknown option " + arg);
         else if (out)
@@ -68,6 +77,11 @@ int RunCalendarExport(const std::vector<std::string>& arguments)
     LoadHolidaysOption(holidays);
 
     TMyCalendar calendar = MakeCalendar(settings, QDate::currentDate());
+    if ((settings.Rokuyo || settings.SolarTerms || settings.MoonPhases) &&
+        !calendar.AlmanacCovered())
+        throw RangeError("--rokuyo, --sekki and --moon cover the years " +
+                         std::to_string(kFirstAstronomyYear) + " to " +
+                         std::to_string(kLastAstronomyYear));
     calendar.OwnDates = dates.Load(calendar.FirstDay(), calendar.EndDay().addDays(-1));
     WriteOutput(calendar.MakeMetafile({}), *out, dpi);
     return 0;

@@ -28,10 +28,8 @@ namespace {
 
 // The commands by name; every name of the command table has its entry here.
 const std::pair<const char*, int (*)(const std::vector<std::string>&)> kRunners[] = {
-    {"card", RunCardExport},
-    {"calendar", RunCalendarExport},
-    {"holidays", RunHolidaysExport},
-    {"dates", RunDatesExport},
+    {"card", RunCardExport},   {"calendar", RunCalendarExport}, {"holidays", RunHolidaysExport},
+    {"dates", RunDatesExport}, {"almanac", RunAlmanacExport},
 };
 
 // Where the tool's own messages go: the standard error it was started with.
@@ -123,6 +121,9 @@ int main(int argc, char** argv)
         return run(commandArgs);
     } catch (const UsageError& error) {
         return UsageFailure(messages, std::string(command.name) + ": " + error.what(), &command);
+    } catch (const RangeError& error) {
+        std::fprintf(messages, "%s: %s: %s\n", kTool, command.name, error.what());
+        return 2;
     } catch (const PageFormatError& error) {
         return UsageFailure(messages, std::string(command.name) + ": " + error.what(), &command);
     } catch (const std::bad_alloc&) {

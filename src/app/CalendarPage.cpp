@@ -1,5 +1,6 @@
 #include "app/CalendarPage.h"
 
+#include "app/AlmanacOptions.h"
 #include "app/Application.h"
 #include "app/CalendarOptions.h"
 #include "app/PaintBox.h"
@@ -12,10 +13,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -125,6 +126,9 @@ void CalendarPage::createControls()
     CalendarOptions = new TCalendarOptions(optionsRow);
     CalendarOptions->setObjectName("CalendarOptions");
     optionsLayout->addWidget(CalendarOptions);
+    AlmanacOptions = new TAlmanacOptions(optionsRow);
+    AlmanacOptions->setObjectName("AlmanacOptions");
+    optionsLayout->addWidget(AlmanacOptions);
     optionsLayout->addStretch(1);
     layout->addWidget(optionsRow);
 
@@ -146,6 +150,7 @@ void CalendarPage::bindHandlers()
     connect(CheckBox_WeekNum, &QCheckBox::toggled, this, repaint);
     connect(CheckBox_JpnFiscalYear, &QCheckBox::toggled, this, repaint);
     connect(CalendarOptions, &TCalendarOptions::Changed, this, repaint);
+    connect(AlmanacOptions, &TAlmanacOptions::Changed, this, repaint);
     connect(CalendarOptions->Button_Dates, &QPushButton::clicked, this,
             ReportingErrors([this] { CalendarOptions->EditDates(Settings(), today_()); }));
 }
@@ -161,6 +166,7 @@ TCalendarSettings CalendarPage::Settings() const
                                ComboBox_Lang->currentIndex(), CheckBox_WeekNum->isChecked(),
                                CheckBox_JpnFiscalYear->isChecked()};
     CalendarOptions->Apply(settings);
+    AlmanacOptions->Apply(settings);
     return settings;
 }
 
@@ -187,6 +193,8 @@ void CalendarPage::paint(QPainter& painter)
 {
     const TCalendarSettings settings = Settings();
     const QDate today = today_();
+    // Every change of the months shown repaints: the almanac's boxes follow here.
+    AlmanacOptions->SetCovered(MakeCalendar(settings, today).AlmanacCovered());
     const std::optional<std::string> failure =
         PaintA4Page(painter, PaintBox_Calendar->width(), PaintBox_Calendar->height(), [&] {
             return MakeCalendar(settings, today, CalendarOptions->Dates())

@@ -16,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QPainter;
+class TAlmanacOptions;
 class TCalendarOptions;
 class TPaintBox;
 
@@ -47,6 +48,8 @@ public:
     QCheckBox* CheckBox_JpnFiscalYear = nullptr;
     // Week start, first month and the user's own dates.
     TCalendarOptions* CalendarOptions = nullptr;
+    // The era years, 六曜, the solar terms and the moon.
+    TAlmanacOptions* AlmanacOptions = nullptr;
     TPaintBox* PaintBox_Calendar = nullptr;
 
     // The calendar every drawing of the page builds: from the controls.

@@ -56,6 +56,10 @@ TMyCalendar MakeCalendar(const TCalendarSettings& settings, const QDate& today,
     calendar.DayOffColor = settings.DayOffColor;
     calendar.EventColor = settings.EventColor;
     calendar.EventMark = settings.EventMark;
+    calendar.EraYear = settings.EraYear;
+    calendar.Rokuyo = settings.Rokuyo;
+    calendar.SolarTerms = settings.SolarTerms;
+    calendar.MoonPhases = settings.MoonPhases;
     calendar.OwnDates = dates;
     return calendar;
 }

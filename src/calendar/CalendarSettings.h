@@ -26,6 +26,12 @@ struct TCalendarSettings
     TColor DayOffColor = kDefaultDayOffColor;
     TColor EventColor = kDefaultEventColor;
     TEventMark EventMark = TEventMark::Dot;
+    // The era years in the title; 六曜, the solar terms and the moon's phases in
+    // the day cells (TMyCalendar).
+    bool EraYear = true;
+    bool Rokuyo = false;
+    bool SolarTerms = false;
+    bool MoonPhases = false;
     friend bool operator==(const TCalendarSettings&, const TCalendarSettings&) = default;
 };
 

@@ -59,9 +59,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // The title without the era years, which have tests of their own.
         if (watched == form_.Calendar->PaintBox_Calendar && event->type() == QEvent::Paint)
             paints.push_back(
-                {form_.Calendar->Settings(), form_.Calendar->CurrentCalendar().GetTitle()});
+                {form_.Calendar->Settings(), form_.Calendar->CurrentCalendar().WesternTitle()});
         return false;
     }
 

@@ -228,7 +228,7 @@ TEST_F(ExportCalendar, CalendarYearOpensInAnotherReader)
     const QRegularExpression text(R"re(<text[^>]*>\s*<!\[CDATA\[(.*?)\]\]>\s*</text>)re");
     for (auto it = text.globalMatch(svg); it.hasNext();)
         ++texts[it.next().captured(1)];
-    EXPECT_EQ(texts[QString::fromUtf8("2025年")], 1);
+    EXPECT_EQ(texts[QString::fromUtf8("2025年（令和7年）")], 1);
     // Day d appears once in every month that has it.
     int days = 0;
     for (int d = 1; d <= 31; ++d) {
