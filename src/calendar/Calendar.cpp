@@ -262,8 +262,10 @@ void TMyCalendar::Draw(HDC dc) const
         AlmanacShown() ? SharedAlmanac(s0, e.addDays(-1)) : nullptr;
     DrawBlock(canvas, s0, s1, s0, 1, 9000, marks, almanac.get());
     DrawBlock(canvas, s1, e, s0, 11, 19000, marks, almanac.get());
-    if (!shown.empty())
-        DrawLegend(canvas, shown);
+    const std::vector<TLegendKey> keys = LegendKeys(shown);
+    const std::vector<TLegendEntry> entries = LegendEntries(shown, s0, e.addDays(-1));
+    if (!keys.empty() || !entries.empty())
+        DrawLegend(canvas, keys, entries);
 }
 
 // Days first to end - 1, from base column baseColumn; week numbers count from

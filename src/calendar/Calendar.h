@@ -2,6 +2,7 @@
 
 #include "calendar/Almanac.h"
 #include "calendar/Holidays.h"
+#include "calendar/LegendEntries.h"
 #include "calendar/OwnDates.h"
 #include "platform/Canvas.h"
 #include "platform/Metafile.h"
@@ -9,6 +10,7 @@
 #include <QDate>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -57,6 +59,14 @@ inline constexpr TEventMarkName kEventMarkNames[] = {
 const TEventMarkName& EventMarkName(TEventMark mark);
 // The mark of a key; nothing for a key that names none.
 std::optional<TEventMark> EventMarkOfKey(std::string_view key);
+
+// One entry of the legend's key line: a mark drawn in a page-space square, and what
+// it means.
+struct TLegendKey
+{
+    std::function<void(TCanvas&, const TRect&)> DrawMark;
+    std::string Text;
+};
 
 // Twelve months of days on an A4 portrait page, laid out in 0.01 mm with y
 // downwards: a 21 x 32 grid of cells, two half-year blocks side by side, each a
@@ -119,6 +129,8 @@ public:
     QDate EndDay() const;
     // The own dates of the months shown, in date order: what the legend lists.
     TOwnDates DatesShown() const;
+    // The legend's key line for the dates shown: each mark the page uses, in order.
+    std::vector<TLegendKey> LegendKeys(const TOwnDates& shown) const;
 
     static TRect CellRect(int column, int row);
     static TRect SpanRect(int column, int row, int columnCount, int rowCount);
@@ -164,8 +176,9 @@ private:
                        bool startsOnWeekStart, int xEnd) const;
     bool IsFirstMonthOfBlock(int month) const;
     void DrawEventMark(TCanvas& canvas, const TRect& dayCell) const;
-    // The list of DatesShown below the months (CalendarLegend.cpp).
-    void DrawLegend(TCanvas& canvas, const TOwnDates& dates) const;
+    // The key line and the entries below the months (CalendarLegend.cpp).
+    void DrawLegend(TCanvas& canvas, const std::vector<TLegendKey>& keys,
+                    const std::vector<TLegendEntry>& entries) const;
     // The legend's mark of a kind in a page-space square.
     void DrawKindMark(TCanvas& canvas, TDateKind kind, const TRect& square) const;
     // The mark of a kind filling a page-space box: EventMark in the event colour

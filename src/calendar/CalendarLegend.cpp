@@ -10,78 +10,101 @@ constexpr int kTextHeight = 280;
 constexpr int kBottomMargin = 300;
 constexpr int kLeft = 1000;
 constexpr int kRight = 20000;
-constexpr int kMaxColumns = 4;
+// Three columns leave room for a rule in words beside its name.
+constexpr int kMaxColumns = 3;
 constexpr int kMarkSize = 160;
 constexpr int kMarkGap = 100;
-
-std::string monthDay(const QDate& date)
-{
-    return std::to_string(date.month()) + "/" + std::to_string(date.day());
-}
-
-std::string legendEntry(const TOwnDate& date)
-{
-    std::string text = monthDay(date.First);
-    if (date.Last != date.First)
-        text += "〜" + monthDay(date.Last);
-    return text + " " + date.Name;
-}
+// Between one key and the next, wider than between a mark and its text.
+constexpr int kKeyGap = 500;
 
 // One line of text from the left of a page-space box, cut with "..." at its right.
-void drawLegendText(TCanvas& canvas, const TRect& box, const std::string& text, TColor color)
+void drawLegendText(TCanvas& canvas, const TRect& box, const std::string& text)
 {
     TTextStyle style;
     style.Alignment = taLeftJustify;
     style.Layout = tlCenter;
     style.SingleLine = true;
     style.EndEllipsis = true;
-    canvas.Font.SetHeight(kTextHeight);
-    canvas.Font.Color = color;
     const TRect flipped = Rect(box.Left, -box.Top, box.Right, -box.Bottom);
     canvas.TextRect(flipped, flipped.Left, flipped.Top, text, style);
 }
 
+TRect markSquare(const TRect& box)
+{
+    const int middle = (box.Top + box.Bottom) / 2;
+    return Rect(box.Left, middle - kMarkSize / 2, box.Left + kMarkSize, middle + kMarkSize / 2);
+}
+
+TRect textBox(const TRect& box)
+{
+    return Rect(box.Left + kMarkSize + kMarkGap, box.Top, box.Right, box.Bottom);
+}
+
 } // namespace
 
-// A first line with the mark of each kind present, then the dates column by
-// column; when they do not fit, the last place tells how many are left out.
-void TMyCalendar::DrawLegend(TCanvas& canvas, const TOwnDates& dates) const
+std::vector<TLegendKey> TMyCalendar::LegendKeys(const TOwnDates& shown) const
+{
+    std::vector<TLegendKey> keys;
+    for (TDateKind kind : {TDateKind::DayOff, TDateKind::Event})
+        if (std::any_of(shown.begin(), shown.end(),
+                        [kind](const TOwnDate& date) { return date.Kind == kind; }))
+            keys.push_back({[this, kind](TCanvas& canvas, const TRect& square) {
+                                DrawKindMark(canvas, kind, square);
+                            },
+                            DateKindText(kind)});
+    return keys;
+}
+
+// The key on a line of its own, its entries side by side; below it the entries
+// column by column, each column filled top to bottom; when they do not fit, the
+// last place tells how many are left out.
+void TMyCalendar::DrawLegend(TCanvas& canvas, const std::vector<TLegendKey>& keys,
+                             const std::vector<TLegendEntry>& entries) const
 {
     const int top = CellRect(0, LastWeekRow() + 1).Top;
     const int lines = (PageHeight - kBottomMargin - top) / kLineHeight;
     const int linesPerColumn = lines - 1;
+    if (linesPerColumn < 1)
+        return;
     const int columnWidth = (kRight - kLeft) / kMaxColumns;
     const auto lineBox = [&](int column, int line) {
         const int x = kLeft + column * columnWidth;
         const int y = top + line * kLineHeight;
         return Rect(x, y, x + columnWidth - kMarkGap, y + kLineHeight);
     };
-    const auto drawMarked = [&](const TRect& box, TDateKind kind, const std::string& text) {
-        const int middle = (box.Top + box.Bottom) / 2;
-        DrawKindMark(
-            canvas, kind,
-            Rect(box.Left, middle - kMarkSize / 2, box.Left + kMarkSize, middle + kMarkSize / 2));
-        drawLegendText(canvas,
-                       Rect(box.Left + kMarkSize + kMarkGap, box.Top, box.Right, box.Bottom), text,
-                       clBlack);
+    const auto setFont = [&] {
+        canvas.Font.SetHeight(kTextHeight);
+        canvas.Font.Color = clBlack;
     };
-    if (linesPerColumn < 1)
-        return;
 
-    int keyColumn = 0;
-    for (TDateKind kind : {TDateKind::DayOff, TDateKind::Event})
-        if (std::any_of(dates.begin(), dates.end(),
-                        [kind](const TOwnDate& date) { return date.Kind == kind; }))
-            drawMarked(lineBox(keyColumn++, 0), kind, DateKindText(kind));
+    int keyLeft = kLeft;
+    for (const TLegendKey& key : keys) {
+        setFont();
+        const int width = static_cast<int>(std::min<int64_t>(canvas.TextWidth(key.Text), kRight));
+        const TRect box =
+            Rect(keyLeft, top, std::min(kRight, keyLeft + kMarkSize + kMarkGap + width),
+                 top + kLineHeight);
+        key.DrawMark(canvas, markSquare(box));
+        setFont();
+        drawLegendText(canvas, textBox(box), key.Text);
+        keyLeft = box.Right + kKeyGap;
+        if (keyLeft >= kRight)
+            break;
+    }
 
-    const int count = static_cast<int>(dates.size());
+    const int count = static_cast<int>(entries.size());
     const int capacity = linesPerColumn * kMaxColumns;
     const int listed = count <= capacity ? count : capacity - 1;
-    for (int index = 0; index < listed; ++index)
-        drawMarked(lineBox(index / linesPerColumn, 1 + index % linesPerColumn),
-                   dates[static_cast<size_t>(index)].Kind,
-                   legendEntry(dates[static_cast<size_t>(index)]));
-    if (listed < count)
+    for (int index = 0; index < listed; ++index) {
+        const TLegendEntry& entry = entries[static_cast<size_t>(index)];
+        const TRect box = lineBox(index / linesPerColumn, 1 + index % linesPerColumn);
+        DrawKindMark(canvas, entry.Kind, markSquare(box));
+        setFont();
+        drawLegendText(canvas, textBox(box), entry.Text);
+    }
+    if (listed < count) {
+        setFont();
         drawLegendText(canvas, lineBox(listed / linesPerColumn, 1 + listed % linesPerColumn),
-                       "他 " + std::to_string(count - listed) + " 件", clBlack);
+                       "ほか " + std::to_string(count - listed) + " 件");
+    }
 }

@@ -213,6 +213,27 @@ int RoundedCoordinate(double value)
     return static_cast<int>(std::lround(std::clamp(value, double(INT32_MIN), double(INT32_MAX))));
 }
 
+// The longest start of line that fits width with an ellipsis after it, and the
+// ellipsis. The advances of a start are those of the whole line, up to the rounding
+// of the ellipsis' own advance: one measured pass finds the length, and a few short
+// measurements settle the rounding, so a very long line costs no more than measuring it.
+std::u16string withEndEllipsis(const DeviceContext& dc, const std::u16string& line,
+                               const std::vector<int>& dx, int width)
+{
+    const auto fits = [&](size_t length) {
+        return sum(dc.charAdvances(line.substr(0, length) + u"\u2026")) <= width;
+    };
+    const int64_t ellipsis = sum(dc.charAdvances(u"\u2026"));
+    size_t length = 0;
+    for (int64_t placed = ellipsis; length < dx.size() && placed + dx[length] <= width; ++length)
+        placed += dx[length];
+    while (length < line.size() && fits(length + 1))
+        ++length;
+    while (length > 0 && !fits(length))
+        --length;
+    return line.substr(0, length) + u"\u2026";
+}
+
 } // namespace
 
 void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text,
@@ -298,9 +319,7 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text,
         std::u16string line = lines[i];
         std::vector<int> dx = dc->charAdvances(line);
         if (style.EndEllipsis && sum(dx) > rectWidth) {
-            while (!line.empty() && sum(dc->charAdvances(line + u"\u2026")) > rectWidth)
-                line.pop_back();
-            line += u"\u2026";
+            line = withEndEllipsis(*dc, line, dx, rectWidth);
             dx = dc->charAdvances(line);
         }
         const int64_t width = sum(dx);
@@ -340,4 +359,11 @@ void TCanvas::TextRuns(const TRect& rect, const std::vector<TTextRun>& runs)
         }
         dc->extTextOut(run.X, run.Y, 0, &rect, run.Text, run.Dx);
     }
+}
+
+int64_t TCanvas::TextWidth(const std::string& text)
+{
+    HDC dc = requireDc();
+    realiseFont();
+    return sum(dc->charAdvances(QString::fromStdString(text).toStdU16String()));
 }

@@ -169,6 +169,8 @@ public:
     // Runs laid out by the caller, transparent, each with the rectangle they were
     // laid out in (not clipped to it).
     void TextRuns(const TRect& rect, const std::vector<TTextRun>& runs);
+    // The advance of one line of text in the font, in logical units.
+    int64_t TextWidth(const std::string& text);
 
 private:
     HDC requireDc() const;

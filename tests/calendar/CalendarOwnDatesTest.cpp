@@ -1,6 +1,7 @@
 #include "CalendarPage.h"
 
 #include "calendar/CalendarSettings.h"
+#include "support/EmfCheck.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -281,7 +282,7 @@ TEST_F(CalendarOwnDates, NoDatesNoLegendAndNoMarks)
 }
 
 // Twenty events in 2027: the space below the months (rows 30 and 31, less the
-// key line and the margin) holds three lines in each of four columns; the twelfth
+// key line and the margin) holds three lines in each of three columns; the ninth
 // place says how many more there are.
 TEST_F(CalendarOwnDates, DatesThatDoNotFitEndWithTheirCount)
 {
@@ -292,9 +293,9 @@ TEST_F(CalendarOwnDates, DatesThatDoNotFitEndWithTheirCount)
             {D(2027, 10, day), D(2027, 10, day), TDateKind::Event, "会議" + std::to_string(day)});
     const DrawnPage page = DrawPage(calendar);
     EXPECT_EQ(calendar.LastWeekRow(), 29);
-    EXPECT_TRUE(LegendHolds(page, "10/11 会議11"));
-    EXPECT_FALSE(LegendHolds(page, "10/12 会議12"));
-    EXPECT_TRUE(LegendHolds(page, "他 9 件"));
+    EXPECT_TRUE(LegendHolds(page, "10/8 会議8"));
+    EXPECT_FALSE(LegendHolds(page, "10/9 会議9"));
+    EXPECT_TRUE(LegendHolds(page, "ほか 12 件"));
 }
 
 TEST_F(CalendarOwnDates, MondayWeeksFromApril)
@@ -385,3 +386,41 @@ TEST_F(CalendarOwnDates, BlocksStartWithTheFirstMonthAndSevenLater)
 }
 
 } // namespace
+
+// The page as it is exported: a weekly meeting of forty Mondays, a span and three
+// single days give the key line once and five entries below it, one text record
+// each.
+TEST_F(CalendarOwnDates, TheLegendKeepsItsKeyApartAndGroupsRepetitions)
+{
+    TMyCalendar calendar = Office2027();
+    calendar.OwnDates.clear();
+    for (QDate monday = D(2027, 1, 4); calendar.OwnDates.size() < 40; monday = monday.addDays(7))
+        calendar.OwnDates.push_back({monday, monday, TDateKind::Event, "週次定例"});
+    calendar.OwnDates.push_back({D(2027, 8, 13), D(2027, 8, 15), TDateKind::DayOff, "夏季休業"});
+    for (const QDate& day : {D(2027, 2, 10), D(2027, 6, 1), D(2027, 11, 19)})
+        calendar.OwnDates.push_back({day, day, TDateKind::Event, "来客"});
+
+    const int legendTop = TMyCalendar::CellRect(0, calendar.LastWeekRow() + 1).Top;
+    std::vector<EmfText> legend;
+    for (const EmfText& text : EmfTexts(calendar.MakeMetafile({})))
+        if (-text.reference.Y > legendTop) // MM_HIMETRIC: y upwards
+            legend.push_back(text);
+    ASSERT_EQ(legend.size(), 7u);
+    // The key line: both keys on the first line, side by side.
+    EXPECT_EQ(legend[0].utf8(), "休業日");
+    EXPECT_EQ(legend[1].utf8(), "予定");
+    EXPECT_EQ(legend[0].reference.Y, legend[1].reference.Y);
+    const int keyLine = legend[0].reference.Y;
+    std::vector<std::string> entries;
+    for (size_t index = 2; index < legend.size(); ++index) {
+        EXPECT_LT(legend[index].reference.Y, keyLine) << "an entry on the key line";
+        entries.push_back(legend[index].utf8());
+    }
+    // 4 January to 4 October 2027: forty Mondays, bounded before the year's end.
+    const std::vector<std::string> expected = {"1/4〜10/4 毎週月曜 週次定例", "2/10 来客",
+                                               "6/1 来客", "8/13〜8/15 夏季休業", "11/19 来客"};
+    EXPECT_EQ(entries, expected);
+    // Columns fill top to bottom: the second entry stands below the first.
+    EXPECT_EQ(legend[2].reference.X, legend[3].reference.X);
+    EXPECT_LT(legend[3].reference.Y, legend[2].reference.Y);
+}

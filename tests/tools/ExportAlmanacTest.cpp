@@ -120,11 +120,11 @@ TEST(ExportAlmanac, WithoutTheNewOptionsThePageIsAsBefore)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath("calendar.emf");
-    const ToolRun run =
-        RunTool({"calendar", "--year", "2027", "--dates", Fixture("calendar/2027-dates.txt"),
-                 "--event-mark", "circle", "--no-era", out});
+    // Recorded by the version before them.
+    const ToolRun run = RunTool({"calendar", "--year", "2026", "--lang", "classic", "--week-start",
+                                 "mon", "--no-era", out});
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    EXPECT_EQ(ReadBytes(out), ReadBytes(Fixture("calendar/2027-circle-without-almanac.emf")));
+    EXPECT_EQ(ReadBytes(out), ReadBytes(Fixture("calendar/2026-classic-monday.emf")));
 }
 
 } // namespace

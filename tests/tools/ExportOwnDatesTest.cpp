@@ -216,8 +216,9 @@ TEST_F(ExportOwnDates, AnotherReaderSeesRedDaysOffAndTheLegend)
     EXPECT_TRUE(legendHas("8/13〜8/16 夏季休業"));
 }
 
-// The page drawn with an exported calendar lists each of its dates (the lines of
-// the second reader) in the legend, as another EMF reader reads it.
+// The page drawn with an exported calendar lists its dates (the lines of the
+// second reader, exported-2027.txt) in the legend, as another EMF reader reads it:
+// the weekly meeting, cancelled once, as one entry with its rule.
 TEST_F(ExportOwnDates, AnotherReaderSeesTheImportedNamesInTheLegend)
 {
     const QString converter = SvgConverter();
@@ -230,23 +231,11 @@ TEST_F(ExportOwnDates, AnotherReaderSeesTheImportedNamesInTheLegend)
     std::set<QString> texts;
     for (const auto& [text, colour] : ColouredTexts(converter, out))
         texts.insert(text);
-    const auto monthDay = [](const QString& iso) {
-        const QDate date = QDate::fromString(iso, Qt::ISODate);
-        return QStringLiteral("%1/%2").arg(date.month()).arg(date.day());
-    };
-    const QStringList lines =
-        ReadText(Fixture("exported-2027.txt")).split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 8);
-    for (const QString& line : lines) {
-        const QStringList fields = line.split('\t');
-        ASSERT_EQ(fields.size(), 3) << line.toStdString();
-        const QStringList period = fields[0].split(QStringLiteral(".."));
-        QString entry = monthDay(period[0]);
-        if (period.size() == 2)
-            entry += QStringLiteral("〜") + monthDay(period[1]);
-        entry += ' ' + fields[2];
-        EXPECT_TRUE(texts.contains(entry)) << entry.toStdString();
-    }
+    for (const char* entry :
+         {"1/1 年越しの集まり", "1/5〜1/26 毎週火曜 定例会議（1/12 を除く）",
+          "3/11 NY支社と電話会議", "3/12 山田さん誕生日", "6/1 創立記念日", "8/13〜8/15 夏季休業"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(entry))) << entry;
+    EXPECT_FALSE(texts.contains(QStringLiteral("1/5 定例会議")));
 }
 
 // The chosen colours and mark as another reader sees them: the days off 1 to 3
