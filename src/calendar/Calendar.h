@@ -170,6 +170,8 @@ private:
     // The almanac's items of a day around its number (CalendarAlmanac.cpp).
     void DrawAlmanacDay(TCanvas& canvas, const TRect& dayCell, const TRect& numberBox,
                         const TAlmanac& almanac, const QDate& date) const;
+    // The key line's entries for the almanac's items shown (CalendarAlmanac.cpp).
+    void AddAlmanacKeys(std::vector<TLegendKey>& keys) const;
     // A moon phase's mark filling a page-space box.
     static void DrawMoonMark(TCanvas& canvas, const TRect& box, int phase);
     void DrawSeparator(TCanvas& canvas, int baseColumn, int row, const TRect& dayCell,

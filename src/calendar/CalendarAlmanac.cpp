@@ -59,6 +59,30 @@ void TMyCalendar::DrawAlmanacDay(TCanvas& canvas, const TRect& dayCell, const TR
     }
 }
 
+void TMyCalendar::AddAlmanacKeys(std::vector<TLegendKey>& keys) const
+{
+    if (!AlmanacShown())
+        return;
+    // The names are keyed by a sample of their type in their colour.
+    const auto sample = [](const char* text, TColor color) {
+        return [text, color](TCanvas& canvas, const TRect& square) {
+            canvas.Font.SetHeight(square.Height());
+            canvas.Font.Color = color;
+            DrawCellText(canvas, square, text);
+        };
+    };
+    if (Rokuyo)
+        keys.push_back({sample("六", kRokuyoColor), "六曜"});
+    if (SolarTerms)
+        keys.push_back({sample("節", EventColor), "二十四節気"});
+    if (MoonPhases)
+        for (int phase = 0; phase < 4; ++phase)
+            keys.push_back({[phase](TCanvas& canvas, const TRect& square) {
+                                DrawMoonMark(canvas, square, phase);
+                            },
+                            AlmanacEventName({TAlmanacEventKind::MoonPhase, phase, {}, 0})});
+}
+
 // ● new, ◐ first quarter (the left half dark), ○ full, ◑ last quarter.
 void TMyCalendar::DrawMoonMark(TCanvas& canvas, const TRect& box, int phase)
 {

@@ -52,6 +52,7 @@ std::vector<TLegendKey> TMyCalendar::LegendKeys(const TOwnDates& shown) const
                                 DrawKindMark(canvas, kind, square);
                             },
                             DateKindText(kind)});
+    AddAlmanacKeys(keys);
     return keys;
 }
 
@@ -64,7 +65,7 @@ void TMyCalendar::DrawLegend(TCanvas& canvas, const std::vector<TLegendKey>& key
     const int top = CellRect(0, LastWeekRow() + 1).Top;
     const int lines = (PageHeight - kBottomMargin - top) / kLineHeight;
     const int linesPerColumn = lines - 1;
-    if (linesPerColumn < 1)
+    if (lines < 1)
         return;
     const int columnWidth = (kRight - kLeft) / kMaxColumns;
     const auto lineBox = [&](int column, int line) {
@@ -92,6 +93,9 @@ void TMyCalendar::DrawLegend(TCanvas& canvas, const std::vector<TLegendKey>& key
             break;
     }
 
+    // A page of six-week months may leave room for the key line alone.
+    if (linesPerColumn < 1)
+        return;
     const int count = static_cast<int>(entries.size());
     const int capacity = linesPerColumn * kMaxColumns;
     const int listed = count <= capacity ? count : capacity - 1;

@@ -132,6 +132,46 @@ TEST(CalendarAlmanac, NothingOfTheAlmanacOutsideItsYears)
             << text.utf8();
 }
 
+// The texts below the months: the legend.
+std::vector<std::string> legendTexts(const TMyCalendar& calendar)
+{
+    std::vector<std::string> texts;
+    for (const EmfText& text : EmfTexts(calendar.MakeMetafile({})))
+        if (cellOf({text.reference.X, -text.reference.Y + 50}).row > calendar.LastWeekRow())
+            texts.push_back(text.utf8());
+    return texts;
+}
+
+// The key line names what the almanac put on the page, after the own dates' kinds,
+// also where the months leave room for that line alone.
+TEST(CalendarAlmanac, TheKeyLineNamesTheItemsShown)
+{
+    TMyCalendar calendar = almanacCalendar();
+    using Texts = std::vector<std::string>;
+    // The names are keyed by a sample of their type.
+    const Texts keys = {"六", "六曜", "節", "二十四節気", "新月", "上弦", "満月", "下弦"};
+    Texts all = {"予定"};
+    all.insert(all.end(), keys.begin(), keys.end());
+    all.push_back("1/1〜12/31 毎日");
+    EXPECT_EQ(legendTexts(calendar), all);
+    calendar.Rokuyo = calendar.MoonPhases = false;
+    calendar.OwnDates.clear();
+    EXPECT_EQ(legendTexts(calendar), (Texts{"節", "二十四節気"}));
+    calendar.SolarTerms = false;
+    EXPECT_EQ(legendTexts(calendar), Texts{});
+
+    // Twelve months in as many week rows as the grid holds.
+    TMyCalendar full = almanacCalendar();
+    full.OwnDates.clear();
+    for (int year = 1990; year < 2099 && full.LastWeekRow() < 30; ++year)
+        for (int month = 1; month <= 12 && full.LastWeekRow() < 30; ++month) {
+            full.SetYear(year);
+            full.FirstMonth = month;
+        }
+    ASSERT_EQ(full.LastWeekRow(), 30);
+    EXPECT_EQ(legendTexts(full), keys);
+}
+
 // Draws only the calls keep lets through, onto a painter.
 class FilteringDevice : public PainterDevice
 {
