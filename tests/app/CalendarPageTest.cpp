@@ -1,6 +1,7 @@
 #include "AppTestHelpers.h"
 
 #include "PromptRecorder.h"
+#include "app/AlmanacOptions.h"
 #include "app/CalendarOptions.h"
 #include "app/CalendarPage.h"
 #include "app/Settings.h"
@@ -484,6 +485,51 @@ TEST_F(CalendarPageWindow, WeekStartAndFirstMonthRepaintAndAreRemembered)
     Settings::Remove("calendar/firstMonth");
     TForm1 fresh(Environment());
     EXPECT_EQ(fresh.Calendar->Settings(), (TCalendarSettings{2024, 1, true, true}));
+}
+
+// The era years start on and the almanac's items off; each box repaints at once
+// and is remembered for the next window.
+TEST_F(CalendarPageWindow, AlmanacOptionsRepaintAndAreRemembered)
+{
+    TAlmanacOptions* options = form->Calendar->AlmanacOptions;
+    TCalendarSettings expected{2024, 1, true, true};
+    EXPECT_EQ(form->Calendar->Settings(), expected);
+    EXPECT_EQ(form->Calendar->CurrentCalendar().GetTitle(), "2024年度（令和6年度）");
+    for (QCheckBox* box : {options->CheckBox_Rokuyo, options->CheckBox_SolarTerms,
+                           options->CheckBox_MoonPhases, options->CheckBox_EraYear})
+        EXPECT_TRUE(box->isEnabled()) << box->objectName().toStdString();
+
+    expected.Rokuyo = expected.SolarTerms = expected.MoonPhases = true;
+    expected.EraYear = false;
+    for (QCheckBox* box : {options->CheckBox_Rokuyo, options->CheckBox_SolarTerms,
+                           options->CheckBox_MoonPhases, options->CheckBox_EraYear}) {
+        const auto paints = spy->During([&] { QTest::mouseClick(box, Qt::LeftButton); });
+        ASSERT_FALSE(paints.empty()) << box->objectName().toStdString();
+    }
+    EXPECT_EQ(form->Calendar->Settings(), expected);
+    EXPECT_EQ(form->Calendar->CurrentCalendar().GetTitle(), "2024年度");
+    {
+        TForm1 next(Environment());
+        EXPECT_EQ(next.Calendar->Settings(), expected);
+    }
+    for (const char* key :
+         {"calendar/eraYear", "calendar/rokuyo", "calendar/solarTerms", "calendar/moonPhases"})
+        Settings::Remove(key);
+    TForm1 fresh(Environment());
+    EXPECT_EQ(fresh.Calendar->Settings(), (TCalendarSettings{2024, 1, true, true}));
+}
+
+TEST_F(CalendarPageWindow, AlmanacBoxesAreGreyedForMonthsTheAlmanacDoesNotCover)
+{
+    TAlmanacOptions* options = form->Calendar->AlmanacOptions;
+    options->SetCovered(false);
+    for (QCheckBox* box :
+         {options->CheckBox_Rokuyo, options->CheckBox_SolarTerms, options->CheckBox_MoonPhases})
+        EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
+    EXPECT_TRUE(options->CheckBox_EraYear->isEnabled());
+    // The page's next paint sets them after its months: 2024 is covered.
+    spy->During([&] { form->Calendar->PaintBox_Calendar->repaint(); });
+    EXPECT_TRUE(options->CheckBox_Rokuyo->isEnabled());
 }
 
 // The colours and the mark are chosen in the dates dialog: taken when it is
