@@ -5,9 +5,12 @@
 #include "calendar/CalendarSettings.h"
 #include "calendar/Holidays.h"
 #include "calendar/IcsImport.h"
+#include "platform/Types.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+
+#include <cstdio>
 
 namespace {
 
@@ -32,6 +35,23 @@ int ParseYearOption(const std::string& option, const std::string& text)
         throw UsageError(option + " needs a year from " + std::to_string(kFirstYear) + " to " +
                          std::to_string(kLastYear) + ", not \"" + text + "\"");
     return year;
+}
+
+int LastYearOfSpan(const char* command, const std::optional<int>& first,
+                   const std::optional<int>& last)
+{
+    if (!first)
+        throw UsageError(std::string(command) + " needs --year");
+    if (last && *last < *first)
+        throw UsageError("--to " + std::to_string(*last) + " lies before --year " +
+                         std::to_string(*first));
+    return last.value_or(*first);
+}
+
+void WriteList(const std::string& text)
+{
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+        throw PlatformError("cannot write the list to the standard output");
 }
 
 void SetProgramDirectory(const std::string& directory)

@@ -19,6 +19,15 @@ const std::string& OptionValue(const std::vector<std::string>& args, size_t& ind
 // 2099; UsageError otherwise. A script asking for 2150 must not get this year.
 int ParseYearOption(const std::string& option, const std::string& text);
 
+// The last year of --year Y [--to Y2]: Y2, or Y without --to; UsageError when --year
+// is missing (command names the command) or Y2 lies before Y.
+int LastYearOfSpan(const char* command, const std::optional<int>& first,
+                   const std::optional<int>& last);
+
+// Writes a list the command printed to the standard output; PlatformError when it
+// cannot be written whole.
+void WriteList(const std::string& text);
+
 // The folder of the program as the user started it, where a Holidays.txt beside the
 // program lies; the folder of this process's own file until set.
 void SetProgramDirectory(const std::string& directory);

@@ -3,12 +3,10 @@
 
 #include "calendar/Almanac.h"
 #include "calendar/Astronomy.h"
-#include "platform/Types.h"
 
 #include <QDate>
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -27,12 +25,6 @@ int ParseAlmanacYear(const std::string& option, const std::string& text)
     return year;
 }
 
-void write(const std::string& text)
-{
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-        throw PlatformError("cannot write the list to the standard output");
-}
-
 } // namespace
 
 int RunAlmanacExport(const std::vector<std::string>& args)
@@ -48,16 +40,12 @@ int RunAlmanacExport(const std::vector<std::string>& args)
         else
             throw UsageError("almanac does not take " + arg);
     }
-    if (!first)
-        throw UsageError("almanac needs --year");
-    if (last && *last < *first)
-        throw UsageError("--to " + std::to_string(*last) + " lies before --year " +
-                         std::to_string(*first));
+    const int lastYear = LastYearOfSpan("almanac", first, last);
 
     // Ten years at a time: the lines of a long span come out as they are worked out.
     constexpr int kYearsAtOnce = 10;
-    for (int from = *first; from <= last.value_or(*first); from += kYearsAtOnce) {
-        const int to = std::min(from + kYearsAtOnce - 1, last.value_or(*first));
+    for (int from = *first; from <= lastYear; from += kYearsAtOnce) {
+        const int to = std::min(from + kYearsAtOnce - 1, lastYear);
         const TAlmanac almanac(QDate(from, 1, 1), QDate(to, 12, 31));
         std::string text;
         for (QDate day = almanac.First(); day <= almanac.Last(); day = day.addDays(1)) {
@@ -68,7 +56,7 @@ int RunAlmanacExport(const std::vector<std::string>& args)
                 text += '\t' + AlmanacEventText(event);
             text += '\n';
         }
-        write(text);
+        WriteList(text);
     }
     return 0;
 }

@@ -24,19 +24,14 @@ int RunHolidaysExport(const std::vector<std::string>& args)
         else
             throw UsageError("holidays does not take " + arg);
     }
-    if (!first)
-        throw UsageError("holidays needs --year");
-    if (last && *last < *first)
-        throw UsageError("--to " + std::to_string(*last) + " lies before --year " +
-                         std::to_string(*first));
+    const int lastYear = LastYearOfSpan("holidays", first, last);
 
     LoadHolidaysOption(holidays);
 
     std::string text;
-    for (int year = *first; year <= last.value_or(*first); ++year)
+    for (int year = *first; year <= lastYear; ++year)
         for (const THolidayDate& holiday : *HolidaysOfYear(year))
             text += holiday.Date.toString(Qt::ISODate).toStdString() + '\t' + holiday.Name + '\n';
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-        throw PlatformError("cannot write the list to the standard output");
+    WriteList(text);
     return 0;
 }
