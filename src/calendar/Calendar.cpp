@@ -247,7 +247,14 @@ void TMyCalendar::Draw(HDC dc) const
 
     const TRect titleRect = SpanRect(0, 1, Columns, 1);
     canvas.Font.SetHeight(titleRect.Height());
-    DrawCellText(canvas, titleRect, GetTitle());
+    // A long title (twelve months from another month, in classical names, with two
+    // eras) is made smaller to stay within the margins of the months.
+    const std::string title = GetTitle();
+    const int room = PageWidth - 2 * CellRect(1, 0).Left;
+    const int64_t width = canvas.TextWidth(title);
+    if (width > room)
+        canvas.Font.SetHeight(static_cast<int>(titleRect.Height() * room / width));
+    DrawCellText(canvas, titleRect, title);
 
     const QDate s0 = FirstDay();
     const QDate s1 = s0.addMonths(6);

@@ -1,5 +1,6 @@
 #include "calendar/JapaneseEra.h"
 #include "calendar/Calendar.h"
+#include "support/EmfCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,27 @@ INSTANTIATE_TEST_SUITE_P(
                       TitleCase{2018, false, 10, 1,
                                 "2018年10月〜2019年9月（平成30〜31年・令和元年）"},
                       TitleCase{2026, true, 1, 1, "2026年（令和8年）"}));
+
+// The longest titles, twelve months from October in classical names with two eras,
+// stay within the margins of the months (that a short title keeps its size shows in
+// the page recorded before the era years, ExportAlmanac.WithoutTheNewOptionsThePageIsAsBefore).
+TEST(EraTitles, LongTitlesShrinkToThePage)
+{
+    for (const int lang : {0, 1, 2}) {
+        TMyCalendar calendar(2018);
+        calendar.FirstMonth = 10;
+        calendar.Lang = lang;
+        calendar.EraYear = true;
+        const std::vector<EmfText> texts = EmfTexts(calendar.MakeMetafile({}));
+        ASSERT_FALSE(texts.empty());
+        int width = 0;
+        for (int advance : texts.front().dx)
+            width += advance;
+        EXPECT_EQ(texts.front().utf8(), calendar.GetTitle());
+        EXPECT_GE(texts.front().reference.X, 1000) << calendar.GetTitle();
+        EXPECT_LE(texts.front().reference.X + width, 20000) << calendar.GetTitle();
+    }
+}
 
 TEST(KanjiNumber, WritesYearsAsKanji)
 {
