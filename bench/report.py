@@ -19,6 +19,8 @@ TIMED = [
     ("card sheet: metafile + playback / direct", "SheetMetafile", "SheetDirect", 1.3),
     ("card view at zoom 30 / white fill", "CardViewZoom30", "CardViewFillWhite", 5.0),
     ("card file save + open / plain streams", "CardFileSaveOpen", "PlainFileStreams", 1.5),
+    ("calendar with 六曜, solar terms, moon / without", "CalendarAlmanacKept",
+     "CalendarWithoutAlmanac", 3.0),
 ]
 # A large Holidays.txt read and the calendar page drawn with it, as the window does
 # at start: well under a second on any machine. (figure, benchmark run)
@@ -100,6 +102,12 @@ def main():
             ms <= HOLIDAYS_FILE_TARGET_MS,
             f"{int(runs[run]['counters']['file_bytes']) // 1000} KB file; "
             f"{ms / built_in:.1f}x the built-in rules ({built_in:.1f} ms)")
+
+    # A year not drawn before: its almanac worked out while the page waits.
+    ms = min(runs["CalendarAlmanacNewYear"]["cpu"])
+    row("calendar with the almanac of a new year", f"{ms:.1f} ms",
+        f"<= {HOLIDAYS_FILE_TARGET_MS:g} ms", ms <= HOLIDAYS_FILE_TARGET_MS,
+        f"{ms / min(runs['CalendarWithoutAlmanac']['cpu']):.1f}x the page without it")
 
     ratio = app_kib / empty_kib
     row("peak memory after both pages / empty window", f"{ratio:.2f}x", f"<= {MEMORY_TARGET:g}x",
