@@ -17,7 +17,6 @@ constexpr std::array<const char*, 24> kSolarTermNames = {
     "秋分", "寒露", "霜降", "立冬", "小雪", "大雪", "冬至", "小寒", "大寒", "立春", "雨水", "啓蟄",
 };
 constexpr std::array<const char*, 4> kPhaseNames = {"新月", "上弦", "満月", "下弦"};
-constexpr std::array<const char*, 4> kPhaseMarks = {"●", "◐", "○", "◑"};
 constexpr std::array<const char*, 6> kRokuyoNames = {"先勝", "友引", "先負",
                                                      "仏滅", "大安", "赤口"};
 
@@ -25,7 +24,7 @@ constexpr int kWinterSolsticeTerm = 18; // 270 degrees
 constexpr double kTropicalYear = 365.242189;
 constexpr double kJstOffsetDays = 9.0 / 24;
 
-// The Julian day number of a date at noon, and its midnight in JST as jdUT.
+// The instant (jdUT) at which a day begins in JST.
 double jstMidnight(const QDate& date)
 {
     return static_cast<double>(date.toJulianDay()) - 0.5 - kJstOffsetDays;
@@ -96,11 +95,6 @@ std::string AlmanacEventText(const TAlmanacEvent& event)
     return std::string(AlmanacEventName(event)) + " " + time;
 }
 
-const char* MoonPhaseMark(int phase)
-{
-    return kPhaseMarks[static_cast<size_t>(phase & 3)];
-}
-
 bool TAlmanac::CoversYear(int year)
 {
     return year >= kFirstAstronomyYear && year <= kLastAstronomyYear;
@@ -127,9 +121,9 @@ TAlmanac::TAlmanac(const QDate& first, const QDate& last) : first_(first), last_
         SolarLongitudeInstant(270, jstMidnight(QDate(first.year() - 1, 12, 21)));
     const double solsticeAfter =
         SolarLongitudeInstant(270, jstMidnight(QDate(last.year() + 1, 12, 21)));
+    const int firstLunation = LunationNear(solsticeBefore) - 1;
     std::vector<double> newMoons;
-    for (int lunation = LunationNear(solsticeBefore) - 1;
-         lunation <= LunationNear(solsticeAfter) + 2; ++lunation)
+    for (int lunation = firstLunation; lunation <= LunationNear(solsticeAfter) + 2; ++lunation)
         newMoons.push_back(MoonPhaseInstant(lunation, 0));
     std::vector<QDate> starts;
     for (double newMoon : newMoons)
@@ -175,7 +169,9 @@ TAlmanac::TAlmanac(const QDate& first, const QDate& last) : first_(first), last_
         add(instant, TAlmanacEventKind::SolarTerm, term);
     for (int lunation = LunationNear(begin) - 1; lunation <= LunationNear(end) + 1; ++lunation)
         for (int phase = 0; phase < 4; ++phase)
-            add(MoonPhaseInstant(lunation, phase), TAlmanacEventKind::MoonPhase, phase);
+            add(phase == 0 ? newMoons[static_cast<size_t>(lunation - firstLunation)]
+                           : MoonPhaseInstant(lunation, phase),
+                TAlmanacEventKind::MoonPhase, phase);
     std::sort(events.begin(), events.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [instant, event] : events)

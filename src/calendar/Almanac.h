@@ -65,8 +65,6 @@ struct TAlmanacEvent
 const char* AlmanacEventName(const TAlmanacEvent& event);
 // "立春 05:27": the name and the JST time.
 std::string AlmanacEventText(const TAlmanacEvent& event);
-// ●, ◐, ○, ◑ for the four phases.
-const char* MoonPhaseMark(int phase);
 
 class TAlmanac
 {
