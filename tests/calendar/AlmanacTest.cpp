@@ -102,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         LunarCase{{2017, 6, 24}, "閏5/1", "大安"}, LunarCase{{2020, 5, 23}, "閏4/1", "仏滅"},
         LunarCase{{2023, 3, 22}, "閏2/1", "友引"}, LunarCase{{2025, 7, 25}, "閏6/1", "赤口"},
         LunarCase{{2028, 6, 23}, "閏5/1", "大安"},
-        // Years in which one month holds two principal terms and another none, yet
-        // the months run on without a leap.
+        // Around months that hold two principal terms (1965, 1984-85, 2052-53), where
+        // naming the months by their terms alone would go astray.
         LunarCase{{1965, 2, 2}, "1/1", "先勝"}, LunarCase{{1985, 2, 20}, "1/1", "先勝"},
         LunarCase{{2052, 2, 1}, "1/1", "先勝"}, LunarCase{{2053, 2, 19}, "1/1", "先勝"},
         LunarCase{{2033, 8, 25}, "8/1", "友引"}, LunarCase{{2033, 11, 22}, "11/1", "大安"},
