@@ -179,7 +179,8 @@ public:
     enum class Layer
     {
         DayNumbers,
-        Names, // 六曜 and solar terms
+        Rokuyo,
+        SolarTerms,
         Moon,  // shapes in the moon's black
         Marks, // shapes in the event colour
     };
@@ -192,10 +193,9 @@ public:
                     const std::vector<int>& dx) override
     {
         const std::string utf8 = QString::fromStdU16String(text).toStdString();
-        const bool keep = layer_ == Layer::DayNumbers
-                              ? isDayNumber(utf8)
-                              : layer_ == Layer::Names &&
-                                    (kRokuyoNames.contains(utf8) || kSolarTermNames.contains(utf8));
+        const bool keep = (layer_ == Layer::DayNumbers && isDayNumber(utf8)) ||
+                          (layer_ == Layer::Rokuyo && kRokuyoNames.contains(utf8)) ||
+                          (layer_ == Layer::SolarTerms && kSolarTermNames.contains(utf8));
         if (keep)
             PainterDevice::extTextOut(x, y, options, rect, text, dx);
     }
@@ -285,7 +285,7 @@ class CalendarAlmanacInk : public ::testing::TestWithParam<LayoutCase>
 {
 };
 
-// In every day cell the ink of the day number, of 六曜 and the solar term, of the
+// In every day cell the ink of the day number, of 六曜, of the solar term, of the
 // moon's mark and of the event's mark keep apart at 600 dpi. The ring goes round
 // the number by design: it only keeps apart from the rest.
 TEST_P(CalendarAlmanacInk, DayNumbersNamesAndMarksKeepApart)
@@ -294,14 +294,16 @@ TEST_P(CalendarAlmanacInk, DayNumbersNamesAndMarksKeepApart)
     TMyCalendar calendar = almanacCalendar(GetParam().mark);
     calendar.WeekStart = GetParam().weekStart;
     using Layer = FilteringDevice::Layer;
-    const std::array layers = {Layer::DayNumbers, Layer::Names, Layer::Moon, Layer::Marks};
-    std::array<std::map<Cell, InkBox>, 4> boxes;
+    const std::array layers = {Layer::DayNumbers, Layer::Rokuyo, Layer::SolarTerms, Layer::Moon,
+                               Layer::Marks};
+    std::array<std::map<Cell, InkBox>, layers.size()> boxes;
     for (size_t index = 0; index < layers.size(); ++index)
         boxes[index] = inkBoxes(layerImage(calendar, layers[index]), calendar.LastWeekRow());
     EXPECT_EQ(boxes[0].size(), 365u);
     EXPECT_EQ(boxes[1].size(), 365u);
-    EXPECT_EQ(boxes[3].size(), 365u);
-    EXPECT_GE(boxes[2].size(), 48u); // four phases a month
+    EXPECT_EQ(boxes[2].size(), 24u);
+    EXPECT_GE(boxes[3].size(), 48u); // four phases a month
+    EXPECT_EQ(boxes[4].size(), 365u);
     const bool ring = GetParam().mark == TEventMark::Circle;
     for (const auto& [cell, number] : boxes[0])
         for (size_t other = 1; other < layers.size(); ++other)
