@@ -103,6 +103,10 @@ public:
     // A closed Bézier figure stroked and filled as one path (BEGINPATH, POLYBEZIER,
     // ENDPATH, STROKEANDFILLPATH): the start point, then three points per segment.
     virtual void bezierPath(const std::vector<TPoint>& points) = 0;
+    // BEGINPATH, the figures, ENDPATH, FILLPATH: fills every figure as one area with
+    // the selected brush under the polygon fill mode, without an outline. The
+    // current position ends at the path's last point.
+    virtual void fillPath(const PathData& path) = 0;
     // Draws from the current position; backends call the base to move it.
     virtual void lineTo(int x, int y);
     // EXTTEXTOUTW: dx holds the advance of every character in logical units.

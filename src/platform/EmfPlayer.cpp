@@ -341,8 +341,9 @@ private:
             paintPath(true, true);
             break;
         case EMR_FILLPATH:
-            paintPath(false, true);
+            fillPath();
             break;
+
         case EMR_STROKEPATH:
             paintPath(true, false);
             break;
@@ -588,6 +589,22 @@ private:
         }
         if (fromCurrent)
             dc_.moveTo(curve.back().X, curve.back().Y);
+    }
+
+    // The figures filled as one area, so the fill mode decides their holes.
+    void fillPath()
+    {
+        PathData path;
+        for (const auto& f : figures_) {
+            if (f.size() < 4)
+                continue;
+            path.points.insert(path.points.end(), f.begin(), f.end());
+            path.types.push_back(PT_MOVETO);
+            path.types.insert(path.types.end(), f.size() - 1, PT_BEZIERTO);
+        }
+        figures_.clear();
+        inPath_ = false;
+        dc_.fillPath(path);
     }
 
     void paintPath(bool stroke, bool fill)

@@ -2,6 +2,7 @@
 
 #include "platform/EmfFormat.h"
 #include "platform/Fonts.h"
+#include "platform/PathWalk.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -830,6 +831,63 @@ void EmfRecorder::bezierPath(const std::vector<TPoint>& points)
     paint.rect(box.rect());
     impl_->write(paint);
     impl_->addBounds(box);
+}
+
+void EmfRecorder::fillPath(const PathData& path)
+{
+    // The figures' straight and curved runs, each written as one record.
+    std::vector<TPoint> run;
+    uint32_t runType = 0;
+    const auto flush = [&] {
+        if (run.empty())
+            return;
+        Record rec = runType == EMR_POLYBEZIERTO16
+                         ? polyRecord(EMR_POLYBEZIERTO, EMR_POLYBEZIERTO16, run)
+                         : polyRecord(EMR_POLYLINETO, EMR_POLYLINETO16, run);
+        impl_->write(rec);
+        run.clear();
+    };
+    const auto add = [&](uint32_t type, std::initializer_list<TPoint> points) {
+        if (type != runType)
+            flush();
+        runType = type;
+        run.insert(run.end(), points);
+    };
+    std::vector<TPoint> drawn;
+    impl_->realise(BrushSlot, brushSpec(state_.brush));
+    Record begin(EMR_BEGINPATH);
+    impl_->write(begin);
+    WalkPath(
+        path,
+        [&](TPoint p) {
+            flush();
+            impl_->emitPoint(EMR_MOVETOEX, p.X, p.Y);
+            drawn.push_back(p);
+        },
+        [&](TPoint p) {
+            add(EMR_POLYLINETO16, {p});
+            drawn.push_back(p);
+        },
+        [&](TPoint c1, TPoint c2, TPoint p) {
+            add(EMR_POLYBEZIERTO16, {c1, c2, p});
+            drawn.insert(drawn.end(), {c1, c2, p});
+        },
+        [&] {
+            flush();
+            Record close(EMR_CLOSEFIGURE);
+            impl_->write(close);
+        });
+    flush();
+    Record end(EMR_ENDPATH);
+    impl_->write(end);
+    // A curve lies within its control points.
+    const Box box = deviceBox(*this, drawn);
+    Record paint(EMR_FILLPATH);
+    paint.rect(box.rect());
+    impl_->write(paint);
+    impl_->addBounds(box);
+    if (!path.points.empty())
+        DeviceContext::moveTo(path.points.back().X, path.points.back().Y);
 }
 
 void EmfRecorder::lineTo(int x, int y)

@@ -1,5 +1,6 @@
 #include "platform/SurfaceDevice.h"
 
+#include "platform/PathWalk.h"
 #include "platform/Saturate.h"
 
 #include <QFontMetricsF>
@@ -360,6 +361,23 @@ void SurfaceDevice::bezierPath(const std::vector<TPoint>& points)
             path.cubicTo(at(i), at(i + 1), at(i + 2));
         path.closeSubpath();
     });
+}
+
+void SurfaceDevice::fillPath(const PathData& path)
+{
+    QPainterPath figures;
+    figures.setFillRule(state_.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    const auto at = [this](TPoint p) { return vertex(p, false); };
+    WalkPath(
+        path, [&](TPoint p) { figures.moveTo(at(p)); }, [&](TPoint p) { figures.lineTo(at(p)); },
+        [&](TPoint c1, TPoint c2, TPoint p) { figures.cubicTo(at(c1), at(c2), at(p)); },
+        [&] { figures.closeSubpath(); });
+    if (!path.points.empty())
+        DeviceContext::moveTo(path.points.back().X, path.points.back().Y);
+    if (figures.isEmpty())
+        return;
+    DrawingScope scope(*this);
+    drawPath(figures, Qt::NoPen, brush(state_.brush), false);
 }
 
 void SurfaceDevice::lineTo(int x, int y)

@@ -83,6 +83,7 @@ public:
     void roundRect(const TRect& r, int cornerWidth, int cornerHeight) override;
     void polygon(const std::vector<TPoint>& points) override;
     void bezierPath(const std::vector<TPoint>& points) override;
+    void fillPath(const PathData& path) override;
     void lineTo(int x, int y) override;
     void extTextOut(int x, int y, unsigned options, const TRect* rect, const std::u16string& text,
                     const std::vector<int>& dx) override;
