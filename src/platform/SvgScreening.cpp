@@ -44,14 +44,14 @@ QByteArray gunzip(const QByteArray& bytes, int64_t most)
         stream.next_out = reinterpret_cast<Bytef*>(chunk);
         stream.avail_out = sizeof chunk;
         status = inflate(&stream, Z_NO_FLUSH);
+        if (status == Z_BUF_ERROR && stream.avail_in == 0)
+            refuse("圧縮されたデータが途中で切れています。");
         if (status != Z_OK && status != Z_STREAM_END)
             refuse("圧縮されたデータが壊れています。");
         const qsizetype produced = qsizetype(sizeof chunk - stream.avail_out);
         if (out.size() + produced > most)
             refuse("展開すると " + megabytes(most) + " を超えます。");
         out.append(chunk, produced);
-        if (status == Z_OK && produced == 0 && stream.avail_in == 0)
-            refuse("圧縮されたデータが途中で切れています。");
     }
     return out;
 }
