@@ -106,7 +106,8 @@ void CardClipboardCommands::Paste()
         try {
             picture.LoadFromBytes(mime->data(QStringLiteral("image/svg+xml")), ".svg");
         } catch (const PlatformError& error) {
-            status_(QString::fromStdString(error.what()));
+            status_(QStringLiteral("クリップボードの SVG を貼り付けられません (%1)")
+                        .arg(QString::fromStdString(error.what())));
             return;
         }
         addPicture(picture, text);

@@ -191,7 +191,9 @@ TEST_F(ItemCommands, AddImageLoadsThePictureIntoANewSelectedItem)
     EXPECT_TRUE(shown.DetailView);
     EXPECT_TRUE(shown.Filter.startsWith("Graphic (*.png;*.xpm;*.bmp;"));
     EXPECT_TRUE(shown.Filter.endsWith("|All files (*.*)|*.*"));
-    EXPECT_EQ(QtNameFilters(shown.Filter).size(), 12);
+    EXPECT_EQ(QtNameFilters(shown.Filter).size(), 13);
+    EXPECT_TRUE(QtNameFilters(shown.Filter).contains("Scalable Vector Graphics (*.svg *.svgz)"))
+        << QtNameFilters(shown.Filter).join('\n').toStdString();
     EXPECT_TRUE(user.errors.isEmpty());
     auto* image = dynamic_cast<TMyCardImage*>(Top());
     ASSERT_NE(image, nullptr);
