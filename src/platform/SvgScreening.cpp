@@ -178,6 +178,7 @@ QByteArray ScreenSvg(const QByteArray& fileBytes, const SvgLimits& limits)
     DrawnCount drawn;
     std::vector<int> open; // the elements being read, outermost first
     int64_t elements = 0;
+    int64_t textCharacters = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
@@ -221,6 +222,9 @@ QByteArray ScreenSvg(const QByteArray& fileBytes, const SvgLimits& limits)
             open.pop_back();
             break;
         case QXmlStreamReader::Characters:
+            if (!reader.isWhitespace() &&
+                (textCharacters += reader.text().size()) > limits.mostTextCharacters)
+                refuse("文字が " + std::to_string(limits.mostTextCharacters) + " 字を超えます。");
             if (reader.isCDATA())
                 writer.writeCDATA(reader.text().toString());
             else

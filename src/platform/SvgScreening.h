@@ -13,6 +13,8 @@ struct SvgLimits
     int64_t mostElements = 200'000;
     // Elements drawn, counting every element a <use> draws again.
     int64_t mostDrawn = 200'000;
+    // Characters of text, each drawn as its outline.
+    int64_t mostTextCharacters = 100'000;
 };
 
 // Whether bytes look like an SVG document, compressed or not: an XML document

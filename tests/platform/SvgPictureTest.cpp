@@ -114,6 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
             "自分自身"},
         HostileCase{"NotSvg", R"(<html><body/></html>)", "<svg>"},
         HostileCase{"Malformed", R"(<svg xmlns="http://www.w3.org/2000/svg"><g></svg>)", "XML"},
+        HostileCase{"MuchText",
+                    R"(<svg xmlns="http://www.w3.org/2000/svg"><text>)" + QByteArray(200, 'x') +
+                        "</text></svg>",
+                    "文字が", SvgLimits{.mostTextCharacters = 100}},
         HostileCase{"TooLargeFile", nested(3), "ファイルが", SvgLimits{.mostFileBytes = 20}},
         HostileCase{"CompressionBomb",
                     gzip(R"(<svg xmlns="http://www.w3.org/2000/svg">)" + QByteArray(4 << 20, ' ') +

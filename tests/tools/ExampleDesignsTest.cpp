@@ -163,6 +163,22 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleDesigns,
 
 namespace {
 
+// Opens file as a reader that does not know the class skipped.
+bool LoadWithout(TMyCard& card, const std::string& file, const std::string& skipped)
+{
+    return LoadCardFromFile(card, file,
+                            [skipped](const std::string& name) { return name != skipped; });
+}
+
+// The bytes a card is saved as.
+QByteArray Saved(const TMyCard& card)
+{
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("saved.kcrd").toStdString();
+    EXPECT_TRUE(SaveCardToFile(card, file));
+    return Contents(file);
+}
+
 // A reader that knows only labels, pictures and shapes, as before QR codes, skips
 // their entries and reads everything else; what it then saves is byte for byte the
 // file of the same card written without QR codes.
@@ -175,10 +191,7 @@ TEST(QrCodeCardFile, ReadersWithoutQrCodesSkipThemAndKeepTheRest)
     ASSERT_TRUE(SaveCardToFile(withCodes, file));
 
     TMyCard older;
-    const CardItemClasses threeClasses = [](const std::string& name) {
-        return name != "TMyCardQrCode";
-    };
-    ASSERT_TRUE(LoadCardFromFile(older, file, threeClasses));
+    ASSERT_TRUE(LoadWithout(older, file, "TMyCardQrCode"));
     EXPECT_EQ(older.Count(), withCodes.Count() - 2);
 
     TMyCard withoutCodes;
@@ -186,12 +199,8 @@ TEST(QrCodeCardFile, ReadersWithoutQrCodesSkipThemAndKeepTheRest)
     for (int i = withoutCodes.Count() - 1; i >= 0; --i)
         if (dynamic_cast<TMyCardQrCode*>(withoutCodes.ItemAt(i)))
             withoutCodes.Remove(withoutCodes.ItemAt(i));
-    const std::string a = dir.filePath("older.kcrd").toStdString();
-    const std::string b = dir.filePath("without.kcrd").toStdString();
-    ASSERT_TRUE(SaveCardToFile(older, a));
-    ASSERT_TRUE(SaveCardToFile(withoutCodes, b));
-    EXPECT_EQ(Contents(a), Contents(b));
-    EXPECT_FALSE(Contents(a).contains("TMyCardQrCode"));
+    EXPECT_EQ(Saved(older), Saved(withoutCodes));
+    EXPECT_FALSE(Saved(older).contains("TMyCardQrCode"));
 }
 
 } // namespace
@@ -222,14 +231,12 @@ TEST(VectorImageCardFile, KeepsTheSvgBytesAndOlderReadersSkipTheLogo)
     EXPECT_EQ(logo->Picture.SaveToBytes(), svg);
     EXPECT_EQ(logo->BoundsRect(), (TRect{500, 500, 2300, 2300}));
 
+    // What such a reader saves again is the card without the logo, to the byte.
     TMyCard older;
-    const CardItemClasses knownBefore = [](const std::string& name) {
-        return name != "TMyCardVectorImage";
-    };
-    ASSERT_TRUE(LoadCardFromFile(older, file, knownBefore));
-    EXPECT_EQ(older.Count(), card.Count() - 1);
-    for (int i = 0; i < older.Count(); ++i)
-        EXPECT_TRUE(dynamic_cast<const TMyCardLabel*>(older.ItemAt(i)));
+    ASSERT_TRUE(LoadWithout(older, file, "TMyCardVectorImage"));
+    card.Remove(card.ItemAt(0));
+    EXPECT_EQ(Saved(older), Saved(card));
+    EXPECT_EQ(older.Count(), 3);
 }
 
 } // namespace
