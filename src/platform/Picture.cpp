@@ -400,6 +400,27 @@ RecentlyLoaded& LoadedLately()
     return loaded;
 }
 
+// Drawings read lately, by their bytes: a logo pasted again, or a card opened again,
+// is not screened and parsed again. A drawing never changes once read.
+std::shared_ptr<const SvgGraphic> LoadDrawing(const QByteArray& bytes)
+{
+    static std::mutex mutex;
+    static std::list<std::pair<QByteArray, std::shared_ptr<const SvgGraphic>>> recent;
+    constexpr size_t kEntries = 4;
+    {
+        const std::lock_guard lock(mutex);
+        for (const auto& [kept, graphic] : recent)
+            if (DecodedKey{kept, {}} == DecodedKey{bytes, {}})
+                return graphic;
+    }
+    std::shared_ptr<const SvgGraphic> graphic = SvgGraphic::Load(bytes);
+    const std::lock_guard lock(mutex);
+    recent.emplace_front(bytes, graphic);
+    if (recent.size() > kEntries)
+        recent.pop_back();
+    return graphic;
+}
+
 } // namespace
 
 void TPicture::LoadFromBytes(const QByteArray& bytes, const std::string& extension)
@@ -407,7 +428,7 @@ void TPicture::LoadFromBytes(const QByteArray& bytes, const std::string& extensi
     if (bytes.isEmpty())
         throw PlatformError(kCannotRead + "データが空です。");
     if (LooksLikeSvg(bytes)) {
-        std::shared_ptr<const SvgGraphic> graphic = SvgGraphic::Load(bytes);
+        std::shared_ptr<const SvgGraphic> graphic = LoadDrawing(bytes);
         image_ = QImage();
         format_ = IsGzip(bytes) ? "svgz" : "svg";
         stored_ = graphic->Size();
