@@ -259,3 +259,24 @@ TEST(SvgPicture, AnImageNamingAFileIsNotRead)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SvgPicture, TextIsDrawnAsTheOutlinesOfItsGlyphs)
+{
+    const QByteArray svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="40"><text x="5" y="30" font-family="DejaVu Sans" font-size="24" fill="#102030">AB</text></svg>)";
+    TPicture picture;
+    picture.LoadFromBytes(svg, ".svg");
+    LoggingDevice dc;
+    TCanvas canvas(&dc);
+    canvas.StretchDraw(TRect{0, 0, 1000, 400}, picture);
+    const auto fills = dc.callsOf("fillPath");
+    ASSERT_FALSE(fills.empty());
+    EXPECT_EQ(fills.size(), dc.calls.size()) << "no text call, no picture";
+    EXPECT_EQ(fills[0].state.brush.color, 0x302010);
+    // Two glyphs: an outline of several figures.
+    EXPECT_GE(std::count(fills[0].types.begin(), fills[0].types.end(), PT_MOVETO), 2);
+}
+
+} // namespace
