@@ -400,6 +400,16 @@ RecentlyLoaded& LoadedLately()
     return loaded;
 }
 
+// Whether a raster reader recognises the data.
+bool looksLikeRaster(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    return !format.isEmpty() && !format.startsWith("svg");
+}
+
 // Drawings read lately, by their bytes: a logo pasted again, or a card opened again,
 // is not screened and parsed again. A drawing never changes once read.
 std::shared_ptr<const SvgGraphic> LoadDrawing(const QByteArray& bytes)
@@ -427,7 +437,9 @@ void TPicture::LoadFromBytes(const QByteArray& bytes, const std::string& extensi
 {
     if (bytes.isEmpty())
         throw PlatformError(kCannotRead + "データが空です。");
-    if (LooksLikeSvg(bytes)) {
+    const QByteArray hinted = readerFormatForExtension(extension);
+    // A file named as a drawing that no reader takes is told why as a drawing.
+    if (LooksLikeSvg(bytes) || (hinted.startsWith("svg") && !looksLikeRaster(bytes))) {
         std::shared_ptr<const SvgGraphic> graphic = LoadDrawing(bytes);
         image_ = QImage();
         format_ = IsGzip(bytes) ? "svgz" : "svg";
@@ -441,7 +453,6 @@ void TPicture::LoadFromBytes(const QByteArray& bytes, const std::string& extensi
     }
     // The extension first; a wrong or unknown one falls back to the content.
     std::string hintError, contentError;
-    const QByteArray hinted = readerFormatForExtension(extension);
     std::optional<Decoded> decoded = LoadedLately().Find(bytes, extension, limit_);
     if (!decoded && !hinted.isEmpty())
         decoded = decode(bytes, hinted, limit_, hintError);
