@@ -45,6 +45,18 @@ void PlayOnPageImage(HDC dc, const TEnhMetaFile& metafile)
     PlayEnhMetaFile(dc, metafile, Rect(0, 0, kPageImageWidth, kPageImageHeight));
 }
 
+// Records a page with record and plays it on the page image, once per iteration.
+void RecordAndPlay(benchmark::State& state, const std::function<TEnhMetaFile()>& record)
+{
+    size_t bytes = 0;
+    DrawOnPageImage(state, [&](HDC dc) {
+        const TEnhMetaFile metafile = record();
+        PlayOnPageImage(dc, metafile);
+        bytes = metafile.bytes().size();
+    });
+    state.counters["emf_bytes"] = double(bytes);
+}
+
 void CalendarDirect(benchmark::State& state)
 {
     const TMyCalendar calendar = BenchCalendar();
@@ -55,13 +67,7 @@ BENCHMARK(CalendarDirect)->Unit(benchmark::kMillisecond);
 void CalendarMetafile(benchmark::State& state)
 {
     const TMyCalendar calendar = BenchCalendar();
-    size_t bytes = 0;
-    DrawOnPageImage(state, [&](HDC dc) {
-        const TEnhMetaFile metafile = calendar.MakeMetafile({});
-        PlayOnPageImage(dc, metafile);
-        bytes = metafile.bytes().size();
-    });
-    state.counters["emf_bytes"] = double(bytes);
+    RecordAndPlay(state, [&] { return calendar.MakeMetafile({}); });
 }
 BENCHMARK(CalendarMetafile)->Unit(benchmark::kMillisecond);
 
@@ -77,13 +83,7 @@ void SheetMetafile(benchmark::State& state)
 {
     TMyCard card;
     BuildSampleCard(card);
-    size_t bytes = 0;
-    DrawOnPageImage(state, [&](HDC dc) {
-        const TEnhMetaFile metafile = card.MakeMetafile({});
-        PlayOnPageImage(dc, metafile);
-        bytes = metafile.bytes().size();
-    });
-    state.counters["emf_bytes"] = double(bytes);
+    RecordAndPlay(state, [&] { return card.MakeMetafile({}); });
 }
 BENCHMARK(SheetMetafile)->Unit(benchmark::kMillisecond);
 
@@ -113,13 +113,7 @@ void LogoSheetMetafile(benchmark::State& state, bool vector)
         drawing.Image().save(&buffer, "PNG");
         logo->Picture.LoadFromBytes(png, ".png");
     }
-    size_t bytes = 0;
-    DrawOnPageImage(state, [&](HDC dc) {
-        const TEnhMetaFile metafile = card.MakeMetafile({});
-        PlayOnPageImage(dc, metafile);
-        bytes = metafile.bytes().size();
-    });
-    state.counters["emf_bytes"] = double(bytes);
+    RecordAndPlay(state, [&] { return card.MakeMetafile({}); });
 }
 BENCHMARK_CAPTURE(LogoSheetMetafile, Svg, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LogoSheetMetafile, PngBaseline, false)->Unit(benchmark::kMillisecond);
