@@ -9,6 +9,8 @@
 #include "card/SampleCard.h"
 #include "platform/PainterDevice.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
@@ -43,6 +45,18 @@ void PlayOnPageImage(HDC dc, const TEnhMetaFile& metafile)
     PlayEnhMetaFile(dc, metafile, Rect(0, 0, kPageImageWidth, kPageImageHeight));
 }
 
+// Records a page with record and plays it on the page image, once per iteration.
+void RecordAndPlay(benchmark::State& state, const std::function<TEnhMetaFile()>& record)
+{
+    size_t bytes = 0;
+    DrawOnPageImage(state, [&](HDC dc) {
+        const TEnhMetaFile metafile = record();
+        PlayOnPageImage(dc, metafile);
+        bytes = metafile.bytes().size();
+    });
+    state.counters["emf_bytes"] = double(bytes);
+}
+
 void CalendarDirect(benchmark::State& state)
 {
     const TMyCalendar calendar = BenchCalendar();
@@ -53,13 +67,7 @@ BENCHMARK(CalendarDirect)->Unit(benchmark::kMillisecond);
 void CalendarMetafile(benchmark::State& state)
 {
     const TMyCalendar calendar = BenchCalendar();
-    size_t bytes = 0;
-    DrawOnPageImage(state, [&](HDC dc) {
-        const TEnhMetaFile metafile = calendar.MakeMetafile({});
-        PlayOnPageImage(dc, metafile);
-        bytes = metafile.bytes().size();
-    });
-    state.counters["emf_bytes"] = double(bytes);
+    RecordAndPlay(state, [&] { return calendar.MakeMetafile({}); });
 }
 BENCHMARK(CalendarMetafile)->Unit(benchmark::kMillisecond);
 
@@ -75,15 +83,40 @@ void SheetMetafile(benchmark::State& state)
 {
     TMyCard card;
     BuildSampleCard(card);
-    size_t bytes = 0;
-    DrawOnPageImage(state, [&](HDC dc) {
-        const TEnhMetaFile metafile = card.MakeMetafile({});
-        PlayOnPageImage(dc, metafile);
-        bytes = metafile.bytes().size();
-    });
-    state.counters["emf_bytes"] = double(bytes);
+    RecordAndPlay(state, [&] { return card.MakeMetafile({}); });
 }
 BENCHMARK(SheetMetafile)->Unit(benchmark::kMillisecond);
+
+// A card whose logo is the Vim logo, 18 mm square, as its SVG drawing (filled paths
+// on every place) or as a PNG of the same 850 pixels it takes at 1200 dpi, the way
+// a designer would export it for a pixel-only program: recorded and played back.
+void LogoSheetMetafile(benchmark::State& state, bool vector)
+{
+    QFile file(QStringLiteral(CARDCAL_SOURCE_DIR "/tests/fixtures/pictures/vim-logo.svg"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("the Vim logo fixture is missing");
+        return;
+    }
+    TPicture drawing;
+    drawing.LoadFromBytes(file.readAll(), ".svg");
+    TMyCard card;
+    BuildSampleCard(card);
+    TMyCardImage* logo = AddNewImage(card);
+    logo->SetBounds(500, 500, 1800, 1800);
+    if (vector) {
+        logo->Picture.Assign(drawing);
+    } else {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        drawing.SetDecodeLimit(QSize(850, 850));
+        drawing.Image().save(&buffer, "PNG");
+        logo->Picture.LoadFromBytes(png, ".png");
+    }
+    RecordAndPlay(state, [&] { return card.MakeMetafile({}); });
+}
+BENCHMARK_CAPTURE(LogoSheetMetafile, Svg, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LogoSheetMetafile, PngBaseline, false)->Unit(benchmark::kMillisecond);
 
 // The main window at zoom step 30: its card view's own paint handler draws the
 // whole view into an image of the view's size.

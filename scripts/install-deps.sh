@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-translations-l10n
-  qt6-qpa-plugins
+  qt6-qpa-plugins qt6-svg-dev zlib1g-dev
   libgl1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont fonts-liberation2 fontconfig

@@ -99,6 +99,20 @@ void CardClipboardCommands::Paste()
         pasteItems(std::move(pasted.Items), false, text);
         return;
     }
+    // Drawing programs put a drawing's SVG beside a picture and its source as text:
+    // the drawing goes in as it is, kept as vectors.
+    if (mime && mime->hasFormat(QStringLiteral("image/svg+xml"))) {
+        TPicture picture;
+        try {
+            picture.LoadFromBytes(mime->data(QStringLiteral("image/svg+xml")), ".svg");
+        } catch (const PlatformError& error) {
+            status_(QStringLiteral("クリップボードの SVG を貼り付けられません (%1)")
+                        .arg(QString::fromStdString(error.what())));
+            return;
+        }
+        addPicture(picture, text);
+        return;
+    }
     // Other programs end lines as they like; labels keep line feeds. Text wins
     // over a picture: spreadsheets and word processors put a picture of the text
     // beside it.
@@ -120,12 +134,17 @@ void CardClipboardCommands::Paste()
         // Read first: a picture no reader understands adds nothing.
         TPicture picture;
         picture.LoadFromBytes(png, ".png");
-        TMyCardImage* image = AddNewImage(document_.Card());
-        image->Picture.Assign(picture);
-        document_.ItemsAdded({image}, text);
+        addPicture(picture, text);
         return;
     }
     status_(QStringLiteral("クリップボードに貼り付けられる内容がありません。"));
+}
+
+void CardClipboardCommands::addPicture(const TPicture& picture, const QString& text)
+{
+    TMyCardImage* image = AddNewImage(document_.Card());
+    image->Picture.Assign(picture);
+    document_.ItemsAdded({image}, text);
 }
 
 void CardClipboardCommands::pasteItems(std::vector<std::unique_ptr<TMyCardItem>> items,

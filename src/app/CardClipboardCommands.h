@@ -33,6 +33,8 @@ private:
     // The selected items in their stacking order, bottom first.
     std::vector<TMyCardItem*> selectedInOrder() const;
     // Puts decoded items on the card where PasteShift places them, as one step.
+    // Puts a picture item of picture on the card as one step.
+    void addPicture(const TPicture& picture, const QString& text);
     void pasteItems(std::vector<std::unique_ptr<TMyCardItem>> items, bool duplicate,
                     const QString& text);
 

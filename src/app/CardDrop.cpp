@@ -28,7 +28,9 @@ bool IsCardFile(const QString& fileName)
 bool IsPictureFile(const QString& fileName)
 {
     const QByteArray suffix = QFileInfo(fileName).suffix().toLower().toLatin1();
-    return !suffix.isEmpty() && QImageReader::supportedImageFormats().contains(suffix);
+    // Drawings are read by the program itself, whatever image plug-ins there are.
+    return suffix == "svg" || suffix == "svgz" ||
+           (!suffix.isEmpty() && QImageReader::supportedImageFormats().contains(suffix));
 }
 
 } // namespace

@@ -18,12 +18,15 @@ namespace {
 const char* const kPictureFilter =
     "Graphic "
     "(*.png;*.xpm;*.bmp;*.cur;*.ico;*.icns;*.jpeg;*.jpg;*.jpe;*.jfif;*.tif;*.tiff;*.gif;*.pbm;*."
-    "pgm;*.ppm)|*.png;*.xpm;*.bmp;*.cur;*.ico;*.icns;*.jpeg;*.jpg;*.jpe;*.jfif;*.tif;*.tiff;*.gif;"
-    "*.pbm;*.pgm;*.ppm|Portable Network Graphic (*.png)|*.png|Pixmap (*.xpm)|*.xpm|Bitmaps "
+    "pgm;*.ppm;*.svg;*.svgz)|*.png;*.xpm;*.bmp;*.cur;*.ico;*.icns;*.jpeg;*.jpg;*.jpe;*.jfif;*.tif;"
+    "*.tiff;*.gif;*.pbm;*.pgm;*.ppm;*.svg;*.svgz|Portable Network Graphic (*.png)|*.png|Pixmap "
+    "(*.xpm)|*.xpm|Bitmaps "
     "(*.bmp)|*.bmp|Cursor (*.cur)|*.cur|Icon (*.ico)|*.ico|Mac OS X Icon (*.icns)|*.icns|Joint "
     "Picture Expert Group (*.jpeg;*.jpg;*.jpe;*.jfif)|*.jpeg;*.jpg;*.jpe;*.jfif|Tagged Image File "
     "Format (*.tif;*.tiff)|*.tif;*.tiff|Graphics Interchange Format (*.gif)|*.gif|Portable PixMap "
-    "(*.pbm;*.pgm;*.ppm)|*.pbm;*.pgm;*.ppm|All files (*.*)|*.*";
+    "(*.pbm;*.pgm;*.ppm)|*.pbm;*.pgm;*.ppm|Scalable Vector Graphics "
+    "(*.svg;*.svgz)|*.svg;*.svgz|All "
+    "files (*.*)|*.*";
 
 // Clears a dialog's change event when the command ends, however it ends.
 class ItemChangeBinding

@@ -49,6 +49,11 @@ void PutCardItems(QMimeData& mime, std::span<const TMyCardItem* const> items)
     mime.setData(QString::fromLatin1(kCardItemsMimeType), EncodeCardItems(items));
     if (const QString text = CardItemsText(items); !text.isEmpty())
         mime.setText(text);
+    if (items.size() != 1)
+        return;
+    if (const auto* image = dynamic_cast<const TMyCardImage*>(items.front());
+        image && image->Picture.Format() == "svg")
+        mime.setData(QStringLiteral("image/svg+xml"), image->Picture.SaveToBytes());
 }
 
 DecodedCardItems DecodeCardItems(const QByteArray& bytes)

@@ -26,7 +26,8 @@ QByteArray EncodeCardItems(std::span<const TMyCardItem* const> items);
 // The labels' texts in the items' order, one after the other on lines of their
 // own, every line ending as a line feed; empty when there is no label with text.
 QString CardItemsText(std::span<const TMyCardItem* const> items);
-// Both of the above on mime, the plain text only when there is some.
+// Both of the above on mime, the plain text only when there is some; a single
+// vector picture (not compressed) also as its SVG file for drawing programs.
 void PutCardItems(QMimeData& mime, std::span<const TMyCardItem* const> items);
 
 struct DecodedCardItems

@@ -21,6 +21,7 @@ namespace {
 
 constexpr char kLabelClass[] = "TMyCardLabel";
 constexpr char kImageClass[] = "TMyCardImage";
+constexpr char kVectorImageClass[] = "TMyCardVectorImage";
 constexpr char kShapeClass[] = "TMyCardShape";
 constexpr char kQrCodeClass[] = "TMyCardQrCode";
 
@@ -90,8 +91,8 @@ std::optional<int> ParseFontSize(std::string text)
 const char* FileExtOf(const std::string& format)
 {
     static constexpr std::pair<std::string_view, const char*> kFileExts[] = {
-        {"jpeg", ".jpg"}, {"png", ".png"}, {"pbm", ".pnm"}, {"pgm", ".pnm"},
-        {"ppm", ".pnm"},  {"bmp", ".bmp"}, {"ico", ".ico"},
+        {"jpeg", ".jpg"}, {"png", ".png"}, {"pbm", ".pnm"}, {"pgm", ".pnm"},   {"ppm", ".pnm"},
+        {"bmp", ".bmp"},  {"ico", ".ico"}, {"svg", ".svg"}, {"svgz", ".svgz"},
     };
     for (const auto& [name, ext] : kFileExts)
         if (name == format)
@@ -315,7 +316,7 @@ void ReadItem(TMyCard& card, const TMyDataItem& entry, const CardItemClasses& kn
         return;
     if (className == kLabelClass)
         ReadLabel(*AddNewLabel(card), entry.Values());
-    else if (className == kImageClass)
+    else if (className == kImageClass || className == kVectorImageClass)
         ReadImage(*AddNewImage(card), entry);
     else if (className == kShapeClass)
         ReadShape(*AddNewShape(card), entry.Values());

@@ -37,7 +37,8 @@ public:
     TMyCardItem(const TMyCardItem&) = delete;
     TMyCardItem& operator=(const TMyCardItem&) = delete;
 
-    // "TMyCardLabel", "TMyCardImage", "TMyCardShape" or "TMyCardQrCode".
+    // "TMyCardLabel", "TMyCardImage", "TMyCardVectorImage", "TMyCardShape" or
+    // "TMyCardQrCode".
     virtual const char* ClassName() const = 0;
 
     std::string ItemName; // free name, carried in the card file, never drawn
@@ -152,7 +153,12 @@ public:
     // Unbinds the picture's notification before the picture is emptied, so no
     // change is reported while the item goes away.
     ~TMyCardImage() override;
-    const char* ClassName() const override { return "TMyCardImage"; }
+    // A picture holding an SVG drawing is a class of its own in the card file, so
+    // readers that draw only raster pictures skip it instead of failing on it.
+    const char* ClassName() const override
+    {
+        return Picture.IsVector() ? "TMyCardVectorImage" : "TMyCardImage";
+    }
 
     // Loading, replacing or clearing the graphic reports a change of the item.
     TPicture Picture;

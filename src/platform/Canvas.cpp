@@ -1,6 +1,7 @@
 #include "platform/Canvas.h"
 
 #include "platform/Picture.h"
+#include "platform/SvgGraphic.h"
 #include "platform/TextLines.h"
 
 #include <QString>
@@ -160,7 +161,9 @@ void TCanvas::DrawFocusRect(const TRect& r)
 void TCanvas::StretchDraw(const TRect& dest, const TPicture& picture)
 {
     HDC dc = requireDc();
-    if (!picture.Empty())
+    if (picture.IsVector())
+        picture.Vector()->Draw(*dc, dest);
+    else if (!picture.Empty())
         dc->stretchImage(dest, picture.Image());
 }
 

@@ -42,6 +42,12 @@ public:
     uint32_t u32(uint64_t offset) const { return ReadU32(at(offset, 4)); }
     int32_t i32(uint64_t offset) const { return ReadI32(at(offset, 4)); }
     uint8_t u8(uint64_t offset) const { return *at(offset, 1); }
+    float f32(uint64_t offset) const { return ReadF32(at(offset, 4)); }
+    XForm xform(uint64_t offset) const
+    {
+        return XForm{f32(offset),      f32(offset + 4),  f32(offset + 8),
+                     f32(offset + 12), f32(offset + 16), f32(offset + 20)};
+    }
     TPoint point(uint64_t offset) const { return {i32(offset), i32(offset + 4)}; }
     TRect rect(uint64_t offset) const
     {
@@ -243,6 +249,12 @@ private:
         case EMR_SAVEDC:
             dc_.saveDC();
             break;
+        case EMR_SETWORLDTRANSFORM:
+            dc_.setWorldTransform(rec.xform(8));
+            break;
+        case EMR_MODIFYWORLDTRANSFORM:
+            dc_.modifyWorldTransform(rec.xform(8), rec.i32(32));
+            break;
         case EMR_RESTOREDC:
             if (rec.i32(8) < 0)
                 dc_.restoreDC(rec.i32(8));
@@ -341,8 +353,9 @@ private:
             paintPath(true, true);
             break;
         case EMR_FILLPATH:
-            paintPath(false, true);
+            fillPath();
             break;
+
         case EMR_STROKEPATH:
             paintPath(true, false);
             break;
@@ -588,6 +601,22 @@ private:
         }
         if (fromCurrent)
             dc_.moveTo(curve.back().X, curve.back().Y);
+    }
+
+    // The figures filled as one area, so the fill mode decides their holes.
+    void fillPath()
+    {
+        PathData path;
+        for (const auto& f : figures_) {
+            if (f.size() < 4)
+                continue;
+            path.points.insert(path.points.end(), f.begin(), f.end());
+            path.types.push_back(PT_MOVETO);
+            path.types.insert(path.types.end(), f.size() - 1, PT_BEZIERTO);
+        }
+        figures_.clear();
+        inPath_ = false;
+        dc_.fillPath(path);
     }
 
     void paintPath(bool stroke, bool fill)

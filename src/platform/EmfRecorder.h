@@ -32,12 +32,15 @@ public:
     void setPolyFillMode(int mode) override;
     void moveTo(int x, int y) override;
     void intersectClipRect(const TRect& r) override;
+    bool setWorldTransform(const XForm& transform) override;
+    bool modifyWorldTransform(const XForm& transform, int mode) override;
 
     void rectangle(const TRect& r) override;
     void ellipse(const TRect& r) override;
     void roundRect(const TRect& r, int cornerWidth, int cornerHeight) override;
     void polygon(const std::vector<TPoint>& points) override;
     void bezierPath(const std::vector<TPoint>& points) override;
+    void fillPath(const PathData& path) override;
     void lineTo(int x, int y) override;
     void extTextOut(int x, int y, unsigned options, const TRect* rect, const std::u16string& text,
                     const std::vector<int>& dx) override;

@@ -2,7 +2,9 @@
 
 #include "platform/Types.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // Win32 GDI numbering. These values are what the EMF recorder writes, so they
 // follow the MS-EMF documentation, not the canvas's own style numbers.
@@ -81,7 +83,16 @@ enum : unsigned
 enum : int
 {
     NULLREGION = 1,
-    SIMPLEREGION = 2
+    SIMPLEREGION = 2,
+    COMPLEXREGION = 3
+};
+
+// How ModifyWorldTransform combines a transform with the one in force.
+enum : int
+{
+    MWT_IDENTITY = 1,
+    MWT_LEFTMULTIPLY = 2,  // the new transform first, then the one in force
+    MWT_RIGHTMULTIPLY = 3, // the one in force first, then the new transform
 };
 enum : int
 {
@@ -104,6 +115,25 @@ struct LogBrush
     TColor color = clWhite;
     int hatch = HS_HORIZONTAL;
     friend bool operator==(const LogBrush&, const LogBrush&) = default;
+};
+
+// Point types of a path, as PolyDraw takes them.
+enum : uint8_t
+{
+    PT_CLOSEFIGURE = 1,
+    PT_LINETO = 2,
+    PT_BEZIERTO = 4,
+    PT_MOVETO = 6
+};
+
+// A path of figures in logical units: each figure begins with a PT_MOVETO point
+// and goes on with PT_LINETO points and PT_BEZIERTO triples (two control points and
+// the end); PT_CLOSEFIGURE added to a figure's last type closes it.
+struct PathData
+{
+    std::vector<TPoint> points;
+    std::vector<uint8_t> types;
+    friend bool operator==(const PathData&, const PathData&) = default;
 };
 
 // height < 0: character (em) height without internal leading; > 0: cell height

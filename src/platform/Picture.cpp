@@ -1,6 +1,8 @@
 #include "platform/Picture.h"
 
 #include "platform/RecentImages.h"
+#include "platform/SvgGraphic.h"
+#include "platform/SvgScreening.h"
 #include "platform/Types.h"
 
 #include <QBuffer>
@@ -291,7 +293,9 @@ std::optional<Decoded> decode(const QByteArray& bytes, const QByteArray& format,
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     const QByteArray detected = format.isEmpty() ? QImageReader::imageFormat(&buffer) : format;
-    if (detected.isEmpty()) {
+    // Drawings go through the screened vector path only: the raster reader of SVG
+    // would follow the file's references.
+    if (detected.isEmpty() || detected.startsWith("svg")) {
         error = kNotAPicture;
         return std::nullopt;
     }
@@ -396,15 +400,59 @@ RecentlyLoaded& LoadedLately()
     return loaded;
 }
 
+// Whether a raster reader recognises the data.
+bool looksLikeRaster(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    return !format.isEmpty() && !format.startsWith("svg");
+}
+
+// Drawings read lately, by their bytes: a logo pasted again, or a card opened again,
+// is not screened and parsed again. A drawing never changes once read.
+std::shared_ptr<const SvgGraphic> LoadDrawing(const QByteArray& bytes)
+{
+    static std::mutex mutex;
+    static std::list<std::pair<QByteArray, std::shared_ptr<const SvgGraphic>>> recent;
+    constexpr size_t kEntries = 4;
+    {
+        const std::lock_guard lock(mutex);
+        for (const auto& [kept, graphic] : recent)
+            if (DecodedKey{kept, {}} == DecodedKey{bytes, {}})
+                return graphic;
+    }
+    std::shared_ptr<const SvgGraphic> graphic = SvgGraphic::Load(bytes);
+    const std::lock_guard lock(mutex);
+    recent.emplace_front(bytes, graphic);
+    if (recent.size() > kEntries)
+        recent.pop_back();
+    return graphic;
+}
+
 } // namespace
 
 void TPicture::LoadFromBytes(const QByteArray& bytes, const std::string& extension)
 {
     if (bytes.isEmpty())
         throw PlatformError(kCannotRead + "データが空です。");
+    const QByteArray hinted = readerFormatForExtension(extension);
+    // A file named as a drawing that no reader takes is told why as a drawing.
+    if (LooksLikeSvg(bytes) || (hinted.startsWith("svg") && !looksLikeRaster(bytes))) {
+        std::shared_ptr<const SvgGraphic> graphic = LoadDrawing(bytes);
+        image_ = QImage();
+        format_ = IsGzip(bytes) ? "svgz" : "svg";
+        stored_ = graphic->Size();
+        quarterTurn_ = false;
+        decodedAt_ = QSize();
+        vector_ = std::move(graphic);
+        bytes_ = bytes;
+        changed();
+        return;
+    }
     // The extension first; a wrong or unknown one falls back to the content.
     std::string hintError, contentError;
-    const QByteArray hinted = readerFormatForExtension(extension);
     std::optional<Decoded> decoded = LoadedLately().Find(bytes, extension, limit_);
     if (!decoded && !hinted.isEmpty())
         decoded = decode(bytes, hinted, limit_, hintError);
@@ -416,6 +464,7 @@ void TPicture::LoadFromBytes(const QByteArray& bytes, const std::string& extensi
                             (contentUnknown && !hintError.empty() ? hintError : contentError));
     }
     LoadedLately().Keep(bytes, extension, limit_, *decoded);
+    vector_.reset();
     image_ = std::move(decoded->image);
     format_ = std::move(decoded->format);
     stored_ = decoded->stored;
@@ -444,6 +493,10 @@ const QImage& TPicture::Image() const
     if (wanted == decodedAt_ && !image_.isNull())
         return image_;
     decodedAt_ = wanted;
+    if (vector_) {
+        image_ = vector_->Render(wanted);
+        return image_;
+    }
     image_ = RecentlyDecoded().Find(DecodedKey{bytes_, wanted}, [this] {
         std::string error;
         const std::optional<Decoded> decoded =
@@ -475,6 +528,7 @@ void TPicture::Clear()
     image_ = QImage();
     bytes_.clear();
     format_.clear();
+    vector_.reset();
     stored_ = decodedAt_ = QSize();
     quarterTurn_ = false;
     changed();
@@ -486,6 +540,7 @@ void TPicture::Assign(const TPicture& source)
         image_ = source.image_;
         bytes_ = source.bytes_;
         format_ = source.format_;
+        vector_ = source.vector_;
         stored_ = source.stored_;
         quarterTurn_ = source.quarterTurn_;
         decodedAt_ = source.decodedAt_;

@@ -73,6 +73,29 @@ TEST_F(CardDrop, PictureDroppedOnTheCardIsAddedWhereItFellAsOneStep)
     EXPECT_EQ(form->Card->Count(), count);
 }
 
+TEST_F(CardDrop, DrawingDroppedOnTheCardIsAVectorPicture)
+{
+    const Prompts::ScopedHooks hooks(user.Hooks());
+    const QByteArray svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="10"><rect width="30" height="10"/></svg>)";
+    const int count = form->Card->Count();
+    const QPoint view(form->Page->PaintBox_Card->width() / 2,
+                      form->Page->PaintBox_Card->height() / 2);
+    for (const char* name : {"logo.svg", "refused.svgz"}) {
+        SCOPED_TRACE(name);
+        WriteFileBytes(dir.filePath(name).toStdString(),
+                       name[0] == 'l' ? svg : QByteArray("\x1f\x8b junk"));
+        ASSERT_TRUE(Drop(dir.filePath(name), view));
+    }
+    ASSERT_EQ(form->Card->Count(), count + 1);
+    auto* image = dynamic_cast<TMyCardImage*>(Item(count));
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->Picture.IsVector());
+    EXPECT_EQ(image->Picture.SaveToBytes(), svg);
+    ASSERT_EQ(user.errors.size(), 1);
+    EXPECT_TRUE(user.errors[0].contains(QStringLiteral("SVG"))) << user.errors[0].toStdString();
+}
+
 TEST_F(CardDrop, CardFileDroppedOnTheWindowOpensAfterTheQuestion)
 {
     TMyCard two;

@@ -154,6 +154,28 @@ TEST_F(ItemCommandsClipboard, APicturePastesAsAPictureItem)
     EXPECT_EQ(image->Picture.Image().pixelColor(3, 2), QColor(Qt::green));
 }
 
+// Drawing programs offer the SVG beside its source as text: the drawing wins and
+// keeps its bytes as vectors.
+TEST_F(ItemCommandsClipboard, ADrawingPastesAsAVectorPictureItem)
+{
+    const QByteArray svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10"><rect width="20" height="10" fill="#00f"/></svg>)";
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("image/svg+xml"), svg);
+    mime->setText(QString::fromUtf8(svg));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    Press(Qt::Key_V);
+
+    ASSERT_EQ(form->Card->Count(), 3);
+    auto* image = dynamic_cast<TMyCardImage*>(Item(2));
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->Picture.IsVector());
+    EXPECT_EQ(image->Picture.SaveToBytes(), svg);
+    EXPECT_STREQ(image->ClassName(), "TMyCardVectorImage");
+    Child<QAction>(*form, "Action_EditUndo")->trigger();
+    EXPECT_EQ(form->Card->Count(), 2);
+}
+
 TEST_F(ItemCommandsClipboard, UnusableContentPastesNothingAndSaysSo)
 {
     struct Case
@@ -172,6 +194,14 @@ TEST_F(ItemCommandsClipboard, UnusableContentPastesNothingAndSaysSo)
          [] {
              auto* mime = new QMimeData;
              mime->setText(QStringLiteral(" \r\n\t"));
+             return mime;
+         }},
+        {"refused drawing",
+         [] {
+             auto* mime = new QMimeData;
+             mime->setData(
+                 QStringLiteral("image/svg+xml"),
+                 R"(<!DOCTYPE svg [<!ENTITY a "a">]><svg xmlns="http://www.w3.org/2000/svg">&a;</svg>)");
              return mime;
          }},
         {"foreign format",

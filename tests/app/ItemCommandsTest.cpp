@@ -191,7 +191,9 @@ TEST_F(ItemCommands, AddImageLoadsThePictureIntoANewSelectedItem)
     EXPECT_TRUE(shown.DetailView);
     EXPECT_TRUE(shown.Filter.startsWith("Graphic (*.png;*.xpm;*.bmp;"));
     EXPECT_TRUE(shown.Filter.endsWith("|All files (*.*)|*.*"));
-    EXPECT_EQ(QtNameFilters(shown.Filter).size(), 12);
+    EXPECT_EQ(QtNameFilters(shown.Filter).size(), 13);
+    EXPECT_TRUE(QtNameFilters(shown.Filter).contains("Scalable Vector Graphics (*.svg *.svgz)"))
+        << QtNameFilters(shown.Filter).join('\n').toStdString();
     EXPECT_TRUE(user.errors.isEmpty());
     auto* image = dynamic_cast<TMyCardImage*>(Top());
     ASSERT_NE(image, nullptr);
@@ -200,6 +202,30 @@ TEST_F(ItemCommands, AddImageLoadsThePictureIntoANewSelectedItem)
     EXPECT_EQ(image->BoundsRect(), Rect(0, 0, 1000, 1000));
     EXPECT_EQ(form->Document->Selected(), image);
     ExpectFrameOver(*image);
+}
+
+// The file class of a picture item follows its picture: a pixel picture replaced by
+// a drawing is saved as a vector picture, and its undo makes it a pixel one again.
+TEST_F(ItemCommands, ADrawingLoadedIntoAPictureItemMakesItAVectorPicture)
+{
+    user.fileChoice = WriteFile("photo.png", RedPng(30, 20));
+    Child<QAction>(*form, "Action_EditAddImage")->trigger();
+    auto* image = dynamic_cast<TMyCardImage*>(Top());
+    ASSERT_NE(image, nullptr);
+    EXPECT_STREQ(image->ClassName(), "TMyCardImage");
+
+    const QByteArray svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="20"><circle cx="15" cy="10" r="9"/></svg>)";
+    user.fileChoice = WriteFile("logo.svg", svg);
+    Child<QAction>(*form, "Action_EditPicture")->trigger();
+    EXPECT_TRUE(user.errors.isEmpty());
+    EXPECT_TRUE(image->Picture.IsVector());
+    EXPECT_EQ(image->Picture.SaveToBytes(), svg);
+    EXPECT_STREQ(image->ClassName(), "TMyCardVectorImage");
+
+    Child<QAction>(*form, "Action_EditUndo")->trigger();
+    EXPECT_FALSE(image->Picture.IsVector());
+    EXPECT_STREQ(image->ClassName(), "TMyCardImage");
 }
 
 TEST_F(ItemCommands, AddImageOfAnUnreadableFileKeepsTheEmptyItemSelected)
@@ -214,6 +240,8 @@ TEST_F(ItemCommands, AddImageOfAnUnreadableFileKeepsTheEmptyItemSelected)
         {"truncated.gif", QByteArray("GIF89a\x10\x00\x10\x00\x80\x00\x00", 13)},
         {"huge.png", HugePngHeader()},
         {"empty.jpg", QByteArray()},
+        {"entities.svg",
+         R"(<!DOCTYPE svg [<!ENTITY a "a">]><svg xmlns="http://www.w3.org/2000/svg">&a;</svg>)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -184,6 +184,29 @@ TEST(CardClipboard, PlainTextHoldsTheLabelsTextsLineByLine)
     EXPECT_FALSE(HasCardItems(QMimeData()));
 }
 
+TEST(CardClipboard, ASingleDrawingGoesAlsoAsItsSvgFile)
+{
+    const QByteArray svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="2"><rect width="4" height="2"/></svg>)";
+    TMyCard card;
+    TMyCardImage* drawing = AddNewImage(card);
+    drawing->Picture.LoadFromBytes(svg, ".svg");
+    TMyCardLabel* label = AddNewLabel(card);
+    const QString type = QStringLiteral("image/svg+xml");
+
+    QMimeData alone;
+    PutCardItems(alone, std::vector<const TMyCardItem*>{drawing});
+    EXPECT_EQ(alone.data(type), svg);
+    QMimeData withLabel;
+    PutCardItems(withLabel, std::vector<const TMyCardItem*>{drawing, label});
+    EXPECT_FALSE(withLabel.hasFormat(type));
+    // Pasted back, the program's own format wins: one picture item, the same bytes.
+    const DecodedCardItems pasted =
+        DecodeCardItems(alone.data(QString::fromLatin1(kCardItemsMimeType)));
+    ASSERT_EQ(pasted.Items.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const TMyCardImage&>(*pasted.Items[0]).Picture.SaveToBytes(), svg);
+}
+
 void ExpectRefused(const QByteArray& bytes, const QString& part = {})
 {
     const DecodedCardItems decoded = DecodeCardItems(bytes);

@@ -4,6 +4,7 @@
 #include "platform/EmfPlayer.h"
 #include "platform/PainterDevice.h"
 #include "support/LoggingDevice.h"
+#include "support/PageImages.h"
 
 #include <QImage>
 #include <QPainter>
@@ -266,5 +267,74 @@ TEST(EmfPlayer, PainterStaysUsableAfterADamagedPlayback)
     EXPECT_EQ(painter.opacity(), 0.5);
     EXPECT_TRUE(painter.transform().isIdentity());
 }
+
+} // namespace
+
+namespace {
+
+// Two squares, one inside the other and turning the same way, as one path: the
+// outer with lines, the inner with straight Bézier segments, both closed.
+PathData NestedSquares()
+{
+    PathData path;
+    const auto add = [&](TPoint p, uint8_t type) {
+        path.points.push_back(p);
+        path.types.push_back(type);
+    };
+    add({1000, 1000}, PT_MOVETO);
+    add({3000, 1000}, PT_LINETO);
+    add({3000, 3000}, PT_LINETO);
+    add({1000, 3000}, PT_LINETO | PT_CLOSEFIGURE);
+    add({1500, 1500}, PT_MOVETO);
+    for (TPoint corner : {TPoint{2500, 1500}, TPoint{2500, 2500}, TPoint{1500, 2500}})
+        for (int i = 0; i < 3; ++i)
+            add(corner, PT_BEZIERTO);
+    path.types.back() |= PT_CLOSEFIGURE;
+    return path;
+}
+
+struct FillModeCase
+{
+    int mode;
+    bool holeShows;
+};
+
+class EmfFillPath : public testing::TestWithParam<FillModeCase>
+{
+};
+
+// The figures are recorded as one path and played back as one area, so the fill
+// mode decides whether the inner square is a hole.
+TEST_P(EmfFillPath, FiguresAreFilledAsOneAreaUnderTheFillMode)
+{
+    const TEnhMetaFile metafile = emftest::Record([](HDC dc) {
+        dc->selectBrush(LogBrush{BS_SOLID, clBlack, 0});
+        dc->setPolyFillMode(GetParam().mode);
+        dc->fillPath(NestedSquares());
+    });
+    EXPECT_TRUE(CheckEmf(metafile).empty());
+    const std::vector<uint32_t> types = EmfRecordTypes(metafile);
+    const size_t begin = emftest::IndexOf(types, emf::EMR_BEGINPATH);
+    const std::vector<uint32_t> path(types.begin() + begin, types.begin() + begin + 9);
+    EXPECT_EQ(path, (std::vector<uint32_t>{
+                        emf::EMR_BEGINPATH, emf::EMR_MOVETOEX, emf::EMR_POLYLINETO16,
+                        emf::EMR_CLOSEFIGURE, emf::EMR_MOVETOEX, emf::EMR_POLYBEZIERTO16,
+                        emf::EMR_CLOSEFIGURE, emf::EMR_ENDPATH, emf::EMR_FILLPATH}));
+
+    // A4 at 100 dpi: the recording's 1200 dpi pixels twelve to one.
+    const QImage page = PlayOnWhite(metafile, QSize(827, 1169), QRect(0, 0, 827, 1169), 100);
+    const auto grey = [&](int x, int y) { return page.pixelColor(x / 12, y / 12).value(); };
+    EXPECT_LT(grey(1250, 2000), 64) << "the ring between the squares is filled";
+    EXPECT_EQ(grey(2000, 2000) > 192, GetParam().holeShows);
+    EXPECT_GT(grey(3500, 2000), 192) << "outside";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, EmfFillPath,
+                         testing::Values(FillModeCase{ALTERNATE, true},
+                                         FillModeCase{WINDING, false}),
+                         [](const auto& info) {
+                             return std::string(info.param.mode == ALTERNATE ? "Alternate"
+                                                                             : "Winding");
+                         });
 
 } // namespace

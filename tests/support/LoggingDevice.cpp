@@ -55,6 +55,11 @@ void LoggingDevice::bezierPath(const std::vector<TPoint>& points)
     log("bezierPath", points);
 }
 
+void LoggingDevice::fillPath(const PathData& path)
+{
+    log("fillPath", path.points).types = path.types;
+}
+
 void LoggingDevice::lineTo(int x, int y)
 {
     log("lineTo", {{x, y}});

@@ -14,8 +14,8 @@ class LoggingDevice : public DeviceContext
 public:
     struct Call
     {
-        std::string op;             // "rectangle", "ellipse", "roundRect", "polygon", "bezierPath",
-                                    // "lineTo", "text", "fillRect", "focusRect", "image"
+        std::string op; // "rectangle", "ellipse", "roundRect", "polygon", "bezierPath",
+                        // "fillPath", "lineTo", "text", "fillRect", "focusRect", "image"
         std::vector<TPoint> points; // logical; rectangles as two corners
         TPoint corner;              // roundRect: corner ellipse size
         std::u16string text;        // text: the string
@@ -25,6 +25,7 @@ public:
         QSize imageSize;            // image: the image's pixel size
         DcState state;              // state at the call (mapping, objects, colours)
         TPoint from;                // lineTo: the current position before the call
+        std::vector<uint8_t> types; // fillPath: the point types
 
         std::string textUtf8() const;
     };
@@ -36,6 +37,7 @@ public:
     void roundRect(const TRect& r, int cornerWidth, int cornerHeight) override;
     void polygon(const std::vector<TPoint>& points) override;
     void bezierPath(const std::vector<TPoint>& points) override;
+    void fillPath(const PathData& path) override;
     void lineTo(int x, int y) override;
     void extTextOut(int x, int y, unsigned options, const TRect* rect, const std::u16string& text,
                     const std::vector<int>& dx) override;

@@ -38,7 +38,8 @@ bool Run(const QString& program, const QStringList& args, QByteArray* output, QS
 }
 } // namespace
 
-QImage RenderPdfPage(const QString& pdfFile, int dpi, QString* error, int page, bool colour)
+QImage RenderPdfPage(const QString& pdfFile, int dpi, QString* error, int page, bool colour,
+                     const QRect& crop)
 {
     QTemporaryDir dir;
     const QString prefix = dir.filePath("page");
@@ -46,6 +47,9 @@ QImage RenderPdfPage(const QString& pdfFile, int dpi, QString* error, int page, 
     QStringList args{"-r", QString::number(dpi), "-png", "-singlefile", "-f", n, "-l", n};
     if (!colour)
         args << "-gray";
+    if (!crop.isEmpty())
+        args << "-x" << QString::number(crop.x()) << "-y" << QString::number(crop.y()) << "-W"
+             << QString::number(crop.width()) << "-H" << QString::number(crop.height());
     if (!Run("pdftoppm", args << pdfFile << prefix, nullptr, error))
         return {};
     QImage image(prefix + ".png");

@@ -13,10 +13,10 @@
 // the screen shows.
 
 // Page n (from 1) of a PDF rendered by poppler's pdftoppm at dpi, in grey levels
-// (or in colour); a null image when pdftoppm is missing or fails (error then says
-// why).
+// (or in colour), or only the part crop of it (pixels); a null image when pdftoppm
+// is missing or fails (error then says why).
 QImage RenderPdfPage(const QString& pdfFile, int dpi, QString* error = nullptr, int page = 1,
-                     bool colour = false);
+                     bool colour = false, const QRect& crop = {});
 
 // How many pages the PDF has and the first page's size in points, from pdfinfo;
 // pages is -1 when pdfinfo is missing or fails.

@@ -95,6 +95,21 @@ void BuildTategakiCard(TMyCard& card)
     name->SetFont(mincho);
 }
 
+QByteArray Contents(const std::string& fileName);
+
+// A card with the company's logo as a vector drawing (the Vim logo, an SVG of
+// paths and fills) beside the company's name and the holder's.
+void BuildLogoCard(TMyCard& card)
+{
+    TMyCardImage* logo = AddNewImage(card);
+    logo->ItemName = "Logo";
+    logo->SetBounds(500, 500, 1800, 1800);
+    logo->Picture.LoadFromBytes(Contents(FixturePath("pictures/vim-logo.svg")), ".svg");
+    AddLabel(card, "Company", "株式会社サンプル商事", {2600, 800, 6000, 500}, 22);
+    AddLabel(card, "Name", "山田 太郎", {2600, 1500, 6000, 900}, 40, fsBold);
+    AddLabel(card, "Phone", "TEL 03-1234-5678", {500, 4300, 8000, 450}, 16);
+}
+
 QByteArray Contents(const std::string& fileName)
 {
     QFile file(QString::fromStdString(fileName));
@@ -135,16 +150,34 @@ TEST_P(ExampleDesigns, FileHoldsTheDesignAndOpensAgainIdentical)
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleDesigns,
                          testing::Values(Example{"qr-card.kcrd", BuildQrCard},
                                          Example{"member-card.kcrd", BuildMemberCard},
-                                         Example{"tategaki-card.kcrd", BuildTategakiCard}),
+                                         Example{"tategaki-card.kcrd", BuildTategakiCard},
+                                         Example{"logo-card.kcrd", BuildLogoCard}),
                          [](const auto& info) {
                              return std::string(info.param.build == BuildQrCard       ? "QrCard"
                                                 : info.param.build == BuildMemberCard ? "MemberCard"
+                                                : info.param.build == BuildLogoCard   ? "LogoCard"
                                                                                       : "Tategaki");
                          });
 
 } // namespace
 
 namespace {
+
+// Opens file as a reader that does not know the class skipped.
+bool LoadWithout(TMyCard& card, const std::string& file, const std::string& skipped)
+{
+    return LoadCardFromFile(card, file,
+                            [skipped](const std::string& name) { return name != skipped; });
+}
+
+// The bytes a card is saved as.
+QByteArray Saved(const TMyCard& card)
+{
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("saved.kcrd").toStdString();
+    EXPECT_TRUE(SaveCardToFile(card, file));
+    return Contents(file);
+}
 
 // A reader that knows only labels, pictures and shapes, as before QR codes, skips
 // their entries and reads everything else; what it then saves is byte for byte the
@@ -158,10 +191,7 @@ TEST(QrCodeCardFile, ReadersWithoutQrCodesSkipThemAndKeepTheRest)
     ASSERT_TRUE(SaveCardToFile(withCodes, file));
 
     TMyCard older;
-    const CardItemClasses threeClasses = [](const std::string& name) {
-        return name != "TMyCardQrCode";
-    };
-    ASSERT_TRUE(LoadCardFromFile(older, file, threeClasses));
+    ASSERT_TRUE(LoadWithout(older, file, "TMyCardQrCode"));
     EXPECT_EQ(older.Count(), withCodes.Count() - 2);
 
     TMyCard withoutCodes;
@@ -169,12 +199,44 @@ TEST(QrCodeCardFile, ReadersWithoutQrCodesSkipThemAndKeepTheRest)
     for (int i = withoutCodes.Count() - 1; i >= 0; --i)
         if (dynamic_cast<TMyCardQrCode*>(withoutCodes.ItemAt(i)))
             withoutCodes.Remove(withoutCodes.ItemAt(i));
-    const std::string a = dir.filePath("older.kcrd").toStdString();
-    const std::string b = dir.filePath("without.kcrd").toStdString();
-    ASSERT_TRUE(SaveCardToFile(older, a));
-    ASSERT_TRUE(SaveCardToFile(withoutCodes, b));
-    EXPECT_EQ(Contents(a), Contents(b));
-    EXPECT_FALSE(Contents(a).contains("TMyCardQrCode"));
+    EXPECT_EQ(Saved(older), Saved(withoutCodes));
+    EXPECT_FALSE(Saved(older).contains("TMyCardQrCode"));
+}
+
+} // namespace
+
+namespace {
+
+// A vector picture is an entry of its own class with the SVG file's bytes as they
+// were: reopened, they come back unchanged; a reader that knows only the older
+// classes skips the logo and reads the rest, as the previous release does.
+TEST(VectorImageCardFile, KeepsTheSvgBytesAndOlderReadersSkipTheLogo)
+{
+    TMyCard card;
+    BuildLogoCard(card);
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("logo.kcrd").toStdString();
+    ASSERT_TRUE(SaveCardToFile(card, file));
+    const QByteArray svg = Contents(FixturePath("pictures/vim-logo.svg"));
+    const QByteArray saved = Contents(file);
+    EXPECT_TRUE(saved.contains("ClassName=TMyCardVectorImage\r\nLeft=500"));
+    EXPECT_TRUE(saved.contains("FileExt=.svg\r\n"));
+    EXPECT_TRUE(saved.contains(svg));
+
+    TMyCard opened;
+    ASSERT_TRUE(LoadCardFromFile(opened, file));
+    ASSERT_EQ(opened.Count(), card.Count());
+    const auto* logo = dynamic_cast<const TMyCardImage*>(opened.ItemAt(0));
+    ASSERT_TRUE(logo && logo->Picture.IsVector());
+    EXPECT_EQ(logo->Picture.SaveToBytes(), svg);
+    EXPECT_EQ(logo->BoundsRect(), (TRect{500, 500, 2300, 2300}));
+
+    // What such a reader saves again is the card without the logo, to the byte.
+    TMyCard older;
+    ASSERT_TRUE(LoadWithout(older, file, "TMyCardVectorImage"));
+    card.Remove(card.ItemAt(0));
+    EXPECT_EQ(Saved(older), Saved(card));
+    EXPECT_EQ(older.Count(), 3);
 }
 
 } // namespace
