@@ -310,6 +310,10 @@ private:
         case EMR_POLYGON16:
             dc_.polygon(points(rec));
             break;
+        case EMR_POLYPOLYGON:
+        case EMR_POLYPOLYGON16:
+            polyPolygon(rec);
+            break;
         case EMR_POLYLINE:
         case EMR_POLYLINE16:
             polyline(points(rec), false);
@@ -518,6 +522,39 @@ private:
                 result.push_back(rec.point(at));
         }
         return result;
+    }
+
+    // The polygon counts after the header, then the points: every count and point
+    // within the record, and the counts adding up to the points.
+    void polyPolygon(const RecordView& rec)
+    {
+        const bool small = rec.type() == EMR_POLYPOLYGON16;
+        const uint64_t polygons = rec.u32(24);
+        const uint64_t total = rec.u32(28);
+        const uint64_t step = small ? 4 : 8;
+        if (polygons > (rec.size() - 32) / 4 || total > (rec.size() - 32 - polygons * 4) / step)
+            damaged("more polygons or points than the record holds");
+        std::vector<int> counts;
+        counts.reserve(polygons);
+        for (uint64_t k = 0; k < polygons; ++k) {
+            const uint32_t count = rec.u32(32 + k * 4);
+            if (count > total)
+                damaged("a polygon of more points than the record holds");
+            counts.push_back(static_cast<int>(count));
+        }
+        const uint64_t first = 32 + polygons * 4;
+        std::vector<TPoint> pts;
+        pts.reserve(total);
+        for (uint64_t i = 0; i < total; ++i) {
+            const uint64_t at = first + i * step;
+            if (small)
+                pts.push_back({static_cast<int16_t>(ReadU16(rec.at(at, 2))),
+                               static_cast<int16_t>(ReadU16(rec.at(at + 2, 2)))});
+            else
+                pts.push_back(rec.point(at));
+        }
+        // Counts that do not add up draw nothing, as GDI refuses them.
+        dc_.polyPolygon(pts, counts);
     }
 
     void moveTo(TPoint p)

@@ -349,6 +349,23 @@ void SurfaceDevice::polygon(const std::vector<TPoint>& points)
     });
 }
 
+void SurfaceDevice::polyPolygon(const std::vector<TPoint>& points, const std::vector<int>& counts)
+{
+    if (!PolygonCountsFit(points.size(), counts))
+        return;
+    drawFigure([&](QPainterPath& path, bool stroked) {
+        size_t next = 0;
+        for (int count : counts) {
+            QPolygonF polygon;
+            polygon.reserve(count);
+            for (int k = 0; k < count; ++k)
+                polygon << vertex(points[next++], stroked);
+            path.addPolygon(polygon);
+            path.closeSubpath();
+        }
+    });
+}
+
 void SurfaceDevice::bezierPath(const std::vector<TPoint>& points)
 {
     if (points.size() < 4)
