@@ -570,36 +570,49 @@ void PdfDocument::appendNumbers(QByteArray& out, std::initializer_list<double> v
 {
     // Far beyond any page: what a damaged recording might ask for.
     constexpr double kFarthest = 1e9;
-    // Whole hundred-thousandths, written by hand: a page has tens of thousands.
+    // Whole hundred-thousandths, written by hand: a page has hundreds of thousands.
     constexpr int kDigits = 5;
     constexpr long long kUnit = 100000;
+    // Each number takes at most a sign, ten digits, a point, five decimals and a space.
+    constexpr size_t kLongest = 18;
+    char text[kLongest * 8];
+    char* p = text;
     bool first = true;
     for (double value : values) {
+        if (p + kLongest > std::end(text)) {
+            out.append(text, p - text);
+            p = text;
+        }
         if (!first)
-            out += ' ';
+            *p++ = ' ';
         first = false;
         value = std::isfinite(value) ? std::clamp(value, -kFarthest, kFarthest) : 0.0;
-        long long units = std::llround(std::abs(value) * kUnit);
-        char text[32];
-        char* end = text + sizeof text;
-        char* p = end;
-        int digits = kDigits;
-        while (digits > 0 && units % 10 == 0) { // no trailing zeros
-            units /= 10;
-            --digits;
-        }
-        for (; digits > 0; --digits) {
-            *--p = char('0' + units % 10);
-            units /= 10;
-        }
-        if (p != end)
-            *--p = '.';
+        // Rounded half away from zero, as the magnitude is never negative.
+        unsigned long long units = static_cast<unsigned long long>(std::abs(value) * kUnit + 0.5);
+        if (units != 0 && value < 0)
+            *p++ = '-';
+        unsigned long long whole = units / kUnit;
+        unsigned long long fraction = units % kUnit;
+        char digits[12];
+        char* d = std::end(digits);
         do {
-            *--p = char('0' + units % 10);
-            units /= 10;
-        } while (units > 0);
-        if (value < 0 && !(p[0] == '0' && p + 1 == end))
-            *--p = '-';
-        out.append(p, end - p);
+            *--d = char('0' + whole % 10);
+            whole /= 10;
+        } while (whole > 0);
+        p = std::copy(d, std::end(digits), p);
+        if (fraction != 0) {
+            int count = kDigits;
+            while (fraction % 10 == 0) { // no trailing zeros
+                fraction /= 10;
+                --count;
+            }
+            *p++ = '.';
+            for (int k = count - 1; k >= 0; --k) {
+                p[k] = char('0' + fraction % 10);
+                fraction /= 10;
+            }
+            p += count;
+        }
     }
+    out.append(text, p - text);
 }

@@ -354,13 +354,12 @@ void SurfaceDevice::polyPolygon(const std::vector<TPoint>& points, const std::ve
     if (!PolygonCountsFit(points.size(), counts))
         return;
     drawFigure([&](QPainterPath& path, bool stroked) {
+        path.reserve(int(points.size() + counts.size()));
         size_t next = 0;
         for (int count : counts) {
-            QPolygonF polygon;
-            polygon.reserve(count);
-            for (int k = 0; k < count; ++k)
-                polygon << vertex(points[next++], stroked);
-            path.addPolygon(polygon);
+            path.moveTo(vertex(points[next++], stroked));
+            for (int k = 1; k < count; ++k)
+                path.lineTo(vertex(points[next++], stroked));
             path.closeSubpath();
         }
     });
