@@ -48,20 +48,38 @@ QByteArray& PdfDevice::out() const
     return document_.content();
 }
 
-// A drawing within the clip of the one before goes on in its saved state.
-void PdfDevice::beginDrawing(const std::optional<QRectF>& clip)
+// A drawing within the frame of the one before goes on in its saved state: the
+// frame's operators are the state's key.
+void PdfDevice::beginDrawing(const SurfaceFrame& frame)
 {
+    turn_ = frame.world * frame.outerTurn;
+    QByteArray opening = "q\n";
+    const auto concatenate = [&opening](const QTransform& t) {
+        if (t.isIdentity())
+            return;
+        AppendMatrix(opening, t);
+        opening += " cm\n";
+    };
+    concatenate(frame.outerTurn);
+    if (frame.clip) {
+        AppendRectangle(opening, *frame.clip);
+        opening += " W n\n";
+    }
+    for (const QPolygonF& polygon : frame.clipPolygons) {
+        for (qsizetype i = 0; i < polygon.size(); ++i) {
+            PdfDocument::appendNumbers(opening, {polygon[i].x(), polygon[i].y()});
+            opening += i == 0 ? " m\n" : " l\n";
+        }
+        opening += "h W n\n";
+    }
+    concatenate(frame.world);
     PdfGraphicsState& state = document_.graphicsState();
-    if (state.saved && !state.narrowed && state.clip == clip)
+    if (state.saved && !state.narrowed && state.frame == opening)
         return;
     document_.restoreState();
-    out() += "q\n";
+    out() += opening;
     state.saved = true;
-    state.clip = clip;
-    if (clip) {
-        AppendRectangle(out(), *clip);
-        out() += " W n\n";
-    }
+    state.frame = std::move(opening);
 }
 
 void PdfDevice::endDrawing()
@@ -98,7 +116,8 @@ bool PdfDevice::setFill(const QBrush& brush)
         return true;
     }
     case Qt::TexturePattern:
-        setState(known, "/Pattern cs " + document_.patternName(brush.textureImage()) + " scn\n");
+        setState(known,
+                 "/Pattern cs " + document_.patternName(brush.textureImage(), turn_) + " scn\n");
         return true;
     default:
         return false;

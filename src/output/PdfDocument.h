@@ -1,13 +1,12 @@
 #pragma once
 
 #include <QByteArray>
-#include <QRectF>
 #include <QString>
+#include <QTransform>
 
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <optional>
 
 class QImage;
 class QRawFont;
@@ -19,16 +18,16 @@ class QRawFont;
 // document of thousands of pages holds no more than one page at a time; the fonts,
 // whose subsets need every glyph, go out at the end.
 // What the current page's content has set since its last "q", so that drawings
-// write only what changes: consecutive drawings within the same clip share one
-// saved state.
+// write only what changes: consecutive drawings within the same clip and turn
+// share one saved state.
 struct PdfGraphicsState
 {
-    bool saved = false;         // a "q" is open
-    bool narrowed = false;      // a drawing narrowed the clip: its "q" ends with it
-    std::optional<QRectF> clip; // the open "q"'s clip
-    QByteArray fill;            // the fill's operators as last written; empty: unknown
-    QByteArray stroke;          // the same for the stroke
-    bool strokedText = false;   // text render mode 2 is set
+    bool saved = false;       // a "q" is open
+    bool narrowed = false;    // a drawing narrowed the clip: its "q" ends with it
+    QByteArray frame;         // the open "q" with the clip and turn that followed it
+    QByteArray fill;          // the fill's operators as last written; empty: unknown
+    QByteArray stroke;        // the same for the stroke
+    bool strokedText = false; // text render mode 2 is set
 };
 
 class PdfDocument
@@ -60,8 +59,8 @@ public:
     void useGlyph(const QByteArray& fontName, quint32 glyph, const QString& text);
     QByteArray imageName(const QImage& image);
     // A tiling of tile with its first pixel on the page's top left, at one tile pixel
-    // to one page pixel.
-    QByteArray patternName(const QImage& tile);
+    // to one page pixel, turned on the page's pixels by turn.
+    QByteArray patternName(const QImage& tile, const QTransform& turn = QTransform());
 
     // Writes the rest of the file; the document takes no more pages.
     void finish();
