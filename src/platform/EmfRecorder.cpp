@@ -918,7 +918,13 @@ void EmfRecorder::polyPolygon(const std::vector<TPoint>& points, const std::vect
         rec.u32(static_cast<uint32_t>(count));
     appendPoints(rec, points, small);
     impl_->write(rec);
-    impl_->addBounds(deviceBox(*this, points).grown(penReach(*this, state_.pen)));
+    // The corners of the points' box bound them all, also turned (the mapping is
+    // affine): four conversions instead of one a point, a QR code has thousands.
+    const Box logical = logicalBox(points);
+    const auto l = static_cast<int32_t>(logical.left), t = static_cast<int32_t>(logical.top);
+    const auto r = static_cast<int32_t>(logical.right), b = static_cast<int32_t>(logical.bottom);
+    impl_->addBounds(
+        deviceBox(*this, {{l, t}, {r, t}, {r, b}, {l, b}}).grown(penReach(*this, state_.pen)));
 }
 
 void EmfRecorder::bezierPath(const std::vector<TPoint>& points)

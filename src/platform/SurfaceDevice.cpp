@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <numeric>
+#include <unordered_map>
 
 namespace {
 
@@ -122,9 +123,20 @@ private:
         return runs;
     }
 
+    // Hashed: ordering would compare the long font keys character by character at
+    // every character drawn.
+    struct KeyHash
+    {
+        size_t operator()(const std::pair<QString, QString>& key) const
+        {
+            return qHashMulti(0, key.first, key.second);
+        }
+    };
+
     std::mutex mutex_;
     unsigned generation_ = FontSubstitutionGeneration();
-    std::map<std::pair<QString, QString>, QList<QGlyphRun>> runs_;
+    // Node-based: a run handed out stays where it is while others are added.
+    std::unordered_map<std::pair<QString, QString>, QList<QGlyphRun>, KeyHash> runs_;
 };
 
 // Calls f(character, index of its first unit, whether it is a surrogate pair) for
