@@ -525,15 +525,18 @@ private:
             damaged("more points than the record holds");
         std::vector<TPoint> result;
         result.reserve(count);
-        for (uint64_t i = 0; i < count; ++i) {
-            const uint64_t at = 28 + i * step;
-            if (small)
-                result.push_back({static_cast<int16_t>(ReadU16(rec.at(at, 2))),
-                                  static_cast<int16_t>(ReadU16(rec.at(at + 2, 2)))});
-            else
-                result.push_back(rec.point(at));
-        }
+        for (uint64_t i = 0; i < count; ++i)
+            result.push_back(pointAt(rec, 28 + i * step, small));
         return result;
+    }
+
+    // A point of 16-bit or 32-bit coordinates.
+    static TPoint pointAt(const RecordView& rec, uint64_t at, bool small)
+    {
+        if (!small)
+            return rec.point(at);
+        return {static_cast<int16_t>(ReadU16(rec.at(at, 2))),
+                static_cast<int16_t>(ReadU16(rec.at(at + 2, 2)))};
     }
 
     // The polygon counts after the header, then the points: every count and point
@@ -557,14 +560,8 @@ private:
         const uint64_t first = 32 + polygons * 4;
         std::vector<TPoint> pts;
         pts.reserve(total);
-        for (uint64_t i = 0; i < total; ++i) {
-            const uint64_t at = first + i * step;
-            if (small)
-                pts.push_back({static_cast<int16_t>(ReadU16(rec.at(at, 2))),
-                               static_cast<int16_t>(ReadU16(rec.at(at + 2, 2)))});
-            else
-                pts.push_back(rec.point(at));
-        }
+        for (uint64_t i = 0; i < total; ++i)
+            pts.push_back(pointAt(rec, first + i * step, small));
         // Counts that do not add up draw nothing, as GDI refuses them.
         dc_.polyPolygon(pts, counts);
     }
