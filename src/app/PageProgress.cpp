@@ -11,7 +11,9 @@ bool RunWithProgress(QWidget* parent, const QString& title, const QString& text,
 {
     QProgressDialog progress(text, QStringLiteral("キャンセル"), 0, count, parent);
     progress.setWindowTitle(title);
-    progress.setWindowModality(Qt::WindowModal);
+    // No other window takes input meanwhile: a second export or print started from
+    // the merge window would draw the same cards at once.
+    progress.setWindowModality(Qt::ApplicationModal);
     // A page or two passes without a window flashing up.
     progress.setMinimumDuration(500);
     progress.setAutoReset(false);
