@@ -52,6 +52,11 @@ QByteArray& PdfDevice::out() const
 // frame's operators are the state's key.
 void PdfDevice::beginDrawing(const SurfaceFrame& frame)
 {
+    PdfGraphicsState& state = document_.graphicsState();
+    // A drawing within a drawing (turned text within a text call) goes on in the
+    // outer one's state, its clip included.
+    if (state.depth++ > 0)
+        return;
     turn_ = frame.world * frame.outerTurn;
     QByteArray opening = "q\n";
     const auto concatenate = [&opening](const QTransform& t) {
@@ -73,7 +78,6 @@ void PdfDevice::beginDrawing(const SurfaceFrame& frame)
         opening += "h W n\n";
     }
     concatenate(frame.world);
-    PdfGraphicsState& state = document_.graphicsState();
     if (state.saved && !state.narrowed && state.frame == opening)
         return;
     document_.restoreState();
@@ -84,7 +88,8 @@ void PdfDevice::beginDrawing(const SurfaceFrame& frame)
 
 void PdfDevice::endDrawing()
 {
-    if (document_.graphicsState().narrowed)
+    PdfGraphicsState& state = document_.graphicsState();
+    if (--state.depth == 0 && state.narrowed)
         document_.restoreState();
 }
 

@@ -419,7 +419,10 @@ void PdfDocument::restoreState()
 {
     if (impl_->state.saved)
         impl_->content += "Q\n";
+    // The drawings under way go on, in the page's own state.
+    const int depth = impl_->state.depth;
     impl_->state = {};
+    impl_->state.depth = depth;
 }
 
 QByteArray PdfDocument::fontName(const QRawFont& font)

@@ -28,6 +28,7 @@ struct PdfGraphicsState
     QByteArray fill;          // the fill's operators as last written; empty: unknown
     QByteArray stroke;        // the same for the stroke
     bool strokedText = false; // text render mode 2 is set
+    int depth = 0;            // drawings begun and not ended
 };
 
 class PdfDocument

@@ -165,6 +165,10 @@ void DrawClipped(HDC dc)
     const std::u16string text = u"切り取られた文字列 clipped";
     const TRect box{1000, 4000, 3500, 4300};
     dc->extTextOut(1000, 4000, ETO_CLIPPED, &box, text, dc->charAdvances(text));
+    // Turned text, as vertical writing sets a Latin word, cut off by its box.
+    dc->selectFont(Font(-400, "IPAGothic", 2700));
+    const TRect turnedBox{5000, 1000, 5500, 2200};
+    dc->extTextOut(5450, 1000, ETO_CLIPPED, &turnedBox, text, dc->charAdvances(text));
 }
 
 // Text as the card and the calendar set it: aligned, opaque, ruled, synthesised and
