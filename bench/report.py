@@ -129,6 +129,16 @@ def main():
     print(f"  resident memory not mapped from files, at the end: {app_anon / 1024:.1f} / "
           f"{empty_anon / 1024:.1f} MiB (the rest of the peak: libraries and fonts mapped "
           f"read-only)")
+    for rows in (500, 1000, 5000):
+        merge = runs[f"BM_MergeMembersToPdf/{rows}/iterations:2"]
+        cards = rows / (min(merge["real"]) / 1000)
+        print(f"  member cards merged from {rows:,} rows into one PDF: {cards:.0f} cards a "
+              f"second, {merge['counters']['bytes_a_sheet'] / 1024:.1f} KB a sheet")
+    base = runs["BM_BaselineSheetsWithoutFieldsToPdf/1000/iterations:2"]
+    merge = runs["BM_MergeMembersToPdf/1000/iterations:2"]
+    print(f"  1,000 rows merged / as many sheets of a card without fields: "
+          f"{min(merge['cpu']) / min(base['cpu']):.2f}x (peak memory and gLabels beside it: "
+          f"bash scripts/bench.sh --merge)")
     sheet = runs["SheetMetafile"]["counters"]["emf_bytes"]
     print(f"  card sheet EMF size: {sheet / 1000:.0f} KB (the picture is stored once per card)")
 

@@ -10,10 +10,27 @@
 # batch tool and pcal + ps2pdf where they are installed; --install-peers first installs
 # them and hyperfine from Debian. CARDCAL_EXPORT names another build of the tool to time;
 # the floor every drawing job stands on (bench/ProcessFloor.cpp) is timed beside it.
+#
+#   bash scripts/bench.sh --merge
+# merges generated tables of 500, 1,000 and 5,000 rows into the member card, each a
+# cardcal-export process (bench/merge.py): time, cards a second, peak memory and bytes
+# a sheet, beside gLabels' batch tool merging the same 1,000 rows when it is installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=build-bench
 repetitions="${BENCH_REPETITIONS:-9}"
+
+if [ "${1:-}" = --merge ]; then
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCARDCAL_BUILD_BENCH=ON -DCARDCAL_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$build_dir" -j "${BENCH_JOBS:-2}" --target cardcal-export
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+  echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"
+  python3 bench/merge.py "${CARDCAL_EXPORT:-$build_dir/tools/cardcal-export}" "$work" 3
+  echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+  exit 0
+fi
 
 if [ "${1:-}" = --processes ]; then
   if [ "${2:-}" = --install-peers ]; then

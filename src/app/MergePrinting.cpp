@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/CardFileHandling.h"
 #include "app/PageOutput.h"
+#include "app/PageProgress.h"
 #include "app/PrintSettingsHolder.h"
 #include "app/Printing.h"
 #include "card/CardFile.h"
@@ -18,7 +19,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -550,13 +550,18 @@ void TMergePrinting::Export(Merged& merged, const SheetPlaces& places,
     MergedCards& fronts = *merged.fronts;
     const int perSheet = merged.backs ? 2 : 1;
     DeliverReportingErrors([&] {
-        WritePages(
-            fronts.SheetCount(places) * perSheet,
-            [&](int k) {
-                return k % perSheet == 0 ? fronts.Sheet(k / perSheet, places)
-                                         : merged.backs->Sheet(k / perSheet, backPlaces);
-            },
-            fileName.toStdString());
+        // Pages go to temporary files as they are made: a cancel leaves every file
+        // as it was.
+        PageFileWriter writer(fileName.toStdString());
+        const auto page = [&](int k) {
+            writer.write(k % perSheet == 0 ? fronts.Sheet(k / perSheet, places)
+                                           : merged.backs->Sheet(k / perSheet, backPlaces));
+        };
+        if (RunWithProgress(
+                window_, QStringLiteral("差し込み印刷"),
+                QStringLiteral("%1 に書き出しています…").arg(QFileInfo(fileName).fileName()),
+                fronts.SheetCount(places) * perSheet, page))
+            writer.finish();
         return true;
     });
 }

@@ -4,11 +4,13 @@
 #include "app/CalendarPage.h"
 #include "app/Export.h"
 #include "app/PageOutput.h"
+#include "app/PageProgress.h"
 #include "app/PrintSettingsHolder.h"
 #include "card/CardFile.h"
 #include "dialogs/PrintPreviewUnit.h"
 #include "output/PagePlacement.h"
 
+#include <QFile>
 #include <QPrinter>
 
 namespace {
@@ -77,6 +79,28 @@ bool PrinterTakesStock(QPrinter& printer, const TSheetLayout& stock, QWidget* pa
     return false;
 }
 
+// Plays the pages onto the printer under a progress window; false when cancelled
+// there. A cancel aborts the print job where the printer's engine can; Qt's PDF and
+// CUPS engines cannot, so a file printed to is removed once its job has ended,
+// while a printer still gets the sheets played before the cancel.
+bool PlayWithProgress(QPrinter& printer, int count, const std::function<TEnhMetaFile(int)>& page,
+                      const std::string& name, QWidget* parent)
+{
+    bool done = false;
+    bool aborted = false;
+    {
+        PagePlayer player(printer, name);
+        done = RunWithProgress(parent, QString::fromUtf8(kCardPrintCaption),
+                               QStringLiteral("印刷しています…"), count,
+                               [&](int k) { player.play(page(k)); });
+        if (!done)
+            aborted = printer.abort();
+    }
+    if (!done && !aborted && !printer.outputFileName().isEmpty())
+        QFile::remove(printer.outputFileName());
+    return done;
+}
+
 } // namespace
 
 bool PrintStockPages(QPrinter& printer, int count, const std::function<TEnhMetaFile(int)>& page,
@@ -84,8 +108,7 @@ bool PrintStockPages(QPrinter& printer, int count, const std::function<TEnhMetaF
 {
     if (!PrinterTakesStock(printer, stock, parent))
         return false;
-    PlayPages(printer, count, page, PrinterName(printer));
-    return true;
+    return PlayWithProgress(printer, count, page, PrinterName(printer), parent);
 }
 
 bool PrintsBothSides(const QPrinter& printer)
@@ -106,12 +129,12 @@ bool PrintTwoSidedPages(QPrinter& printer, int sheets,
         if (printer.duplex() != QPrinter::DuplexNone)
             printer.setDuplex(edge == TDuplex::ShortEdge ? QPrinter::DuplexShortSide
                                                          : QPrinter::DuplexLongSide);
-        PlayPages(
+        return PlayWithProgress(
             printer, sheets * 2, [&](int k) { return k % 2 == 0 ? front(k / 2) : back(k / 2); },
-            name);
-        return true;
+            name, parent);
     }
-    PlayPages(printer, sheets, front, name);
+    if (!PlayWithProgress(printer, sheets, front, name, parent))
+        return false;
     const Prompts::Answer answer = Prompts::MessageBox(
         {QStringLiteral("表面を印刷しました。\n印刷された用紙を裏返してプリンターにセットし直し、"
                         "OKを押すと裏面を印刷します。"),
@@ -120,8 +143,7 @@ bool PrintTwoSidedPages(QPrinter& printer, int sheets,
         parent);
     if (answer != Prompts::Answer::Ok)
         return false;
-    PlayPages(printer, sheets, back, name);
-    return true;
+    return PlayWithProgress(printer, sheets, back, name, parent);
 }
 
 bool TPrintedBack::Load(const TMyCard& card, const TBackPrint& back, QWidget* parent)

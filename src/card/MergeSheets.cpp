@@ -160,21 +160,25 @@ std::vector<DenseQrCode> MergedCards::DenseQrCodes()
     return dense;
 }
 
+void MergedCards::AddNulCells(size_t row, std::vector<NulCell>& found) const
+{
+    const size_t before = found.size();
+    for (const Merged& merged : merged_)
+        for (size_t f = 0; f < merged.columns.size(); ++f) {
+            const int column = merged.columns[f];
+            const std::string& field = merged.text.FieldNames()[f];
+            const bool listed = std::any_of(found.begin() + before, found.end(),
+                                            [&](const NulCell& c) { return c.Field == field; });
+            if (column >= 0 && !listed && table_.Cell(row, column).find('\0') != std::string::npos)
+                found.push_back({row, field});
+        }
+}
+
 std::vector<NulCell> MergedCards::NulCells() const
 {
     std::vector<NulCell> found;
     for (size_t row = 0; row < RowCount(); ++row)
-        for (const Merged& merged : merged_)
-            for (size_t f = 0; f < merged.columns.size(); ++f) {
-                const int column = merged.columns[f];
-                const std::string& field = merged.text.FieldNames()[f];
-                const bool listed = std::any_of(found.begin(), found.end(), [&](const NulCell& c) {
-                    return c.Row == row && c.Field == field;
-                });
-                if (column >= 0 && !listed &&
-                    table_.Cell(row, column).find('\0') != std::string::npos)
-                    found.push_back({row, field});
-            }
+        AddNulCells(row, found);
     return found;
 }
 
@@ -194,11 +198,13 @@ TEnhMetaFile MergedCards::Sheet(int index, const SheetPlaces& places, const TPag
     const TSheetDeviceMap map(dc, adjust);
     const size_t first = static_cast<size_t>(std::max(0, index)) * places.Count();
     const size_t end = std::min(PrintedCount(), first + places.Count());
-    for (const NulCell& cell : NulCells())
-        if (std::binary_search(printed_.begin() + std::min(first, end), printed_.begin() + end,
-                               cell.Row))
-            throw MergeError("row " + std::to_string(cell.Row + 1) + ": the field {" + cell.Field +
-                             "} holds a NUL byte");
+    // The sheet's rows only: a merge of thousands of rows has hundreds of sheets.
+    std::vector<NulCell> nul;
+    for (size_t k = first; k < end && nul.empty(); ++k)
+        AddNulCells(printed_[k], nul);
+    if (!nul.empty())
+        throw MergeError("row " + std::to_string(nul[0].Row + 1) + ": the field {" + nul[0].Field +
+                         "} holds a NUL byte");
     for (size_t k = first; k < end; ++k) {
         const size_t row = printed_[k];
         std::string item;

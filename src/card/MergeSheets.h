@@ -143,6 +143,8 @@ public:
 
 private:
     struct Merged;
+    // Adds the cells of the row that hold a NUL byte, each field once.
+    void AddNulCells(size_t row, std::vector<NulCell>& found) const;
     // Fills the card's texts from the row; false when a QR code text does not fit.
     bool FillRow(size_t row, std::string* failedItem = nullptr);
 

@@ -5,6 +5,7 @@
 
 #include <qrencode.h>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -110,15 +111,31 @@ std::vector<QrRun> DarkRuns(const QrSymbol& symbol)
     return runs;
 }
 
-std::vector<QrRun> VerticalDarkRuns(const QrSymbol& symbol)
+std::vector<QrRectangle> DarkRectangles(const QrSymbol& symbol)
 {
-    QrSymbol transposed = symbol;
-    for (int y = 0; y < symbol.Size; ++y)
-        for (int x = 0; x < symbol.Size; ++x)
-            transposed.Modules[static_cast<size_t>(x) * symbol.Size + y] = symbol.Dark(x, y);
-    std::vector<QrRun> runs = DarkRuns(transposed);
-    std::erase_if(runs, [](const QrRun& run) { return run.Last - run.First < 2; });
-    return runs;
+    std::vector<QrRectangle> rectangles;
+    // The rectangles that reach the row before, by their columns.
+    std::map<std::pair<int, int>, size_t> open;
+    std::map<std::pair<int, int>, size_t> next;
+    int row = -1;
+    for (const QrRun& run : DarkRuns(symbol)) {
+        if (run.Row != row) {
+            open = std::move(next);
+            next.clear();
+            if (run.Row != row + 1)
+                open.clear();
+            row = run.Row;
+        }
+        const std::pair<int, int> columns{run.First, run.Last};
+        if (const auto above = open.find(columns); above != open.end()) {
+            rectangles[above->second].Bottom = run.Row + 1;
+            next.emplace(columns, above->second);
+        } else {
+            next.emplace(columns, rectangles.size());
+            rectangles.push_back({run.First, run.Row, run.Last, run.Row + 1});
+        }
+    }
+    return rectangles;
 }
 
 const char* QrLevelName(QrLevel level)

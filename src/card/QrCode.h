@@ -43,16 +43,26 @@ constexpr int kQrQuietZone = 4;
 // all have a Shift-JIS code in the QR Kanji range (with any ASCII besides) is
 // encoded with Kanji segments, which every reader turns back into the same
 // characters and which take 13 bits a character instead of 24; any other text,
-// and text with a backslash or tilde, goes as UTF-8 bytes. Nothing when the text is empty or does not fit version 40
-// at the level.
+// and text with a backslash or tilde, goes as UTF-8 bytes. Nothing when the text is empty or does
+// not fit version 40 at the level.
 std::optional<QrSymbol> EncodeQr(const std::string& text, QrLevel level);
 
 // The dark modules merged into horizontal runs, row by row, left to right.
 std::vector<QrRun> DarkRuns(const QrSymbol& symbol);
 
-// The runs of two or more dark modules down each column: Row is the column,
-// First and Last the rows.
-std::vector<QrRun> VerticalDarkRuns(const QrSymbol& symbol);
+// Dark modules: columns Left .. Right - 1 of rows Top .. Bottom - 1.
+struct QrRectangle
+{
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+    friend bool operator==(const QrRectangle&, const QrRectangle&) = default;
+};
+
+// The dark modules as rectangles that do not overlap: each row's runs, a run
+// joined with the same run of the rows below, in the order their top rows come.
+std::vector<QrRectangle> DarkRectangles(const QrSymbol& symbol);
 
 // "L", "M", "Q", "H".
 const char* QrLevelName(QrLevel level);

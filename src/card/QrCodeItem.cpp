@@ -97,13 +97,22 @@ void DrawQrSymbol(TCanvas& canvas, const QrSymbol& symbol, const TRect& rect, TC
     canvas.Brush.Style = bsSolid;
     canvas.Brush.Color = clWhite;
     canvas.FillRect(rect);
+    // The dark modules as one figure without a pen: one fill however many modules,
+    // and no hairline between modules that meet, which filling them one by one
+    // may leave in raster playback.
+    std::vector<TPoint> corners;
+    std::vector<int> counts;
+    for (const QrRectangle& r : DarkRectangles(symbol)) {
+        const int32_t left = edgeX(r.Left), top = edgeY(r.Top);
+        const int32_t right = edgeX(r.Right), bottom = edgeY(r.Bottom);
+        corners.insert(corners.end(), {{left, top}, {right, top}, {right, bottom}, {left, bottom}});
+        counts.push_back(4);
+    }
+    if (counts.empty())
+        return;
+    const TPen pen = canvas.Pen;
+    canvas.Pen.Style = psClear;
     canvas.Brush.Color = color;
-    for (const QrRun& run : DarkRuns(symbol))
-        canvas.FillRect(
-            TRect{edgeX(run.First), edgeY(run.Row), edgeX(run.Last), edgeY(run.Row + 1)});
-    // Raster playback may leave a hairline between rows that meet; the dark
-    // modules that touch down a column are drawn once more as one rectangle.
-    for (const QrRun& run : VerticalDarkRuns(symbol))
-        canvas.FillRect(
-            TRect{edgeX(run.Row), edgeY(run.First), edgeX(run.Row + 1), edgeY(run.Last)});
+    canvas.PolyPolygon(corners, counts);
+    canvas.Pen = pen;
 }

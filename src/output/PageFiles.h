@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -52,6 +53,34 @@ void WriteOutput(const TEnhMetaFile& metafile, const std::string& out, int dpi =
 // out of them (PlaybackOnlyRecordings). Raises PageFormatError for an extension
 // WriteOutput does not write.
 bool PlaysPages(const std::string& out);
+
+// Writes pages one at a time as WritePages names their files, holding no more than
+// the page being written: a PDF's pages go to its temporary file as they end, each
+// .emf or .png page into a temporary folder beside out. finish() puts the files in
+// place; a writer destroyed before that (cancelled, or after an error) leaves every
+// file as it was. Raises as WriteOutput does.
+class PageFileWriter
+{
+public:
+    explicit PageFileWriter(const std::string& out, int dpi = kDefaultPngDpi);
+    ~PageFileWriter();
+    PageFileWriter(const PageFileWriter&) = delete;
+    PageFileWriter& operator=(const PageFileWriter&) = delete;
+
+    // Writes the next page.
+    void write(const TEnhMetaFile& page);
+    int written() const { return written_; }
+    // Writes what the files still need and replaces them; the pages written are
+    // all the files have.
+    void finish();
+
+private:
+    class Pdf;
+    class Pictures;
+    std::unique_ptr<Pdf> pdf_;
+    std::unique_ptr<Pictures> pictures_;
+    int written_ = 0;
+};
 
 // Writes count pages, page k (from 0) made by page(k) when it is written: .pdf one
 // file of count pages; .emf and .png one file a page, out with "-1", "-2", ...

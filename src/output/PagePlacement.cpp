@@ -6,6 +6,8 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+#include <memory>
+
 namespace {
 
 TRect Rounded(const QRect& r)
@@ -45,20 +47,33 @@ TRect PageTarget(const TDevicePaper& paper, const QSizeF& pageMm, TPagePlacement
     return sheet;
 }
 
+PagePlayer::PagePlayer(QPagedPaintDevice& device, const std::string& deviceName,
+                       TPagePlacement placement)
+    : device_(device), placement_(placement)
+{
+    if (!painter_.begin(&device))
+        throw PlatformError("cannot start printing on \"" + deviceName + "\"");
+    dc_ = std::make_unique<PainterDevice>(painter_, DeviceCapsOf(device));
+    paper_ = PaperOf(device);
+}
+
+PagePlayer::~PagePlayer() = default;
+
+void PagePlayer::play(const TEnhMetaFile& page)
+{
+    if (played_ > 0)
+        device_.newPage();
+    ++played_;
+    PlayEnhMetaFile(dc_.get(), page, PageTarget(paper_, PageSizeMm(page), placement_));
+}
+
 void PlayPages(QPagedPaintDevice& device, int count, const std::function<TEnhMetaFile(int)>& page,
                const std::string& deviceName, TPagePlacement placement,
                const std::function<void(int)>& progress)
 {
-    QPainter painter;
-    if (!painter.begin(&device))
-        throw PlatformError("cannot start printing on \"" + deviceName + "\"");
-    PainterDevice dc(painter, DeviceCapsOf(device));
-    const TDevicePaper paper = PaperOf(device);
+    PagePlayer player(device, deviceName, placement);
     for (int k = 0; k < count; ++k) {
-        if (k > 0)
-            device.newPage();
-        const TEnhMetaFile metafile = page(k);
-        PlayEnhMetaFile(&dc, metafile, PageTarget(paper, PageSizeMm(metafile), placement));
+        player.play(page(k));
         if (progress)
             progress(k);
     }

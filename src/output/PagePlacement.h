@@ -3,11 +3,14 @@
 #include "output/PaperCheck.h"
 #include "platform/Metafile.h"
 
+#include <QPainter>
 #include <QSizeF>
 
 #include <functional>
+#include <memory>
 #include <string>
 
+class PainterDevice;
 class QPagedPaintDevice;
 
 // Putting A4 recordings (or a stock's page) on the pages of a paged device: a
@@ -43,6 +46,29 @@ enum class TPagePlacement
 // origin is the corner of the printable area; the device cuts what falls into its
 // margins.
 TRect PageTarget(const TDevicePaper& paper, const QSizeF& pageMm, TPagePlacement placement);
+
+// Plays pages onto device one at a time, a new page begun before every page after
+// the first; the device's painter ends with the player. Raises PlatformError naming
+// deviceName when the device cannot be drawn on.
+class PagePlayer
+{
+public:
+    PagePlayer(QPagedPaintDevice& device, const std::string& deviceName,
+               TPagePlacement placement = TPagePlacement::TrueSize);
+    ~PagePlayer();
+    PagePlayer(const PagePlayer&) = delete;
+    PagePlayer& operator=(const PagePlayer&) = delete;
+
+    void play(const TEnhMetaFile& page);
+
+private:
+    QPagedPaintDevice& device_;
+    TPagePlacement placement_;
+    QPainter painter_;
+    std::unique_ptr<PainterDevice> dc_;
+    TDevicePaper paper_;
+    int played_ = 0;
+};
 
 // Plays count pages onto device, page k (from 0) made by page(k) when it is played,
 // a new page begun before every page after the first. progress(k) runs after page

@@ -48,50 +48,81 @@ QByteArray& PdfDevice::out() const
     return document_.content();
 }
 
+// A drawing within the frame of the one before goes on in its saved state: the
+// frame's operators are the state's key.
 void PdfDevice::beginDrawing(const SurfaceFrame& frame)
 {
-    QByteArray& o = out();
-    o += "q\n";
-    const auto concatenate = [&o](const QTransform& t) {
+    PdfGraphicsState& state = document_.graphicsState();
+    // A drawing within a drawing (turned text within a text call) goes on in the
+    // outer one's state, its clip included.
+    if (state.depth++ > 0)
+        return;
+    turn_ = frame.world * frame.outerTurn;
+    QByteArray opening = "q\n";
+    const auto concatenate = [&opening](const QTransform& t) {
         if (t.isIdentity())
             return;
-        AppendMatrix(o, t);
-        o += " cm\n";
+        AppendMatrix(opening, t);
+        opening += " cm\n";
     };
     concatenate(frame.outerTurn);
-    if (frame.clip)
-        clipTo(*frame.clip);
+    if (frame.clip) {
+        AppendRectangle(opening, *frame.clip);
+        opening += " W n\n";
+    }
     for (const QPolygonF& polygon : frame.clipPolygons) {
-        QPainterPath area;
-        area.addPolygon(polygon);
-        area.closeSubpath();
-        addPath(area);
-        o += "W n\n";
+        for (qsizetype i = 0; i < polygon.size(); ++i) {
+            PdfDocument::appendNumbers(opening, {polygon[i].x(), polygon[i].y()});
+            opening += i == 0 ? " m\n" : " l\n";
+        }
+        opening += "h W n\n";
     }
     concatenate(frame.world);
-    turn_ = frame.world * frame.outerTurn;
+    if (state.saved && !state.narrowed && state.frame == opening)
+        return;
+    document_.restoreState();
+    out() += opening;
+    state.saved = true;
+    state.frame = std::move(opening);
 }
 
 void PdfDevice::endDrawing()
 {
-    out() += "Q\n";
+    PdfGraphicsState& state = document_.graphicsState();
+    if (--state.depth == 0 && state.narrowed)
+        document_.restoreState();
 }
 
 void PdfDevice::clipTo(const QRectF& area)
 {
+    document_.graphicsState().narrowed = true;
     AppendRectangle(out(), area);
     out() += " W n\n";
 }
 
+// Writes operators unless they are what known holds, which they then become.
+void PdfDevice::setState(QByteArray& known, const QByteArray& operators)
+{
+    if (known == operators)
+        return;
+    out() += operators;
+    known = operators;
+}
+
 bool PdfDevice::setFill(const QBrush& brush)
 {
+    QByteArray& known = document_.graphicsState().fill;
     switch (brush.style()) {
-    case Qt::SolidPattern:
-        AppendColour(out(), brush.color());
-        out() += " rg\n";
+    case Qt::SolidPattern: {
+        QByteArray fill;
+        AppendColour(fill, brush.color());
+        fill += " rg\n";
+        setState(known, fill);
         return true;
+    }
     case Qt::TexturePattern:
-        out() += "/Pattern cs " + document_.patternName(brush.textureImage(), turn_) + " scn\n";
+        setState(known,
+                 "/Pattern cs " + document_.patternName(brush.textureImage(), turn_) + " scn\n");
         return true;
     default:
         return false;
@@ -103,15 +134,16 @@ bool PdfDevice::setStroke(const QPen& pen)
     if (pen.style() == Qt::NoPen)
         return false;
     const double width = pen.widthF();
-    QByteArray& o = out();
-    o += Number(width) + " w " + (pen.capStyle() == Qt::RoundCap ? "1 J " : "0 J ") +
-         (pen.joinStyle() == Qt::RoundJoin ? "1 j " : "0 j ") + Number(pen.miterLimit()) + " M [";
+    QByteArray o = Number(width) + " w " + (pen.capStyle() == Qt::RoundCap ? "1 J " : "0 J ") +
+                   (pen.joinStyle() == Qt::RoundJoin ? "1 j " : "0 j ") + Number(pen.miterLimit()) +
+                   " M [";
     if (pen.style() != Qt::SolidLine)
         for (const qreal dash : pen.dashPattern())
             o += Number(dash * width) + ' ';
     o += "] 0 d ";
     AppendColour(o, pen.color());
     o += " RG\n";
+    setState(document_.graphicsState().stroke, o);
     return true;
 }
 
@@ -120,24 +152,58 @@ void PdfDevice::addPoint(QPointF p)
     PdfDocument::appendNumbers(out(), {p.x(), p.y()});
 }
 
+namespace {
+
+// Whether the subpath of path from element i is a closed rectangle whose first edge
+// runs along x: "re" draws it so, in the same direction.
+bool RectangleAt(const QPainterPath& path, int i, QRectF* rect)
+{
+    const int count = path.elementCount();
+    if (i + 5 > count ||
+        (i + 5 < count && path.elementAt(i + 5).type != QPainterPath::MoveToElement))
+        return false;
+    QPointF p[5];
+    for (int k = 0; k < 5; ++k) {
+        const QPainterPath::Element e = path.elementAt(i + k);
+        if (e.type != (k == 0 ? QPainterPath::MoveToElement : QPainterPath::LineToElement))
+            return false;
+        p[k] = e;
+    }
+    if (p[4] != p[0] || p[1].y() != p[0].y() || p[2].x() != p[1].x() || p[3].y() != p[2].y() ||
+        p[3].x() != p[0].x())
+        return false;
+    *rect = QRectF(p[0], QSizeF(p[1].x() - p[0].x(), p[2].y() - p[1].y()));
+    return true;
+}
+
+} // namespace
+
 void PdfDevice::addPath(const QPainterPath& path)
 {
     QByteArray& o = out();
     QPointF start;
     QPointF last;
+    bool open = false; // a figure begun with "m" that "h" may close
     const auto close = [&] {
-        if (last == start)
+        if (open && last == start)
             o += "h\n";
+        open = false;
     };
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         switch (e.type) {
         case QPainterPath::MoveToElement:
-            if (i > 0)
-                close();
+            close();
+            if (QRectF rect; RectangleAt(path, i, &rect)) {
+                AppendRectangle(o, rect); // closes its own figure
+                o += '\n';
+                i += 4;
+                break;
+            }
             addPoint(e);
             o += " m\n";
             start = last = e;
+            open = true;
             break;
         case QPainterPath::LineToElement:
             addPoint(e);
@@ -160,8 +226,7 @@ void PdfDevice::addPath(const QPainterPath& path)
             break;
         }
     }
-    if (path.elementCount() > 0)
-        close();
+    close();
 }
 
 // A page cannot invert what lies beneath it: an inverting pen draws as it is (only
@@ -233,8 +298,12 @@ void PdfDevice::drawText(const PlacedText& text)
                 o += bold ? "B\n" : "f\n";
                 continue;
             }
-            if (!inText)
-                o += bold ? "BT 2 Tr\n" : "BT\n";
+            if (!inText) {
+                // The render mode outlasts the text object: set only when it changes.
+                PdfGraphicsState& state = document_.graphicsState();
+                o += bold == state.strokedText ? "BT\n" : bold ? "BT 2 Tr\n" : "BT 0 Tr\n";
+                state.strokedText = bold;
+            }
             inText = true;
             if (font != currentFont) {
                 o += font + ' ' + Number(raw.pixelSize()) + " Tf\n";
@@ -264,9 +333,9 @@ void PdfDevice::invertDots(const QPolygon&)
 void PdfDevice::drawPicture(const QRectF& target, const QImage& image)
 {
     // The image's unit square, its first row at the top.
-    out() += Number(target.width()) + " 0 0 " + Number(-target.height()) + ' ' +
+    out() += "q " + Number(target.width()) + " 0 0 " + Number(-target.height()) + ' ' +
              Number(target.left()) + ' ' + Number(target.bottom()) + " cm " +
-             document_.imageName(image) + " Do\n";
+             document_.imageName(image) + " Do Q\n";
 }
 
 int PdfDevice::pixelsPerInch() const

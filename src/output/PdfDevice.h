@@ -29,6 +29,7 @@ protected:
 
 private:
     QByteArray& out() const;
+    void setState(QByteArray& known, const QByteArray& operators);
     // Sets the fill to brush; false when it fills nothing.
     bool setFill(const QBrush& brush);
     // Sets the stroke to pen; false when it strokes nothing.

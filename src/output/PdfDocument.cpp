@@ -21,10 +21,13 @@
 namespace {
 
 // Deflated as zlib streams, as FlateDecode reads them, at zlib's fastest level: a
-// file a little larger for a fraction of the work.
+// file a little larger for a fraction of the work. Qt's four bytes of length come
+// first; writing skips them.
+constexpr qsizetype kQtLengthPrefix = 4;
+
 QByteArray Deflated(const QByteArray& data)
 {
-    return qCompress(data, 1).mid(4); // without Qt's length prefix
+    return qCompress(data, 1);
 }
 
 QByteArray Ref(int object)
@@ -181,12 +184,14 @@ struct PdfDocument::Impl
         int object = 0;
     };
 
-    QByteArray out;
+    Sink sink;
+    qint64 written = 0;
     std::vector<qint64> offsets{0}; // of each object by number, 0 unused
     QString creator;
     int catalog = 0, pages = 0, resources = 0;
     std::vector<Page> pageList;
     QByteArray content;
+    PdfGraphicsState state;
     bool inPage = false;
     std::vector<Font> fonts;
     std::map<QByteArray, size_t> fontByKey;
@@ -197,6 +202,13 @@ struct PdfDocument::Impl
     std::map<std::tuple<QByteArray, double, std::array<double, 6>>, QByteArray> patterns;
     std::vector<std::pair<QByteArray, int>> patternObjects;
 
+    void write(const char* data, qsizetype size)
+    {
+        sink(data, size);
+        written += size;
+    }
+    void write(const QByteArray& bytes) { write(bytes.constData(), bytes.size()); }
+
     int reserve()
     {
         offsets.push_back(0);
@@ -205,22 +217,33 @@ struct PdfDocument::Impl
 
     void object(int number, const QByteArray& body)
     {
-        offsets[number] = out.size();
-        out += QByteArray::number(number) + " 0 obj\n" + body + "\nendobj\n";
+        offsets[number] = written;
+        write(QByteArray::number(number) + " 0 obj\n" + body + "\nendobj\n");
     }
 
-    void stream(int number, QByteArray dictionary, const QByteArray& data)
+    void stream(int number, QByteArray dictionary, QByteArrayView data)
     {
         dictionary += " /Length " + QByteArray::number(data.size());
-        offsets[number] = out.size();
-        out += QByteArray::number(number) + " 0 obj\n<<" + dictionary + " >>\nstream\n" + data +
-               "\nendstream\nendobj\n";
+        offsets[number] = written;
+        write(QByteArray::number(number) + " 0 obj\n<<" + dictionary + " >>\nstream\n");
+        write(data.data(), data.size());
+        write("\nendstream\nendobj\n", 18);
+    }
+
+    void deflatedStream(int number, const QByteArray& dictionary, const QByteArray& data)
+    {
+        const QByteArray deflated = Deflated(data);
+        stream(number, dictionary + " /Filter /FlateDecode",
+               QByteArrayView(deflated).sliced(std::min(kQtLengthPrefix, deflated.size())));
     }
 
     void endPage()
     {
         if (!inPage)
             return;
+        if (state.saved)
+            content += "Q\n";
+        state = {};
         Page& page = pageList.back();
         page.object = reserve();
         const int contents = reserve();
@@ -228,8 +251,8 @@ struct PdfDocument::Impl
                                 number(page.widthPt) + ' ' + number(page.heightPt) +
                                 "] /Resources " + Ref(resources) + " /Contents " + Ref(contents) +
                                 " >>");
-        stream(contents, " /Filter /FlateDecode", Deflated(content));
-        content.clear();
+        deflatedStream(contents, {}, content);
+        content.resize(0); // the next page reuses the room
         inPage = false;
     }
 
@@ -255,16 +278,16 @@ struct PdfDocument::Impl
         }
         const QByteArray size =
             " /Width " + QByteArray::number(width) + " /Height " + QByteArray::number(height);
-        const QByteArray common = " /Type /XObject /Subtype /Image" + size +
-                                  " /BitsPerComponent 8 /Interpolate true /Filter /FlateDecode";
+        const QByteArray common =
+            " /Type /XObject /Subtype /Image" + size + " /BitsPerComponent 8 /Interpolate true";
         const int number = reserve();
         QByteArray dictionary = common + " /ColorSpace /DeviceRGB";
         if (!opaque) {
             const int mask = reserve();
-            stream(mask, common + " /ColorSpace /DeviceGray", Deflated(alpha));
+            deflatedStream(mask, common + " /ColorSpace /DeviceGray", alpha);
             dictionary += " /SMask " + Ref(mask);
         }
-        stream(number, dictionary, Deflated(rgb));
+        deflatedStream(number, dictionary, rgb);
         return number;
     }
 
@@ -322,13 +345,12 @@ struct PdfDocument::Impl
             descriptorBody += (cff ? " /FontFile3 " : " /FontFile2 ") + Ref(file);
         object(descriptor, descriptorBody + " >>");
         if (file)
-            stream(
-                file,
-                (cff ? " /Subtype /OpenType" : " /Length1 " + QByteArray::number(program.size())) +
-                    QByteArray(" /Filter /FlateDecode"),
-                Deflated(program));
+            deflatedStream(file,
+                           cff ? QByteArray(" /Subtype /OpenType")
+                               : " /Length1 " + QByteArray::number(program.size()),
+                           program);
 
-        stream(toUnicode, " /Filter /FlateDecode", Deflated(toUnicodeMap(font)));
+        deflatedStream(toUnicode, {}, toUnicodeMap(font));
     }
 
     static QByteArray toUnicodeMap(const Font& font)
@@ -359,11 +381,12 @@ struct PdfDocument::Impl
     }
 };
 
-PdfDocument::PdfDocument(const QString& creator, int pixelsPerInch)
+PdfDocument::PdfDocument(const QString& creator, int pixelsPerInch, Sink sink)
     : impl_(std::make_unique<Impl>()), pixelsPerInch_(pixelsPerInch)
 {
+    impl_->sink = std::move(sink);
     impl_->creator = creator;
-    impl_->out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    impl_->write(QByteArrayLiteral("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n"));
     impl_->catalog = impl_->reserve();
     impl_->pages = impl_->reserve();
     impl_->resources = impl_->reserve();
@@ -374,6 +397,7 @@ PdfDocument::~PdfDocument() = default;
 void PdfDocument::beginPage(double widthPt, double heightPt)
 {
     impl_->endPage();
+    impl_->state = {};
     impl_->pageList.push_back({widthPt, heightPt, 0});
     impl_->inPage = true;
     // Page pixels, y down from the top left.
@@ -384,6 +408,21 @@ void PdfDocument::beginPage(double widthPt, double heightPt)
 QByteArray& PdfDocument::content()
 {
     return impl_->content;
+}
+
+PdfGraphicsState& PdfDocument::graphicsState()
+{
+    return impl_->state;
+}
+
+void PdfDocument::restoreState()
+{
+    if (impl_->state.saved)
+        impl_->content += "Q\n";
+    // The drawings under way go on, in the page's own state.
+    const int depth = impl_->state.depth;
+    impl_->state = {};
+    impl_->state.depth = depth;
 }
 
 QByteArray PdfDocument::fontName(const QRawFont& font)
@@ -469,7 +508,12 @@ QByteArray PdfDocument::patternName(const QImage& tile, const QTransform& turn)
     return it->second;
 }
 
-QByteArray PdfDocument::finish()
+qint64 PdfDocument::size() const
+{
+    return impl_->written;
+}
+
+void PdfDocument::finish()
 {
     Impl& d = *impl_;
     d.endPage();
@@ -502,19 +546,19 @@ QByteArray PdfDocument::finish()
     const int info = d.reserve();
     d.object(info, "<< /Creator <" + creator + "> >>");
 
-    const qint64 xref = d.out.size();
-    d.out +=
+    const qint64 xref = d.written;
+    QByteArray table =
         "xref\n0 " + QByteArray::number(qulonglong(d.offsets.size())) + "\n0000000000 65535 f \n";
     char entry[24];
     for (size_t i = 1; i < d.offsets.size(); ++i) {
         std::snprintf(entry, sizeof entry, "%010lld 00000 n \n",
                       static_cast<long long>(d.offsets[i]));
-        d.out += entry;
+        table += entry;
     }
-    d.out += "trailer\n<< /Size " + QByteArray::number(qulonglong(d.offsets.size())) + " /Root " +
+    table += "trailer\n<< /Size " + QByteArray::number(qulonglong(d.offsets.size())) + " /Root " +
              Ref(d.catalog) + " /Info " + Ref(info) + " >>\nstartxref\n" +
              QByteArray::number(xref) + "\n%%EOF\n";
-    return std::move(d.out);
+    d.write(table);
 }
 
 void PdfDocument::appendHex4(QByteArray& out, quint32 value)
@@ -536,36 +580,49 @@ void PdfDocument::appendNumbers(QByteArray& out, std::initializer_list<double> v
 {
     // Far beyond any page: what a damaged recording might ask for.
     constexpr double kFarthest = 1e9;
-    // Whole hundred-thousandths, written by hand: a page has tens of thousands.
+    // Whole hundred-thousandths, written by hand: a page has hundreds of thousands.
     constexpr int kDigits = 5;
     constexpr long long kUnit = 100000;
+    // Each number takes at most a sign, ten digits, a point, five decimals and a space.
+    constexpr size_t kLongest = 18;
+    char text[kLongest * 8];
+    char* p = text;
     bool first = true;
     for (double value : values) {
+        if (p + kLongest > std::end(text)) {
+            out.append(text, p - text);
+            p = text;
+        }
         if (!first)
-            out += ' ';
+            *p++ = ' ';
         first = false;
         value = std::isfinite(value) ? std::clamp(value, -kFarthest, kFarthest) : 0.0;
-        long long units = std::llround(std::abs(value) * kUnit);
-        char text[32];
-        char* end = text + sizeof text;
-        char* p = end;
-        int digits = kDigits;
-        while (digits > 0 && units % 10 == 0) { // no trailing zeros
-            units /= 10;
-            --digits;
-        }
-        for (; digits > 0; --digits) {
-            *--p = char('0' + units % 10);
-            units /= 10;
-        }
-        if (p != end)
-            *--p = '.';
+        // Rounded half away from zero, as the magnitude is never negative.
+        unsigned long long units = static_cast<unsigned long long>(std::abs(value) * kUnit + 0.5);
+        if (units != 0 && value < 0)
+            *p++ = '-';
+        unsigned long long whole = units / kUnit;
+        unsigned long long fraction = units % kUnit;
+        char digits[12];
+        char* d = std::end(digits);
         do {
-            *--p = char('0' + units % 10);
-            units /= 10;
-        } while (units > 0);
-        if (value < 0 && !(p[0] == '0' && p + 1 == end))
-            *--p = '-';
-        out.append(p, end - p);
+            *--d = char('0' + whole % 10);
+            whole /= 10;
+        } while (whole > 0);
+        p = std::copy(d, std::end(digits), p);
+        if (fraction != 0) {
+            int count = kDigits;
+            while (fraction % 10 == 0) { // no trailing zeros
+                fraction /= 10;
+                --count;
+            }
+            *p++ = '.';
+            for (int k = count - 1; k >= 0; --k) {
+                p[k] = char('0' + fraction % 10);
+                fraction /= 10;
+            }
+            p += count;
+        }
     }
+    out.append(text, p - text);
 }

@@ -4,19 +4,40 @@
 #include <QString>
 #include <QTransform>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
 class QImage;
 class QRawFont;
 
-// A PDF file built in memory: pages whose content streams a drawing writes in
-// pixels at pixelsPerInch with y down, the fonts they draw with embedded once as
+// A PDF file written as it is made: pages whose content streams a drawing writes
+// in pixels at pixelsPerInch with y down, the fonts they draw with embedded once as
 // subsets, and each picture and hatch tile stored once however often it is drawn.
+// Each page goes out when it ends and each picture when it is first drawn, so a
+// document of thousands of pages holds no more than one page at a time; the fonts,
+// whose subsets need every glyph, go out at the end.
+// What the current page's content has set since its last "q", so that drawings
+// write only what changes: consecutive drawings within the same clip and turn
+// share one saved state.
+struct PdfGraphicsState
+{
+    bool saved = false;       // a "q" is open
+    bool narrowed = false;    // a drawing narrowed the clip: its "q" ends with it
+    QByteArray frame;         // the open "q" with the clip and turn that followed it
+    QByteArray fill;          // the fill's operators as last written; empty: unknown
+    QByteArray stroke;        // the same for the stroke
+    bool strokedText = false; // text render mode 2 is set
+    int depth = 0;            // drawings begun and not ended
+};
+
 class PdfDocument
 {
 public:
-    PdfDocument(const QString& creator, int pixelsPerInch);
+    // Receives the file's bytes in order; it raises when they cannot be written.
+    using Sink = std::function<void(const char* data, qsizetype size)>;
+
+    PdfDocument(const QString& creator, int pixelsPerInch, Sink sink);
     ~PdfDocument();
     PdfDocument(const PdfDocument&) = delete;
     PdfDocument& operator=(const PdfDocument&) = delete;
@@ -27,6 +48,9 @@ public:
     void beginPage(double widthPt, double heightPt);
     // The current page's content, its origin at the page's top left.
     QByteArray& content();
+    PdfGraphicsState& graphicsState();
+    // Ends the open "q", if any: the state is the page's own again.
+    void restoreState();
 
     // The resource names a content stream uses, each with its leading slash. A font
     // that cannot be embedded has none: its glyphs are drawn as outlines.
@@ -39,8 +63,10 @@ public:
     // to one page pixel, turned on the page's pixels by turn.
     QByteArray patternName(const QImage& tile, const QTransform& turn = QTransform());
 
-    // The whole file; the document takes no more pages.
-    QByteArray finish();
+    // Writes the rest of the file; the document takes no more pages.
+    void finish();
+    // The bytes written so far.
+    qint64 size() const;
 
     // A number for a content stream: as short as it stays exact to 1/100000.
     static QByteArray number(double value);

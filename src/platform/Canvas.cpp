@@ -141,6 +141,13 @@ void TCanvas::Polygon(const std::vector<TPoint>& points)
     dc_->polygon(points);
 }
 
+void TCanvas::PolyPolygon(const std::vector<TPoint>& points, const std::vector<int>& counts)
+{
+    realiseShape();
+    dc_->setPolyFillMode(WINDING);
+    dc_->polyPolygon(points, counts);
+}
+
 void TCanvas::PolyBezier(const std::vector<TPoint>& points)
 {
     realiseShape();

@@ -157,6 +157,8 @@ public:
     void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
     // Closed automatically, filled with the non-zero winding rule.
     void Polygon(const std::vector<TPoint>& points);
+    // counts[k] points of points make polygon k; all are filled as one figure.
+    void PolyPolygon(const std::vector<TPoint>& points, const std::vector<int>& counts);
     // Filled and continuous: the first point, then three points per cubic segment.
     void PolyBezier(const std::vector<TPoint>& points);
     void FillRect(const TRect& r);

@@ -317,3 +317,14 @@ bool OffsetWindowOrgEx(HDC dc, int dx, int dy, TPoint* previous)
         *previous = dc->state().windowOrg;
     return dc->offsetWindowOrg(dx, dy);
 }
+
+bool PolygonCountsFit(size_t pointCount, const std::vector<int>& counts)
+{
+    size_t total = 0;
+    for (int count : counts) {
+        if (count < 2)
+            return false;
+        total += static_cast<size_t>(count);
+    }
+    return !counts.empty() && total == pointCount;
+}

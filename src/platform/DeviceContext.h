@@ -64,6 +64,10 @@ struct TextMetricsL
     double height() const { return ascent + descent; }
 };
 
+// Whether counts split pointCount points into polygons of two points or more, as
+// POLYPOLYGON takes them.
+bool PolygonCountsFit(size_t pointCount, const std::vector<int>& counts);
+
 // A device context with GDI's mapping modes and state stack. The base keeps the
 // state and does the coordinate arithmetic; a backend (painter device, EMF
 // recorder) draws. All drawing calls take logical coordinates.
@@ -112,6 +116,9 @@ public:
     virtual void ellipse(const TRect& r) = 0;
     virtual void roundRect(const TRect& r, int cornerWidth, int cornerHeight) = 0;
     virtual void polygon(const std::vector<TPoint>& points) = 0;
+    // Polygons filled and outlined as one figure (POLYPOLYGON): counts[k] points of
+    // points make polygon k, each closed.
+    virtual void polyPolygon(const std::vector<TPoint>& points, const std::vector<int>& counts) = 0;
     // A closed Bézier figure stroked and filled as one path (BEGINPATH, POLYBEZIER,
     // ENDPATH, STROKEANDFILLPATH): the start point, then three points per segment.
     virtual void bezierPath(const std::vector<TPoint>& points) = 0;

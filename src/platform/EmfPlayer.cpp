@@ -322,6 +322,10 @@ private:
         case EMR_POLYGON16:
             dc_.polygon(points(rec));
             break;
+        case EMR_POLYPOLYGON:
+        case EMR_POLYPOLYGON16:
+            polyPolygon(rec);
+            break;
         case EMR_POLYLINE:
         case EMR_POLYLINE16:
             polyline(points(rec), false);
@@ -522,15 +526,45 @@ private:
             damaged("more points than the record holds");
         std::vector<TPoint> result;
         result.reserve(count);
-        for (uint64_t i = 0; i < count; ++i) {
-            const uint64_t at = 28 + i * step;
-            if (small)
-                result.push_back({static_cast<int16_t>(ReadU16(rec.at(at, 2))),
-                                  static_cast<int16_t>(ReadU16(rec.at(at + 2, 2)))});
-            else
-                result.push_back(rec.point(at));
-        }
+        for (uint64_t i = 0; i < count; ++i)
+            result.push_back(pointAt(rec, 28 + i * step, small));
         return result;
+    }
+
+    // A point of 16-bit or 32-bit coordinates.
+    static TPoint pointAt(const RecordView& rec, uint64_t at, bool small)
+    {
+        if (!small)
+            return rec.point(at);
+        return {static_cast<int16_t>(ReadU16(rec.at(at, 2))),
+                static_cast<int16_t>(ReadU16(rec.at(at + 2, 2)))};
+    }
+
+    // The polygon counts after the header, then the points: every count and point
+    // within the record, and the counts adding up to the points.
+    void polyPolygon(const RecordView& rec)
+    {
+        const bool small = rec.type() == EMR_POLYPOLYGON16;
+        const uint64_t polygons = rec.u32(24);
+        const uint64_t total = rec.u32(28);
+        const uint64_t step = small ? 4 : 8;
+        if (polygons > (rec.size() - 32) / 4 || total > (rec.size() - 32 - polygons * 4) / step)
+            damaged("more polygons or points than the record holds");
+        std::vector<int> counts;
+        counts.reserve(polygons);
+        for (uint64_t k = 0; k < polygons; ++k) {
+            const uint32_t count = rec.u32(32 + k * 4);
+            if (count > total)
+                damaged("a polygon of more points than the record holds");
+            counts.push_back(static_cast<int>(count));
+        }
+        const uint64_t first = 32 + polygons * 4;
+        std::vector<TPoint> pts;
+        pts.reserve(total);
+        for (uint64_t i = 0; i < total; ++i)
+            pts.push_back(pointAt(rec, first + i * step, small));
+        // Counts that do not add up draw nothing, as GDI refuses them.
+        dc_.polyPolygon(pts, counts);
     }
 
     void moveTo(TPoint p)

@@ -867,14 +867,8 @@ void EmfRecorder::roundRect(const TRect& r, int cornerWidth, int cornerHeight)
 
 namespace {
 
-// POLYGON, POLYBEZIER, ...: bounds in logical units, the count, then the points in
-// 16 bits where they fit.
-Record polyRecord(uint32_t type32, uint32_t type16, const std::vector<TPoint>& points)
+void appendPoints(Record& rec, const std::vector<TPoint>& points, bool small)
 {
-    const bool small = fits16(points);
-    Record rec(small ? type16 : type32);
-    rec.rect(logicalBox(points).rect());
-    rec.u32(static_cast<uint32_t>(points.size()));
     for (TPoint p : points) {
         if (small) {
             rec.u16(static_cast<uint16_t>(p.X));
@@ -883,6 +877,17 @@ Record polyRecord(uint32_t type32, uint32_t type16, const std::vector<TPoint>& p
             rec.point(p);
         }
     }
+}
+
+// POLYGON, POLYBEZIER, ...: bounds in logical units, the count, then the points in
+// 16 bits where they fit.
+Record polyRecord(uint32_t type32, uint32_t type16, const std::vector<TPoint>& points)
+{
+    const bool small = fits16(points);
+    Record rec(small ? type16 : type32);
+    rec.rect(logicalBox(points).rect());
+    rec.u32(static_cast<uint32_t>(points.size()));
+    appendPoints(rec, points, small);
     return rec;
 }
 
@@ -896,6 +901,31 @@ void EmfRecorder::polygon(const std::vector<TPoint>& points)
     Record rec = polyRecord(EMR_POLYGON, EMR_POLYGON16, points);
     impl_->write(rec);
     impl_->addBounds(deviceBox(*this, points).grown(penReach(*this, state_.pen)));
+}
+
+void EmfRecorder::polyPolygon(const std::vector<TPoint>& points, const std::vector<int>& counts)
+{
+    if (!PolygonCountsFit(points.size(), counts))
+        return;
+    impl_->realiseShapeObjects(*this);
+    // As POLYGON, with the number of polygons, the points in all and each one's
+    // count before the points.
+    const bool small = fits16(points);
+    Record rec(small ? EMR_POLYPOLYGON16 : EMR_POLYPOLYGON);
+    rec.rect(logicalBox(points).rect());
+    rec.u32(static_cast<uint32_t>(counts.size()));
+    rec.u32(static_cast<uint32_t>(points.size()));
+    for (int count : counts)
+        rec.u32(static_cast<uint32_t>(count));
+    appendPoints(rec, points, small);
+    impl_->write(rec);
+    // The corners of the points' box bound them all, also turned (the mapping is
+    // affine): four conversions instead of one a point, a QR code has thousands.
+    const Box logical = logicalBox(points);
+    const auto l = static_cast<int32_t>(logical.left), t = static_cast<int32_t>(logical.top);
+    const auto r = static_cast<int32_t>(logical.right), b = static_cast<int32_t>(logical.bottom);
+    impl_->addBounds(
+        deviceBox(*this, {{l, t}, {r, t}, {r, b}, {l, b}}).grown(penReach(*this, state_.pen)));
 }
 
 void EmfRecorder::bezierPath(const std::vector<TPoint>& points)

@@ -39,6 +39,7 @@ public:
     void ellipse(const TRect& r) override;
     void roundRect(const TRect& r, int cornerWidth, int cornerHeight) override;
     void polygon(const std::vector<TPoint>& points) override;
+    void polyPolygon(const std::vector<TPoint>& points, const std::vector<int>& counts) override;
     void bezierPath(const std::vector<TPoint>& points) override;
     void fillPath(const PathData& path) override;
     void lineTo(int x, int y) override;

@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <numeric>
+#include <unordered_map>
 
 namespace {
 
@@ -123,9 +124,20 @@ private:
         return runs;
     }
 
+    // Hashed: ordering would compare the long font keys character by character at
+    // every character drawn.
+    struct KeyHash
+    {
+        size_t operator()(const std::pair<QString, QString>& key) const
+        {
+            return qHashMulti(0, key.first, key.second);
+        }
+    };
+
     std::mutex mutex_;
     unsigned generation_ = FontSubstitutionGeneration();
-    std::map<std::pair<QString, QString>, QList<QGlyphRun>> runs_;
+    // Node-based: a run handed out stays where it is while others are added.
+    std::unordered_map<std::pair<QString, QString>, QList<QGlyphRun>, KeyHash> runs_;
 };
 
 // Calls f(character, index of its first unit, whether it is a surrogate pair) for
@@ -382,6 +394,22 @@ void SurfaceDevice::polygon(const std::vector<TPoint>& points)
             polygon << vertex(p, stroked);
         path.addPolygon(polygon);
         path.closeSubpath();
+    });
+}
+
+void SurfaceDevice::polyPolygon(const std::vector<TPoint>& points, const std::vector<int>& counts)
+{
+    if (!PolygonCountsFit(points.size(), counts))
+        return;
+    drawFigure([&](QPainterPath& path, bool stroked) {
+        path.reserve(int(points.size() + counts.size()));
+        size_t next = 0;
+        for (int count : counts) {
+            path.moveTo(vertex(points[next++], stroked));
+            for (int k = 1; k < count; ++k)
+                path.lineTo(vertex(points[next++], stroked));
+            path.closeSubpath();
+        }
     });
 }
 

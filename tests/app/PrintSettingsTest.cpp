@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -23,11 +24,13 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <array>
 #include <optional>
@@ -599,6 +602,60 @@ TEST_F(MergePrinting, PrintsThroughThePrinterCorrectionButExportsWithout)
     Run(false);
     EXPECT_TRUE(messages.empty()) << Texts().toStdString();
     ExpectCardsAt(exported, 3, 2, 14, 11, 91, 55);
+}
+
+// The progress window's cancel, pressed once a page is done: the export leaves the
+// files as they were, the printer gets nothing, and nothing is said.
+TEST_F(MergePrinting, ACancelInTheProgressWindowWritesNothing)
+{
+    WriteTable(45); // five sheets
+    const struct
+    {
+        const char* name;
+        bool print;
+        const char* exported;
+        QStringList left; // the folder's files afterwards
+    } cases[] = {
+        {"PDF", false, "merged.pdf", {"merged.pdf", "table.csv"}},
+        {"EMF", false, "merged.emf", {"merged-1.emf", "table.csv"}},
+        {"printer", true, "merged.pdf", {"table.csv"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(pdf);
+        exported = dir.filePath(c.exported);
+        // A file of the same name is there from before.
+        if (!c.print) {
+            QFile before(dir.filePath(c.left[0]));
+            ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+            before.write("kept");
+        }
+        int pagesSeen = 0;
+        QTimer cancel;
+        QObject::connect(&cancel, &QTimer::timeout, [&] {
+            if (auto* progress = form->findChild<QProgressDialog*>();
+                progress && progress->value() >= 1) {
+                pagesSeen = progress->value();
+                progress->findChild<QPushButton*>()->click();
+            }
+        });
+        cancel.start(0);
+        Run(c.print);
+        cancel.stop();
+        EXPECT_GE(pagesSeen, 1);
+        EXPECT_LT(pagesSeen, 5);
+        EXPECT_TRUE(messages.empty()) << Texts().toStdString();
+        EXPECT_EQ(QDir(dir.path())
+                      .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                                 QDir::Name),
+                  c.left);
+        if (!c.print) {
+            QFile kept(dir.filePath(c.left[0]));
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), "kept");
+            kept.remove();
+        }
+    }
 }
 
 TEST_F(MergePrinting, ExportsPagesOfTheStockWithAnExactA4Box)

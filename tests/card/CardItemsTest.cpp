@@ -1,4 +1,5 @@
 #include "card/CardUnit.h"
+#include "card/QrCodeItem.h"
 #include "support/LoggingDevice.h"
 #include "support/TestPictures.h"
 
@@ -349,6 +350,50 @@ TEST(CardLabel, GrowToTextWidensTheBoxUpToTheCardsEdge)
         EXPECT_LE(label.Top() + label.Height(), c.bottomAtMost);
         EXPECT_EQ(label.TextFits(), c.fitsAfter);
     }
+}
+
+// Version 1 (21 modules) with its quiet zone in 29 mm: 1 mm, 100 card units, a
+// module, so module (x, y) covers [(x + 4) * 100, (x + 5) * 100) each way.
+TEST(CardQrCode, DrawsItsDarkModulesAsOneFigureWithoutAPen)
+{
+    TMyCardQrCode code;
+    ASSERT_TRUE(code.SetCode("A", QrLevel::L));
+    code.SetBounds(0, 0, 2900, 2900);
+    const std::optional<QrSymbol> symbol = EncodeQr("A", QrLevel::L);
+    ASSERT_TRUE(symbol);
+    ASSERT_EQ(symbol->Size, 21);
+
+    LoggingDevice dc;
+    TCanvas canvas(&dc);
+    const TPen pen = canvas.Pen;
+    code.Draw(canvas);
+    EXPECT_EQ(canvas.Pen, pen); // the canvas's pen is as it was
+    ASSERT_EQ(dc.calls.size(), 2u);
+    EXPECT_EQ(dc.calls[0].op, "fillRect"); // the white square
+    const LoggingDevice::Call& figure = dc.calls[1];
+    ASSERT_EQ(figure.op, "polyPolygon");
+    EXPECT_EQ(figure.state.pen.style, PS_NULL);
+    EXPECT_EQ(figure.state.brush.style, BS_SOLID);
+    EXPECT_EQ(figure.state.brush.color, clBlack);
+
+    std::vector<uint8_t> covered(symbol->Modules.size(), 0);
+    size_t next = 0;
+    for (int count : figure.counts) {
+        ASSERT_EQ(count, 4);
+        const TPoint* p = &figure.points[next];
+        next += 4;
+        // Corners clockwise from the top left, on module edges.
+        EXPECT_TRUE(p[0].Y == p[1].Y && p[1].X == p[2].X && p[2].Y == p[3].Y && p[3].X == p[0].X);
+        for (int k = 0; k < 4; ++k)
+            ASSERT_TRUE(p[k].X % 100 == 0 && p[k].Y % 100 == 0);
+        for (int y = p[0].Y / 100 - 4; y < p[2].Y / 100 - 4; ++y)
+            for (int x = p[0].X / 100 - 4; x < p[1].X / 100 - 4; ++x) {
+                ASSERT_TRUE(x >= 0 && y >= 0 && x < 21 && y < 21);
+                ++covered[static_cast<size_t>(y) * 21 + x];
+            }
+    }
+    EXPECT_EQ(next, figure.points.size());
+    EXPECT_EQ(covered, symbol->Modules);
 }
 
 } // namespace

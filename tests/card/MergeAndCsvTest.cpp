@@ -485,6 +485,41 @@ TEST(QrCode, RunsCoverExactlyTheDarkModules)
     EXPECT_EQ(covered, symbol->Modules);
 }
 
+TEST(QrCode, RectanglesCoverEachDarkModuleOnce)
+{
+    const struct
+    {
+        const char* text;
+        QrLevel level;
+    } cases[] = {
+        {"A", QrLevel::L}, // version 1
+        {"名刺 cardcal", QrLevel::Q},
+        {"BEGIN:VCARD\nVERSION:3.0\nN:佐藤;一郎\nEMAIL:member01@example.jp\nEND:VCARD", QrLevel::M},
+        {"https://www.example.jp/a/very/long/path/that/needs/a/larger/version/of/the/symbol",
+         QrLevel::H},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<QrSymbol> symbol = EncodeQr(c.text, c.level);
+        ASSERT_TRUE(symbol);
+        std::vector<uint8_t> covered(symbol->Modules.size(), 0);
+        const std::vector<QrRectangle> rectangles = DarkRectangles(*symbol);
+        for (const QrRectangle& r : rectangles) {
+            ASSERT_TRUE(r.Left < r.Right && r.Top < r.Bottom);
+            ASSERT_TRUE(r.Left >= 0 && r.Top >= 0 && r.Right <= symbol->Size &&
+                        r.Bottom <= symbol->Size);
+            for (int y = r.Top; y < r.Bottom; ++y)
+                for (int x = r.Left; x < r.Right; ++x)
+                    ++covered[static_cast<size_t>(y) * symbol->Size + x];
+        }
+        // Every dark module once, no light one: the rectangles neither overlap nor
+        // spill.
+        EXPECT_EQ(covered, symbol->Modules);
+        // Runs that continue down the rows are joined: fewer figures than runs.
+        EXPECT_LT(rectangles.size(), DarkRuns(*symbol).size());
+    }
+}
+
 TEST(QrCode, ModuleSizeIsTheSideOverTheModulesDrawn)
 {
     const struct

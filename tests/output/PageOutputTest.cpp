@@ -4,6 +4,7 @@
 #include "platform/EmfRecorder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -108,6 +109,73 @@ TEST(PageFiles, RefusesAnUnknownFormatOrResolutionBeforeWritingAnything)
                  PageFormatError);
     EXPECT_EQ(made, 0);
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+QByteArray Contents(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct UnfinishedCase
+{
+    const char* out;
+    QStringList files; // what the finished pages are written as
+    QByteArray start;  // how each file begins
+};
+
+TEST(PageFiles, PagesNotFinishedLeaveEveryFileAsItWas)
+{
+    const UnfinishedCase cases[] = {
+        {"merged.pdf", {"merged.pdf"}, "%PDF-1.7"},
+        {"merged.emf",
+         {"merged-1.emf", "merged-2.emf", "merged-3.emf"},
+         QByteArray("\x01\0\0\0", 4)},
+        {"merged.png", {"merged-1.png", "merged-2.png", "merged-3.png"}, "\x89PNG"},
+    };
+    const TEnhMetaFile page = EmptyA4Page();
+    for (const UnfinishedCase& c : cases) {
+        SCOPED_TRACE(c.out);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const std::string out = dir.filePath(c.out).toStdString();
+        // The first file is there from before; the others are not.
+        QFile before(dir.filePath(c.files[0]));
+        ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+        before.write("kept");
+        before.close();
+        {
+            PageFileWriter cancelled(out, 10);
+            for (int k = 0; k < 3; ++k)
+                cancelled.write(page);
+        }
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{c.files[0]});
+        EXPECT_EQ(Contents(dir.filePath(c.files[0])), "kept");
+        // A page that cannot be made stops the pages as well.
+        EXPECT_THROW(WritePages(
+                         3,
+                         [&](int k) {
+                             if (k == 2)
+                                 throw PlatformError("no third page");
+                             return page;
+                         },
+                         out, 10),
+                     PlatformError);
+        EXPECT_EQ(Contents(dir.filePath(c.files[0])), "kept");
+
+        WritePages(
+            3, [&](int) { return page; }, out, 10);
+        QStringList written = c.files;
+        written.sort();
+        EXPECT_EQ(
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+            written);
+        for (const QString& file : c.files)
+            EXPECT_TRUE(Contents(dir.filePath(file)).startsWith(c.start)) << file.toStdString();
+    }
 }
 
 TEST(PageFiles, AFileThatCannotBeWrittenNamesItselfAndTheReason)

@@ -1,4 +1,5 @@
 #include "output/PageFiles.h"
+#include "output/PdfDocument.h"
 
 #include "calendar/CalendarSettings.h"
 #include "card/CardFile.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 using namespace emftest;
 
@@ -163,6 +165,10 @@ void DrawClipped(HDC dc)
     const std::u16string text = u"切り取られた文字列 clipped";
     const TRect box{1000, 4000, 3500, 4300};
     dc->extTextOut(1000, 4000, ETO_CLIPPED, &box, text, dc->charAdvances(text));
+    // Turned text, as vertical writing sets a Latin word, cut off by its box.
+    dc->selectFont(Font(-400, "IPAGothic", 2700));
+    const TRect turnedBox{5000, 1000, 5500, 2200};
+    dc->extTextOut(5450, 1000, ETO_CLIPPED, &turnedBox, text, dc->charAdvances(text));
 }
 
 // Text as the card and the calendar set it: aligned, opaque, ruled, synthesised and
@@ -365,6 +371,38 @@ TEST(PdfDevice, ThePageIsTheRecordingsFrameToTheFractionOfAPoint)
         EXPECT_NEAR(box[2].toDouble(), c.widthPt, 0.0001);
         EXPECT_NEAR(box[3].toDouble(), c.heightPt, 0.0001);
     }
+}
+
+TEST(PdfDocument, NumbersAreTheShortestTextExactToAHundredThousandth)
+{
+    const struct
+    {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0, "0"},
+        {-0.0, "0"},
+        {7, "7"},
+        {-1200, "-1200"},
+        {12.5, "12.5"},
+        {0.1 + 0.2, "0.3"},
+        {-3.14159265, "-3.14159"},
+        {0.000004, "0"},
+        {-0.000004, "0"},
+        {0.000005, "0.00001"},
+        {-2.000015, "-2.00002"},
+        {99.999996, "100"},
+        {1234567.0000001, "1234567"},
+        {1e12, "1000000000"}, // beyond any page: held at a billion
+        {-1e12, "-1000000000"},
+        {std::numeric_limits<double>::quiet_NaN(), "0"},
+        {std::numeric_limits<double>::infinity(), "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PdfDocument::number(c.value), QByteArray(c.text)) << c.value;
+    QByteArray many = "m";
+    PdfDocument::appendNumbers(many, {1, -2.5, 0, 1e12, 1e12, -1e12, 0.25, 3, 4});
+    EXPECT_EQ(many, "m1 -2.5 0 1000000000 1000000000 -1000000000 0.25 3 4");
 }
 
 TEST(PdfDevice, ASecondReaderFindsTheFileSound)

@@ -43,6 +43,14 @@ void DrawMixture(HDC dc)
     canvas.Pen.Style = psClear;
     canvas.Brush.Style = bsSolid;
     canvas.Polygon({{5000, 100}, {6000, 1500}, {4000, 1500}});
+    // A square with a square hole, and a triangle: in 16 bits, then beyond them.
+    const std::vector<TPoint> figures = {{100, 1600},  {900, 1600},  {900, 2400}, {100, 2400},
+                                         {300, 1800},  {300, 2200},  {700, 2200}, {700, 1800},
+                                         {1000, 1600}, {1500, 2400}, {1000, 2400}};
+    canvas.PolyPolygon(figures, {4, 4, 3});
+    std::vector<TPoint> far = figures;
+    far.front().X = 70000;
+    canvas.PolyPolygon(far, {4, 4, 3});
     canvas.Pen.Style = psSolid;
     canvas.Pen.Width = 1;
     canvas.Pen.Color = clBlack;
@@ -135,6 +143,7 @@ TEST(EmfPlayer, ReplaysTheCallsThatWereRecorded)
         EXPECT_EQ(got.rect, want.rect);
         EXPECT_EQ(got.imageSize, want.imageSize);
         EXPECT_EQ(got.from, want.from);
+        EXPECT_EQ(got.counts, want.counts);
         const DcState& a = want.state;
         const DcState& b = got.state;
         EXPECT_EQ(b.mapMode, a.mapMode);
@@ -204,6 +213,7 @@ TEST(EmfPlayer, DamagedRecordsRaiseAndUnknownOnesAreSkipped)
 {
     const TEnhMetaFile good = Record([](HDC dc) {
         dc->polygon({{0, 0}, {10, 0}, {0, 10}});
+        dc->polyPolygon({{0, 0}, {10, 0}, {0, 10}, {20, 0}, {30, 0}, {20, 10}}, {3, 3});
         dc->extTextOut(0, 0, 0, nullptr, u"abc", {1, 2, 3});
         QImage image(2, 2, QImage::Format_ARGB32);
         image.fill(qRgba(1, 2, 3, 4));
@@ -225,6 +235,14 @@ TEST(EmfPlayer, DamagedRecordsRaiseAndUnknownOnesAreSkipped)
         {"file shorter than the header says", [](auto& b) { b.resize(b.size() - 4); }, true},
         {"more points than the record holds",
          [&](auto& b) { WriteU32(b.data() + offsetOf(EMR_POLYGON16) + 24, 1000); }, true},
+        {"more polygons than the record holds",
+         [&](auto& b) { WriteU32(b.data() + offsetOf(EMR_POLYPOLYGON16) + 24, 1000); }, true},
+        {"more points in all than the record holds",
+         [&](auto& b) { WriteU32(b.data() + offsetOf(EMR_POLYPOLYGON16) + 28, 1000); }, true},
+        {"a polygon of more points than the record holds",
+         [&](auto& b) { WriteU32(b.data() + offsetOf(EMR_POLYPOLYGON16) + 32, 0xFFFFFFFF); }, true},
+        {"polygon counts that do not add up",
+         [&](auto& b) { WriteU32(b.data() + offsetOf(EMR_POLYPOLYGON16) + 32, 2); }, false},
         {"more characters than the record holds",
          [&](auto& b) { WriteU32(b.data() + offsetOf(EMR_EXTTEXTOUTW) + 44, 0x7FFFFFFF); }, true},
         {"bitmap bits cut short",

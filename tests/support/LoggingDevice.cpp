@@ -50,6 +50,11 @@ void LoggingDevice::polygon(const std::vector<TPoint>& points)
     log("polygon", points);
 }
 
+void LoggingDevice::polyPolygon(const std::vector<TPoint>& points, const std::vector<int>& counts)
+{
+    log("polyPolygon", points).counts = counts;
+}
+
 void LoggingDevice::bezierPath(const std::vector<TPoint>& points)
 {
     log("bezierPath", points);

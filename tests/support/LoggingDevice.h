@@ -14,8 +14,9 @@ class LoggingDevice : public DeviceContext
 public:
     struct Call
     {
-        std::string op; // "rectangle", "ellipse", "roundRect", "polygon", "bezierPath",
-                        // "fillPath", "lineTo", "text", "fillRect", "focusRect", "image"
+        std::string op; // "rectangle", "ellipse", "roundRect", "polygon", "polyPolygon",
+                        // "bezierPath", "fillPath", "lineTo", "text", "fillRect",
+                        // "focusRect", "image"
         std::vector<TPoint> points; // logical; rectangles as two corners
         TPoint corner;              // roundRect: corner ellipse size
         std::u16string text;        // text: the string
@@ -26,6 +27,7 @@ public:
         DcState state;              // state at the call (mapping, objects, colours)
         TPoint from;                // lineTo: the current position before the call
         std::vector<uint8_t> types; // fillPath: the point types
+        std::vector<int> counts;    // polyPolygon: the points of each polygon
 
         std::string textUtf8() const;
     };
@@ -36,6 +38,7 @@ public:
     void ellipse(const TRect& r) override;
     void roundRect(const TRect& r, int cornerWidth, int cornerHeight) override;
     void polygon(const std::vector<TPoint>& points) override;
+    void polyPolygon(const std::vector<TPoint>& points, const std::vector<int>& counts) override;
     void bezierPath(const std::vector<TPoint>& points) override;
     void fillPath(const PathData& path) override;
     void lineTo(int x, int y) override;
