@@ -89,7 +89,7 @@ BENCHMARK(SheetMetafile)->Unit(benchmark::kMillisecond);
 // whole view into an image of the view's size.
 struct ZoomedWindow
 {
-    TForm1Environment environment{[] { return QDate(2025, 6, 1); }, 96, 96, {}};
+    TForm1Environment environment{[] { return QDate(2025, 6, 1); }, 96, 96, {}, {}, {}};
     TForm1 form{environment};
     QImage image;
 

@@ -5,6 +5,7 @@
 namespace {
 
 constexpr char kProgram[] = "cardcal";
+constexpr char kRecoverOption[] = "--recover";
 
 struct OwnOption
 {
@@ -103,6 +104,12 @@ CommandLine ParseCommandLine(std::span<const std::string> arguments)
             answer.action = own->action;
             return answer;
         }
+        if (argument == kRecoverOption) {
+            if (i + 1 == arguments.size())
+                return Failure("option \"" + argument + "\" needs a value");
+            line.recoverFile = arguments[++i];
+            continue;
+        }
         const std::string bare = argument.substr(argument.rfind('-', 1) + 1);
         const size_t equals = bare.find('=');
         const QtOption* qt = FindQtOption(bare.substr(0, equals));
@@ -144,7 +151,9 @@ std::string CommandLineHelp()
         const std::string names = option.Shown();
         help += "  " + names + std::string(14 - names.size(), ' ') + option.text + "\n";
     }
-    help += "  --            end of the options: what follows is a file name\n"
+    help += "  --recover FILE\n"
+            "                open the unsaved work kept in the recovery file FILE\n"
+            "  --            end of the options: what follows is a file name\n"
             "\nQt's own options, such as -platform NAME, -style NAME and -reverse, are passed\n"
             "on to Qt.\n\nExit codes:\n"
             "  0  the window was closed, or the help or the version was shown\n"

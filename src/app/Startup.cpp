@@ -1,11 +1,15 @@
 #include "app/Startup.h"
 
 #include "app/Application.h"
+#include "app/CardFileHandling.h"
 #include "app/CommandLine.h"
+#include "app/Recovery.h"
 #include "app/StartEnvironment.h"
 #include "app/Unit1.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 
 #include <cstdio>
 #include <cstdlib>
@@ -98,7 +102,22 @@ int RunCardcal(int argc, char** argv)
 
     TForm1 Form1;
     Form1.show();
-    if (!line.cardFile.empty())
-        Form1.OpenStartFile(QFile::decodeName(line.cardFile.c_str()));
+    bool restored = false;
+    RunReportingErrors([&] {
+        if (line.recoverFile.empty()) {
+            restored = OfferRecoveries(Form1, RecoveryFolder());
+        } else if (auto work = ClaimRecovery(line.recoverFile, QDateTime::currentDateTimeUtc())) {
+            restored = RestoreRecovery(Form1, *work);
+        }
+    });
+    if (!line.cardFile.empty()) {
+        const QString cardFile = QFile::decodeName(line.cardFile.c_str());
+        // The recovered work keeps this window; the file gets one of its own.
+        if (!restored)
+            Form1.OpenStartFile(cardFile);
+        else if (!QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                          {QStringLiteral("--"), cardFile}))
+            Form1.Files->OpenAfterAsking(cardFile);
+    }
     return app->exec();
 }

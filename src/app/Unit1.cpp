@@ -11,6 +11,7 @@
 #include "app/MergePrinting.h"
 #include "app/PageOutput.h"
 #include "app/PrintSettingsHolder.h"
+#include "app/Recovery.h"
 #include "card/SampleCard.h"
 #include "dialogs/PrintPreviewUnit.h"
 
@@ -24,6 +25,8 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QTabWidget>
+
+#include <utility>
 
 namespace {
 
@@ -191,6 +194,18 @@ void TForm1::showEvent(QShowEvent* event)
 void TForm1::FormCreate()
 {
     Files = new CardFileHandling(this, *Document);
+    Autosave = new CardAutosave(*Document, *Files,
+                                environment_.recoveryFolder.isEmpty() ? RecoveryFolder()
+                                                                      : environment_.recoveryFolder,
+                                environment_.autosave, this);
+    // Said once in a message, then in the status line at every failed write.
+    connect(Autosave, &CardAutosave::failed, this,
+            [this, told = false](const QString& text) mutable {
+                const QString message = QStringLiteral("作業を復元用に保存できません: ") + text;
+                ShowStatusText(message);
+                if (!std::exchange(told, true))
+                    Prompts::ShowError(message);
+            });
     drop_ = std::make_unique<CardFileDrop>(
         *this, *Page, *Files, [this] { return CardPageShown(); }, [this] { ShowCardPage(); });
     bindEditing();
@@ -225,9 +240,17 @@ void TForm1::MenuItem_FileClick()
     Output->PrintSettings->Action_FilePageSetup->setEnabled(cardPage);
 }
 
+bool TForm1::MayClose()
+{
+    if (!Files->MayDiscardChanges())
+        return false;
+    Autosave->Discard();
+    return true;
+}
+
 void TForm1::Action_FileExitExecute()
 {
-    if (Files->MayDiscardChanges())
+    if (MayClose())
         QCoreApplication::quit();
 }
 
@@ -235,7 +258,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     // An error while asking or saving keeps the window open, so nothing is lost.
     bool mayClose = false;
-    RunReportingErrors([&] { mayClose = !Files || Files->MayDiscardChanges(); });
+    RunReportingErrors([&] { mayClose = !Files || MayClose(); });
     if (mayClose)
         QMainWindow::closeEvent(event);
     else
