@@ -12,10 +12,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -147,7 +147,12 @@ void CalendarPage::bindHandlers()
     connect(CheckBox_JpnFiscalYear, &QCheckBox::toggled, this, repaint);
     connect(CalendarOptions, &TCalendarOptions::Changed, this, repaint);
     connect(CalendarOptions->Button_Dates, &QPushButton::clicked, this,
-            ReportingErrors([this] { CalendarOptions->EditDates(Settings(), today_()); }));
+            ReportingErrors([this] { EditDates(); }));
+}
+
+void CalendarPage::EditDates(const TOwnDates* start)
+{
+    CalendarOptions->EditDates(Settings(), today_(), start);
 }
 
 void CalendarPage::SetPopupMenu(QMenu* menu)

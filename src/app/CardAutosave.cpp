@@ -44,10 +44,18 @@ void CardAutosave::changed()
 
 void CardAutosave::modifiedChanged(bool modified)
 {
-    if (modified)
+    if (modified || dates_)
         changed();
     else
         Discard();
+}
+
+void CardAutosave::SetEditedDates(std::optional<EditedDates> dates)
+{
+    if (!dates && !dates_)
+        return;
+    dates_ = std::move(dates);
+    modifiedChanged(document_.IsModified());
 }
 
 void CardAutosave::write()
@@ -56,7 +64,7 @@ void CardAutosave::write()
     longest_.stop();
     // Only a card that differs from its file is kept: a drag of a card without
     // unsaved changes is kept once it ends as a step.
-    if (!document_.IsModified()) {
+    if (!document_.IsModified() && !dates_) {
         remove();
         return;
     }
@@ -64,7 +72,15 @@ void CardAutosave::write()
         if (!slot_)
             slot_ = std::make_shared<RecoverySlot>(folder_.toStdString());
         auto snapshot = std::make_shared<TMyData>();
-        const RecoveryInfo info{files_.FileName().toStdString(), lastChange_, files_.Stamp()};
+        RecoveryInfo info;
+        info.cardFile = files_.FileName().toStdString();
+        info.changed = lastChange_;
+        info.stamp = files_.Stamp();
+        info.cardChanged = document_.IsModified();
+        if (dates_) {
+            info.dates = dates_->text;
+            info.datesFile = dates_->file;
+        }
         WriteRecovery(*snapshot, document_.Front(), info);
         worker_.start([this, slot = slot_, snapshot] {
             try {

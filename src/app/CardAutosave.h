@@ -7,6 +7,8 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 class CardDocument;
 class CardFileHandling;
@@ -16,7 +18,8 @@ class RecoverySlot;
 // the user's file: a while after the last change, and at the latest a longer while
 // after the first of a run of changes that does not pause, the card is copied into
 // a container on the GUI thread and written on a worker thread of its own, so the
-// user sees no pause. A card without unsaved changes has no recovery file.
+// user sees no pause. The calendar's own dates are kept along while they are being
+// edited. Without unsaved changes there is no recovery file.
 class CardAutosave : public QObject
 {
     Q_OBJECT
@@ -38,6 +41,14 @@ public:
     void SaveNow(const QDateTime& lastChange);
     // The work is not to be kept: the recovery file goes.
     void Discard();
+    // The calendar's own dates being edited, in the dates file's text form, with
+    // that file; none once they are kept or given up.
+    struct EditedDates
+    {
+        std::string text;
+        std::string file;
+    };
+    void SetEditedDates(std::optional<EditedDates> dates);
     // Waits until every write and removal asked for so far is done.
     void WaitForWrites();
     // The recovery file of this window; empty before its first write.
@@ -60,6 +71,7 @@ private:
     QTimer quiet_;
     QTimer longest_;
     QDateTime lastChange_;
+    std::optional<EditedDates> dates_;
     std::shared_ptr<RecoverySlot> slot_;
     // One thread: writes and removals happen in the order they were asked for.
     QThreadPool worker_;

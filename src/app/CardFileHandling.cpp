@@ -167,7 +167,8 @@ bool CardFileHandling::Restore(const QString& recoveryFile, const RecoveryInfo& 
     if (!RunFileOperation([&] { return Load(recoveryFile); }, "データの読込みに失敗しました",
                           window_))
         return false;
-    document_.MarkUnsaved();
+    if (info.cardChanged)
+        document_.MarkUnsaved();
     stamp_ = info.stamp;
     setFileName(QString::fromStdString(info.cardFile));
     return true;

@@ -49,7 +49,8 @@ public:
     // Errors on the way propagate. The card is the file's only when this is true.
     bool Load(const QString& fileName);
     // Opens work recovered after a crash, without asking: the card of the
-    // recovery file, unsaved, bound to the card file it belongs to. Errors on the
+    // recovery file, unsaved unless only the calendar's dates were, bound to the
+    // card file it belongs to. Errors on the
     // way are reported; true when the card now is the recovered work.
     bool Restore(const QString& recoveryFile, const RecoveryInfo& info);
     // Writes to the card's file, or asks for one when it has none. When another

@@ -4,6 +4,7 @@
 #include "app/CardFileHandling.h"
 #include "app/Prompts.h"
 #include "app/Unit1.h"
+#include "calendar/OwnDates.h"
 #include "card/CardFile.h"
 #include "dialogs/RecoveryDialog.h"
 #include "platform/ConfigFolder.h"
@@ -25,9 +26,13 @@ std::vector<TRecoveryEntry> Entries(const std::vector<OrphanedRecovery>& orphans
     std::vector<TRecoveryEntry> entries;
     for (const OrphanedRecovery& work : orphans) {
         const QString cardFile = QString::fromStdString(work.info.cardFile);
-        entries.push_back(
-            {cardFile.isEmpty() ? QStringLiteral("無題") : QDir::toNativeSeparators(cardFile),
-             work.info.changed, CardPicture(*work.card, kPictureWidth, kPictureHeight), work.old});
+        QString title =
+            cardFile.isEmpty() ? QStringLiteral("無題") : QDir::toNativeSeparators(cardFile);
+        if (work.info.dates)
+            title += work.info.cardChanged ? QStringLiteral("、日付の設定")
+                                           : QStringLiteral(" (日付の設定のみ)");
+        entries.push_back({title, work.info.changed,
+                           CardPicture(*work.card, kPictureWidth, kPictureHeight), work.old});
     }
     return entries;
 }
@@ -74,14 +79,31 @@ bool StartProgramWindow(const QString& recoveryFile)
 
 bool RestoreRecovery(TForm1& window, OrphanedRecovery& work)
 {
-    if (!window.Files->Restore(QString::fromStdString(work.fileName), work.info))
+    const RecoveryInfo& info = work.info;
+    if (!window.Files->Restore(QString::fromStdString(work.fileName), info))
         return false;
+    std::optional<TOwnDates> dates;
+    if (info.dates) {
+        try {
+            dates = ParseOwnDates(*info.dates);
+            window.Autosave->SetEditedDates(CardAutosave::EditedDates{*info.dates, info.datesFile});
+        } catch (const OwnDatesError& error) {
+            Prompts::ShowError(QStringLiteral("復元した日付を読めません: ") +
+                               QString::fromUtf8(error.what()));
+        }
+    }
     window.ShowCardPage();
     // Written as this window's before the other goes, so a crash in between
     // leaves the work twice rather than not at all.
-    window.Autosave->SaveNow(work.info.changed);
+    window.Autosave->SaveNow(info.changed);
     if (!window.Autosave->FileName().isEmpty() && QFileInfo::exists(window.Autosave->FileName()))
         work.Remove();
+    // The dates were being edited in their dialog: it opens again with them, and
+    // its OK keeps them in the dates file.
+    if (dates) {
+        window.ShowCalendarPage();
+        window.Calendar->EditDates(&*dates);
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/Application.h"
+#include "app/CalendarOptions.h"
 #include "app/CardArrangeCommands.h"
 #include "app/CardClipboardCommands.h"
 #include "app/CardDrop.h"
@@ -198,6 +199,14 @@ void TForm1::FormCreate()
                                 environment_.recoveryFolder.isEmpty() ? RecoveryFolder()
                                                                       : environment_.recoveryFolder,
                                 environment_.autosave, this);
+    Calendar->CalendarOptions->DatesEditing = [this](const TOwnDates* editing) {
+        if (!editing) {
+            Autosave->SetEditedDates(std::nullopt);
+            return;
+        }
+        Autosave->SetEditedDates(CardAutosave::EditedDates{
+            OwnDatesText(*editing), Calendar->CalendarOptions->DatesFile().toStdString()});
+    };
     // Said once in a message, then in the status line at every failed write.
     connect(Autosave, &CardAutosave::failed, this,
             [this, told = false](const QString& text) mutable {
@@ -268,6 +277,11 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::ShowCardPage()
 {
     PageControl1->setCurrentWidget(TabSheet_Card);
+}
+
+void TForm1::ShowCalendarPage()
+{
+    PageControl1->setCurrentWidget(TabSheet_Calendar);
 }
 
 bool TForm1::CardPageShown() const

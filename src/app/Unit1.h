@@ -86,6 +86,7 @@ public:
     // Every command of the window, each an action named after it.
     const std::vector<QAction*>& Actions() const { return actions_.all; }
     void ShowCardPage();
+    void ShowCalendarPage();
     bool CardPageShown() const;
     // The status line's text.
     void ShowStatusText(const QString& text);

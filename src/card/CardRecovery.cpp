@@ -25,6 +25,9 @@ constexpr char kCardFileKey[] = "RecoveryCardFile";
 constexpr char kChangedKey[] = "RecoveryChanged";
 constexpr char kFileTimeKey[] = "RecoveryFileTime";
 constexpr char kFileSizeKey[] = "RecoveryFileSize";
+constexpr char kCardChangedKey[] = "RecoveryCardChanged";
+constexpr char kDatesClass[] = "TMyRecoveryDates";
+constexpr char kDatesFileKey[] = "DatesFile";
 
 constexpr char kCardExtension[] = ".kcrd";
 constexpr char kLockExtension[] = ".lock";
@@ -143,6 +146,14 @@ void WriteRecovery(TMyData& data, const TMyCard& card, const RecoveryInfo& info)
         values.SetValue(kFileTimeKey, std::to_string(info.stamp->modifiedMs));
         values.SetValue(kFileSizeKey, std::to_string(info.stamp->size));
     }
+    if (!info.cardChanged)
+        values.SetValue(kCardChangedKey, "0");
+    if (info.dates) {
+        TMyDataItem& entry = TMyDataItem::Create(data);
+        entry.Values().SetValue("ClassName", kDatesClass);
+        entry.Values().SetValue(kDatesFileKey, info.datesFile);
+        entry.Data().write(info.dates->data(), static_cast<std::streamsize>(info.dates->size()));
+    }
 }
 
 RecoveryInfo ReadRecoveryInfo(const TMyData& data)
@@ -156,6 +167,14 @@ RecoveryInfo ReadRecoveryInfo(const TMyData& data)
     const auto size = ParseInt64(values.GetValue(kFileSizeKey));
     if (time && size)
         info.stamp = CardFileStamp{*time, *size};
+    info.cardChanged = values.GetValue(kCardChangedKey) != "0";
+    for (int i = 0; i < data.Count(); ++i) {
+        const TMyDataItem& entry = data.Items(i);
+        if (entry.Values().GetValue("ClassName") == kDatesClass) {
+            info.dates = std::string(entry.Data().View());
+            info.datesFile = entry.Values().GetValue(kDatesFileKey);
+        }
+    }
     return info;
 }
 

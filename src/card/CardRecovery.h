@@ -36,9 +36,27 @@ struct RecoveryInfo
     std::string cardFile;               // UTF-8; empty for a card that has no file yet (無題)
     QDateTime changed;                  // the last change that the file holds
     std::optional<CardFileStamp> stamp; // of cardFile when it was opened or saved
+    // False when only the calendar's dates were unsaved: the card is its file's.
+    bool cardChanged = true;
+    // The calendar's own dates while they were being edited and not yet kept,
+    // in the text form of the dates file, and that file; none when not edited.
+    std::optional<std::string> dates;
+    std::string datesFile;
 };
 
-// The recovery file's container: the card file's, plus the info.
+// The info of a card's recovery, without dates.
+inline RecoveryInfo CardRecoveryInfo(std::string cardFile, QDateTime changed,
+                                     std::optional<CardFileStamp> stamp)
+{
+    RecoveryInfo info;
+    info.cardFile = std::move(cardFile);
+    info.changed = std::move(changed);
+    info.stamp = stamp;
+    return info;
+}
+
+// The recovery file's container: the card file's, plus the info (the dates as
+// an entry of a class of its own, which card readers skip).
 void WriteRecovery(TMyData& data, const TMyCard& card, const RecoveryInfo& info);
 RecoveryInfo ReadRecoveryInfo(const TMyData& data);
 

@@ -5,9 +5,11 @@
 #include "PromptRecorder.h"
 #include "support/CardFileTestHelpers.h"
 
+#include "app/CalendarOptions.h"
 #include "app/CardAutosave.h"
 #include "app/CardFileHandling.h"
 #include "app/Recovery.h"
+#include "app/Settings.h"
 #include "card/CardRecovery.h"
 #include "card/SampleCard.h"
 #include "data/MyDataUtils.h"
@@ -286,8 +288,8 @@ TEST_F(RecoveryOffer, RestoreOpensTheWorkUnsavedBoundToItsFile)
     BuildSampleCard(work);
     AddNewLabel(work)->SetCaption("貼り付けた");
     const std::string left =
-        LeaveWork(work, {cardFile.toStdString(), QDateTime::currentDateTimeUtc(),
-                         StampOf(cardFile.toStdString())});
+        LeaveWork(work, CardRecoveryInfo(cardFile.toStdString(), QDateTime::currentDateTimeUtc(),
+                                         StampOf(cardFile.toStdString())));
     form->Files->New();
 
     const Prompts::ScopedHooks hooks(Answering({"Button_Restore"}));
@@ -335,8 +337,8 @@ TEST_P(RecoveredFileChanged, SavingAsksFirst)
     const QString cardFile = OpenCardFile();
     TMyCard work;
     BuildSampleCard(work);
-    LeaveWork(work, {cardFile.toStdString(), QDateTime::currentDateTimeUtc(),
-                     StampOf(cardFile.toStdString())});
+    LeaveWork(work, CardRecoveryInfo(cardFile.toStdString(), QDateTime::currentDateTimeUtc(),
+                                     StampOf(cardFile.toStdString())));
     form->Files->New();
     {
         const Prompts::ScopedHooks hooks(Answering({"Button_Restore"}));
@@ -375,9 +377,9 @@ TEST_F(RecoveryOffer, SeveralPiecesOfWorkEachGetAWindow)
     TMyCard work;
     BuildSampleCard(work);
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const std::string older = LeaveWork(work, {"", now.addSecs(-60), std::nullopt});
+    const std::string older = LeaveWork(work, CardRecoveryInfo("", now.addSecs(-60), std::nullopt));
     AddNewShape(work);
-    LeaveWork(work, {"", now, std::nullopt});
+    LeaveWork(work, CardRecoveryInfo("", now, std::nullopt));
 
     const Prompts::ScopedHooks hooks(Answering({"Button_Restore"}));
     EXPECT_TRUE(Offer());
@@ -394,7 +396,7 @@ TEST_F(RecoveryOffer, DiscardAsksFirst)
 {
     TMyCard work;
     BuildSampleCard(work);
-    LeaveWork(work, {"", QDateTime::currentDateTimeUtc(), std::nullopt});
+    LeaveWork(work, CardRecoveryInfo("", QDateTime::currentDateTimeUtc(), std::nullopt));
 
     discardAnswer = Prompts::Answer::No;
     {
@@ -419,8 +421,9 @@ TEST_F(RecoveryOffer, DamagedFilesAreNamed)
 {
     TMyCard work;
     BuildSampleCard(work);
-    LeaveWork(work, {"", QDateTime::currentDateTimeUtc(), std::nullopt});
-    const std::string broken = LeaveWork(work, {"", QDateTime::currentDateTimeUtc(), std::nullopt});
+    LeaveWork(work, CardRecoveryInfo("", QDateTime::currentDateTimeUtc(), std::nullopt));
+    const std::string broken =
+        LeaveWork(work, CardRecoveryInfo("", QDateTime::currentDateTimeUtc(), std::nullopt));
     QFile file(QString::fromStdString(broken));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("broken");
@@ -455,6 +458,76 @@ TEST_F(RecoveryOffer, NothingLeftMeansNoDialog)
     EXPECT_FALSE(Offer());
     EXPECT_EQ(dialogsShown, 0);
     EXPECT_TRUE(user.messages.empty());
+}
+
+// ---- The calendar's own dates --------------------------------------------------------
+
+class AutosaveDates : public RecoveryOffer
+{
+protected:
+    void SetUp() override
+    {
+        RecoveryOffer::SetUp();
+        Settings::SetValue("calendar/datesFile", dir.filePath("dates.txt"));
+        form->Calendar->LoadFiles();
+    }
+    void TearDown() override
+    {
+        Settings::Remove("calendar/datesFile");
+        RecoveryOffer::TearDown();
+    }
+
+    static TOwnDate Holiday()
+    {
+        return {QDate(2025, 5, 1), QDate(2025, 5, 1), TDateKind::DayOff, "創立記念日"};
+    }
+};
+
+TEST_F(AutosaveDates, DatesBeingEditedAreKeptUntilTheDialogCloses)
+{
+    RecoveryInfo info;
+    bool keptWhileOpen = false;
+    form->Calendar->CalendarOptions->RunDatesDialog = [&](TOwnDatesDialog& dialog) {
+        dialog.AskDate = [](const TOwnDate&, bool) { return std::optional(Holiday()); };
+        dialog.AddDate();
+        keptWhileOpen = WaitForRecoveryFile();
+        RecoveredCard(&info);
+        return false; // cancelled: given up
+    };
+    form->Calendar->EditDates();
+    ASSERT_TRUE(keptWhileOpen);
+    ASSERT_TRUE(info.dates);
+    EXPECT_EQ(ParseOwnDates(*info.dates), TOwnDates{Holiday()});
+    EXPECT_EQ(QString::fromStdString(info.datesFile), dir.filePath("dates.txt"));
+    EXPECT_FALSE(info.cardChanged);
+    form->Autosave->WaitForWrites();
+    EXPECT_TRUE(RecoveryFiles().isEmpty());
+}
+
+TEST_F(AutosaveDates, RecoveredDatesOpenTheirDialogAndOkKeepsThem)
+{
+    TMyCard work;
+    BuildSampleCard(work);
+    RecoveryInfo info = CardRecoveryInfo("", QDateTime::currentDateTimeUtc(), std::nullopt);
+    info.cardChanged = false;
+    info.dates = OwnDatesText({Holiday()});
+    info.datesFile = dir.filePath("dates.txt").toStdString();
+    LeaveWork(work, info);
+
+    TOwnDates shown;
+    form->Calendar->CalendarOptions->RunDatesDialog = [&](TOwnDatesDialog& dialog) {
+        shown = dialog.Dates();
+        return true;
+    };
+    const Prompts::ScopedHooks hooks(Answering({"Button_Restore"}));
+    EXPECT_TRUE(Offer());
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_TRUE(entries[0].contains(QStringLiteral("日付の設定のみ"))) << entries[0].toStdString();
+    EXPECT_EQ(shown, TOwnDates{Holiday()});
+    EXPECT_EQ(LoadOwnDates(dir.filePath("dates.txt").toStdString()), TOwnDates{Holiday()});
+    EXPECT_FALSE(form->Document->IsModified());
+    form->Autosave->WaitForWrites();
+    EXPECT_TRUE(RecoveryFiles().isEmpty());
 }
 
 } // namespace

@@ -59,7 +59,7 @@ protected:
 
     static RecoveryInfo Info(const std::string& cardFile, const QDateTime& changed = kNow)
     {
-        return RecoveryInfo{cardFile, changed, CardFileStamp{1700000000123, 4567}};
+        return CardRecoveryInfo(cardFile, changed, CardFileStamp{1700000000123, 4567});
     }
 
     QTemporaryDir dir;
@@ -90,6 +90,36 @@ TEST_F(CardRecoveryTest, TheRecoveryFileIsACardFileThatAnyCardReaderOpens)
     EXPECT_EQ(info.changed, kNow);
     ASSERT_TRUE(info.stamp);
     EXPECT_EQ(*info.stamp, (CardFileStamp{1700000000123, 4567}));
+}
+
+TEST_F(CardRecoveryTest, DatesBeingEditedTravelInAnEntryCardReadersSkip)
+{
+    TMyCard card;
+    BuildSampleCard(card);
+    RecoveryInfo info = Info("");
+    info.cardChanged = false;
+    info.dates = "2027-05-01\t休業日\t創立記念日\n";
+    info.datesFile = "/home/user/.config/cardcal/Dates.txt";
+    const std::string fileName = LeaveWork(card, info);
+
+    TMyCard read;
+    ASSERT_TRUE(LoadCardFromFile(read, fileName));
+    EXPECT_EQ(DescribeCard(read), AsCardFile(card));
+    TMyData data;
+    ASSERT_TRUE(data.LoadFromFile(fileName));
+    const RecoveryInfo back = ReadRecoveryInfo(data);
+    EXPECT_FALSE(back.cardChanged);
+    EXPECT_EQ(back.dates, info.dates);
+    EXPECT_EQ(back.datesFile, info.datesFile);
+    const RecoveryScan scan = ClaimOrphanedRecoveries(Folder(), kNow);
+    ASSERT_EQ(scan.orphans.size(), 1u);
+    EXPECT_EQ(scan.orphans[0].info.dates, info.dates);
+    // Without dates there is no such entry, and the card counts as changed.
+    TMyData plain;
+    WriteRecovery(plain, card, Info(""));
+    EXPECT_EQ(plain.Count(), card.Count());
+    EXPECT_TRUE(ReadRecoveryInfo(plain).cardChanged);
+    EXPECT_FALSE(ReadRecoveryInfo(plain).dates);
 }
 
 TEST_F(CardRecoveryTest, ARunningWindowsWorkIsNotOffered)
