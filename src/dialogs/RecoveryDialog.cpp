@@ -1,8 +1,11 @@
 #include "dialogs/RecoveryDialog.h"
 
+#include <algorithm>
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -19,6 +22,17 @@ QString EntryText(const TRecoveryEntry& entry)
     if (entry.old)
         text += QStringLiteral("\n30日以上前の作業です。後で を選ぶと削除されます。");
     return text;
+}
+
+// The card small, with a thin frame so that its white edge shows on the list.
+QPixmap Thumbnail(const QImage& card)
+{
+    QPixmap pixmap = QPixmap::fromImage(
+        card.scaled(kPictureWidth, kPictureHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    QPainter painter(&pixmap);
+    painter.setPen(QColor(160, 160, 160));
+    painter.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
+    return pixmap;
 }
 
 } // namespace
@@ -42,9 +56,13 @@ TRecoveryDialog::TRecoveryDialog(const std::vector<TRecoveryEntry>& entries,
     for (const TRecoveryEntry& entry : entries) {
         auto* item = new QListWidgetItem(EntryText(entry), List_Work);
         if (!entry.picture.isNull())
-            item->setIcon(QPixmap::fromImage(entry.picture.scaled(
-                kPictureWidth, kPictureHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+            item->setIcon(Thumbnail(entry.picture));
     }
+    // Up to three pieces of work show without scrolling.
+    const int shown = std::clamp(int(entries.size()), 1, 3);
+    List_Work->setSpacing(4);
+    List_Work->setMinimumSize(kPictureWidth * 3,
+                              shown * (kPictureHeight + 12) + 2 * List_Work->frameWidth());
     layout->addWidget(List_Work);
 
     Label_Damaged = new QLabel(this);
