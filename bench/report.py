@@ -19,6 +19,7 @@ TIMED = [
     ("card sheet: metafile + playback / direct", "SheetMetafile", "SheetDirect", 1.3),
     ("card view at zoom 30 / white fill", "CardViewZoom30", "CardViewFillWhite", 5.0),
     ("card file save + open / plain streams", "CardFileSaveOpen", "PlainFileStreams", 1.5),
+    ("autosave snapshot (GUI thread) / card file save", "RecoverySnapshot", "CardFileSave", 0.25),
 ]
 # A large Holidays.txt read and the calendar page drawn with it, as the window does
 # at start: well under a second on any machine. (figure, benchmark run)
