@@ -233,6 +233,22 @@ TEST_F(Autosave, TwoWindowsKeepTheirWorkApart)
                     .orphans.empty());
 }
 
+TEST_F(Autosave, AFolderThatCannotBeWrittenIsToldOnceThenInTheStatusLine)
+{
+    QFile(Folder()).open(QIODevice::WriteOnly); // a file where the folder would be
+    const Prompts::ScopedHooks hooks(user.Hooks());
+    MoveFirstItem();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !user.errors.isEmpty(); }, 5000));
+    MoveFirstItem();
+    QTest::qWait(4 * kQuietMs);
+    EXPECT_EQ(user.errors.size(), 1);
+    EXPECT_TRUE(user.errors[0].contains(Folder())) << user.errors[0].toStdString();
+    EXPECT_TRUE(Child<TStatusBar>(*form, "StatusBar1")
+                    ->SimpleText()
+                    .startsWith(QStringLiteral("作業を復元用に保存できません")));
+    EXPECT_TRUE(form->Document->IsModified()); // the card itself is as it was
+}
+
 // ---- The offer at start -----------------------------------------------------------
 
 class RecoveryOffer : public Autosave
