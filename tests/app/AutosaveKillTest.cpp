@@ -9,8 +9,8 @@
 #include "card/CardRecovery.h"
 #include "card/SampleCard.h"
 #include "data/MyDataUtils.h"
+#include "driver/CardStates.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,7 +25,6 @@
 #include <memory>
 #include <random>
 #include <signal.h>
-#include <sstream>
 
 namespace {
 
@@ -34,18 +33,6 @@ constexpr int kDefaultKills = 25;
 #else
 constexpr int kDefaultKills = 100;
 #endif
-
-// What the driver logs of a state: the SHA-1 of the card file bytes it makes.
-QByteArray StateOf(const TMyCard& card)
-{
-    TMyData data;
-    WriteCard(data, card);
-    std::ostringstream bytes;
-    data.SaveToStream(bytes);
-    return QCryptographicHash::hash(QByteArray::fromStdString(bytes.str()),
-                                    QCryptographicHash::Sha1)
-        .toHex();
-}
 
 QSet<QByteArray> LoggedStates(const QString& log)
 {
@@ -128,7 +115,7 @@ TEST_F(AutosaveKill, WhatIsLeftIsAStateTheWindowHadAndNoTemporaryOutlivesTheNext
         ASSERT_LE(scan.orphans.size(), 1u);
         const QSet<QByteArray> states = LoggedStates(dir.filePath("card.log"));
         for (OrphanedRecovery& work : scan.orphans) {
-            EXPECT_TRUE(states.contains(StateOf(*work.card)));
+            EXPECT_TRUE(states.contains(CardStateOf(*work.card)));
             EXPECT_EQ(QString::fromStdString(work.info.cardFile), dir.filePath("card.kcrd"));
             work.Remove();
             ++recovered;
@@ -157,7 +144,7 @@ TEST_F(AutosaveKill, TwoWindowsKilledTogetherEachLeaveTheirOwnWork)
     for (const OrphanedRecovery& work : scan.orphans) {
         const QString name = QFileInfo(QString::fromStdString(work.info.cardFile)).baseName();
         ASSERT_TRUE(name == "first" || name == "second") << name.toStdString();
-        EXPECT_TRUE(LoggedStates(dir.filePath(name + ".log")).contains(StateOf(*work.card)))
+        EXPECT_TRUE(LoggedStates(dir.filePath(name + ".log")).contains(CardStateOf(*work.card)))
             << name.toStdString();
     }
     EXPECT_NE(scan.orphans[0].info.cardFile, scan.orphans[1].info.cardFile);

@@ -32,6 +32,12 @@ QByteArray Contents(const QString& fileName)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Names a parameterised case after its name field.
+template <class Case> std::string CaseName(const testing::TestParamInfo<Case>& info)
+{
+    return info.param.name;
+}
+
 class Autosave : public FormTest
 {
 protected:
@@ -209,9 +215,7 @@ TEST_P(AutosaveClosing, WorkGoesOnlyWhenTheUserLetsItGo)
 INSTANTIATE_TEST_SUITE_P(Recovery, AutosaveClosing,
                          testing::Values(CloseCase{"DoNotSave", Prompts::Answer::Discard, false},
                                          CloseCase{"Cancel", Prompts::Answer::Cancel, true}),
-                         [](const testing::TestParamInfo<CloseCase>& info) {
-                             return info.param.name;
-                         });
+                         CaseName<CloseCase>);
 
 TEST_F(Autosave, TwoWindowsKeepTheirWorkApart)
 {
@@ -384,9 +388,7 @@ TEST_P(RecoveredFileChanged, SavingAsksFirst)
 INSTANTIATE_TEST_SUITE_P(Recovery, RecoveredFileChanged,
                          testing::Values(ChangedFileCase{"Overwrite", Prompts::Answer::Yes, true},
                                          ChangedFileCase{"Keep", Prompts::Answer::No, false}),
-                         [](const testing::TestParamInfo<ChangedFileCase>& info) {
-                             return info.param.name;
-                         });
+                         CaseName<ChangedFileCase>);
 
 TEST_F(RecoveryOffer, SeveralPiecesOfWorkEachGetAWindow)
 {

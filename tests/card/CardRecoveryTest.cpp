@@ -40,10 +40,15 @@ protected:
     std::string LeaveWork(const TMyCard& card, const RecoveryInfo& info)
     {
         RecoverySlot slot(Folder());
+        Keep(slot, card, info);
+        return slot.FileName();
+    }
+
+    static void Keep(RecoverySlot& slot, const TMyCard& card, const RecoveryInfo& info)
+    {
         TMyData data;
         WriteRecovery(data, card, info);
         slot.Write(data);
-        return slot.FileName();
     }
 
     // What the card reads back as from a plain card file: a recovery file must
@@ -127,9 +132,7 @@ TEST_F(CardRecoveryTest, ARunningWindowsWorkIsNotOffered)
     RecoverySlot slot(Folder());
     TMyCard card;
     BuildSampleCard(card);
-    TMyData data;
-    WriteRecovery(data, card, Info(""));
-    slot.Write(data);
+    Keep(slot, card, Info(""));
 
     const RecoveryScan scan = ClaimOrphanedRecoveries(Folder(), kNow);
     EXPECT_TRUE(scan.orphans.empty());
@@ -163,9 +166,7 @@ TEST_F(CardRecoveryTest, RemovedWorkLeavesTheFolderEmpty)
         RecoverySlot slot(Folder());
         TMyCard card;
         BuildSampleCard(card);
-        TMyData data;
-        WriteRecovery(data, card, Info(""));
-        slot.Write(data);
+        Keep(slot, card, Info(""));
         slot.Remove();
     }
     EXPECT_TRUE(Files().isEmpty()) << Files().join(' ').toStdString();

@@ -15,29 +15,17 @@
 #include "app/Unit1.h"
 #include "card/CardFile.h"
 #include "data/MyDataUtils.h"
+#include "driver/CardStates.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QImage>
 #include <QTest>
 
 #include <cstdio>
 #include <random>
-#include <sstream>
 
 namespace {
-
-QByteArray StateOf(const TMyCard& card)
-{
-    TMyData data;
-    WriteCard(data, card);
-    std::ostringstream bytes;
-    data.SaveToStream(bytes);
-    return QCryptographicHash::hash(QByteArray::fromStdString(bytes.str()),
-                                    QCryptographicHash::Sha1)
-        .toHex();
-}
 
 // An uncompressed bitmap of about 1.9 MB: quick to decode, slow enough to write
 // that kills land inside the writes.
@@ -116,7 +104,7 @@ int main(int argc, char** argv)
         if (step > 0)
             Change(window, random, step);
         // Logged, and on its way to the disk, before any snapshot of it is taken.
-        std::fprintf(log, "%s\n", StateOf(*window.Card).constData());
+        std::fprintf(log, "%s\n", CardStateOf(*window.Card).constData());
         std::fflush(log);
         if (step == 0) {
             std::puts("ready");
