@@ -6,6 +6,7 @@ namespace {
 
 constexpr char kProgram[] = "cardcal";
 constexpr char kRecoverOption[] = "--recover";
+constexpr char kNoRecoveryOption[] = "--no-recovery";
 
 struct OwnOption
 {
@@ -110,6 +111,10 @@ CommandLine ParseCommandLine(std::span<const std::string> arguments)
             line.recoverFile = arguments[++i];
             continue;
         }
+        if (argument == kNoRecoveryOption) {
+            line.offerRecovery = false;
+            continue;
+        }
         const std::string bare = argument.substr(argument.rfind('-', 1) + 1);
         const size_t equals = bare.find('=');
         const QtOption* qt = FindQtOption(bare.substr(0, equals));
@@ -153,6 +158,8 @@ std::string CommandLineHelp()
     }
     help += "  --recover FILE\n"
             "                open the unsaved work kept in the recovery file FILE\n"
+            "  --no-recovery do not offer the unsaved work of windows that ended\n"
+            "                without saving (it is offered at the next start)\n"
             "  --            end of the options: what follows is a file name\n"
             "\nQt's own options, such as -platform NAME, -style NAME and -reverse, are passed\n"
             "on to Qt.\n\nExit codes:\n"

@@ -104,19 +104,22 @@ int RunCardcal(int argc, char** argv)
     Form1.show();
     bool restored = false;
     RunReportingErrors([&] {
-        if (line.recoverFile.empty()) {
+        if (!line.recoverFile.empty()) {
+            if (auto work = ClaimRecovery(line.recoverFile, QDateTime::currentDateTimeUtc()))
+                restored = RestoreRecovery(Form1, *work);
+        } else if (line.offerRecovery) {
             restored = OfferRecoveries(Form1, RecoveryFolder());
-        } else if (auto work = ClaimRecovery(line.recoverFile, QDateTime::currentDateTimeUtc())) {
-            restored = RestoreRecovery(Form1, *work);
         }
     });
     if (!line.cardFile.empty()) {
         const QString cardFile = QFile::decodeName(line.cardFile.c_str());
-        // The recovered work keeps this window; the file gets one of its own.
+        // The recovered work keeps this window; the file gets one of its own,
+        // which leaves the recovered work of other windows to them.
         if (!restored)
             Form1.OpenStartFile(cardFile);
-        else if (!QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                                          {QStringLiteral("--"), cardFile}))
+        else if (!QProcess::startDetached(
+                     QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--no-recovery"), QStringLiteral("--"), cardFile}))
             Form1.Files->OpenAfterAsking(cardFile);
     }
     return app->exec();

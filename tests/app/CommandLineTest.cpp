@@ -96,6 +96,10 @@ TEST(CommandLine, TakesARecoveryFileToOpen)
     EXPECT_EQ(both.recoverFile, "-odd.kcrd");
     EXPECT_EQ(both.cardFile, "card.kcrd");
     EXPECT_EQ(ParseCommandLine(Arguments{"card.kcrd"}).recoverFile, "");
+    EXPECT_TRUE(ParseCommandLine(Arguments{"card.kcrd"}).offerRecovery);
+    const CommandLine later = ParseCommandLine(Arguments{"--no-recovery", "--", "card.kcrd"});
+    EXPECT_FALSE(later.offerRecovery);
+    EXPECT_EQ(later.cardFile, "card.kcrd");
 }
 
 TEST(CommandLine, NotesThePlatformAndDisplayTheCommandLineChooses)
