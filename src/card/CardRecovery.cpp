@@ -198,7 +198,9 @@ LockedFile& LockedFile::operator=(LockedFile&& other) noexcept
 RecoverySlot::RecoverySlot(const std::string& folder)
 {
     std::error_code error;
-    fs::create_directories(folder, error);
+    // Private: it holds the user's unsaved work.
+    if (fs::create_directories(folder, error))
+        fs::permissions(folder, fs::perms::owner_all, error);
     for (int attempt = 0; attempt < 16 && !lock_.Held(); ++attempt) {
         const std::string base = (fs::path(folder) / RandomId()).string();
         lockName_ = base + kLockExtension;

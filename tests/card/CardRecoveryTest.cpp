@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using cardfile_test::DescribeCard;
@@ -319,6 +320,14 @@ TEST_F(CardRecoveryTest, TheLatestWorkComesFirst)
     EXPECT_EQ(scan.orphans[0].info.cardFile, "/new.kcrd");
     EXPECT_EQ(scan.orphans[1].info.cardFile, "/middle.kcrd");
     EXPECT_EQ(scan.orphans[2].info.cardFile, "/old.kcrd");
+}
+
+TEST_F(CardRecoveryTest, TheFolderItMakesIsPrivate)
+{
+    RecoverySlot slot(Folder());
+    struct stat status;
+    ASSERT_EQ(::stat(Folder().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
 }
 
 TEST_F(CardRecoveryTest, AMissingFolderHoldsNoWork)
