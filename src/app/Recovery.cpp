@@ -1,5 +1,6 @@
 #include "app/Recovery.h"
 
+#include "app/CalendarOptions.h"
 #include "app/CardAutosave.h"
 #include "app/CardFileHandling.h"
 #include "app/Prompts.h"
@@ -15,6 +16,8 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
+
+#include <utility>
 
 namespace {
 
@@ -59,6 +62,29 @@ bool ConfirmDiscard(QWidget* parent)
 QString RecoveryFolder()
 {
     return QDir(CardcalStateFolder()).filePath(QStringLiteral("recovery"));
+}
+
+CardAutosave* StartAutosave(TForm1& window, const QString& folder, CardAutosave::Timing timing)
+{
+    auto* autosave = new CardAutosave(*window.Document, *window.Files, folder, timing, &window);
+    TCalendarOptions& options = *window.Calendar->CalendarOptions;
+    options.DatesEditing = [autosave, &options](const TOwnDates* editing) {
+        if (!editing) {
+            autosave->SetEditedDates(std::nullopt);
+            return;
+        }
+        autosave->SetEditedDates(
+            CardAutosave::EditedDates{OwnDatesText(*editing), options.DatesFile().toStdString()});
+    };
+    QObject::connect(autosave, &CardAutosave::failed, &window,
+                     [&window, told = false](const QString& text) mutable {
+                         const QString message =
+                             QStringLiteral("作業を復元用に保存できません: ") + text;
+                         window.ShowStatusText(message);
+                         if (!std::exchange(told, true))
+                             Prompts::ShowError(message);
+                     });
+    return autosave;
 }
 
 QImage CardPicture(const TMyCard& card, int width, int height)

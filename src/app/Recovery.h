@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CardAutosave.h"
 #include "card/CardRecovery.h"
 
 #include <QImage>
@@ -15,6 +16,11 @@ class TMyCard;
 
 // $XDG_STATE_HOME/cardcal/recovery.
 QString RecoveryFolder();
+
+// The window's autosave into folder, fed with the card and with the calendar's
+// dates while their dialog has changes; a failed write is said once in a message,
+// then in the status line.
+CardAutosave* StartAutosave(TForm1& window, const QString& folder, CardAutosave::Timing timing);
 
 // The card's front drawn into width x height pixels on white.
 QImage CardPicture(const TMyCard& card, int width, int height);

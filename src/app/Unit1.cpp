@@ -1,7 +1,6 @@
 #include "app/Unit1.h"
 
 #include "app/Application.h"
-#include "app/CalendarOptions.h"
 #include "app/CardArrangeCommands.h"
 #include "app/CardClipboardCommands.h"
 #include "app/CardDrop.h"
@@ -26,8 +25,6 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QTabWidget>
-
-#include <utility>
 
 namespace {
 
@@ -195,26 +192,10 @@ void TForm1::showEvent(QShowEvent* event)
 void TForm1::FormCreate()
 {
     Files = new CardFileHandling(this, *Document);
-    Autosave = new CardAutosave(*Document, *Files,
-                                environment_.recoveryFolder.isEmpty() ? RecoveryFolder()
-                                                                      : environment_.recoveryFolder,
-                                environment_.autosave, this);
-    Calendar->CalendarOptions->DatesEditing = [this](const TOwnDates* editing) {
-        if (!editing) {
-            Autosave->SetEditedDates(std::nullopt);
-            return;
-        }
-        Autosave->SetEditedDates(CardAutosave::EditedDates{
-            OwnDatesText(*editing), Calendar->CalendarOptions->DatesFile().toStdString()});
-    };
-    // Said once in a message, then in the status line at every failed write.
-    connect(Autosave, &CardAutosave::failed, this,
-            [this, told = false](const QString& text) mutable {
-                const QString message = QStringLiteral("作業を復元用に保存できません: ") + text;
-                ShowStatusText(message);
-                if (!std::exchange(told, true))
-                    Prompts::ShowError(message);
-            });
+    Autosave = StartAutosave(*this,
+                             environment_.recoveryFolder.isEmpty() ? RecoveryFolder()
+                                                                   : environment_.recoveryFolder,
+                             environment_.autosave);
     drop_ = std::make_unique<CardFileDrop>(
         *this, *Page, *Files, [this] { return CardPageShown(); }, [this] { ShowCardPage(); });
     bindEditing();
