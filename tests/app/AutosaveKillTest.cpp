@@ -131,7 +131,10 @@ TEST_F(AutosaveKill, TwoWindowsKilledTogetherEachLeaveTheirOwnWork)
 {
     const std::unique_ptr<QProcess> first = StartDriver("first", 1);
     const std::unique_ptr<QProcess> second = StartDriver("second", 2);
-    QThread::msleep(300);
+    // Both have kept their work once.
+    for (int wait = 0; wait < 200 && QDir(Folder()).entryList({"*.kcrd"}, QDir::Files).size() < 2;
+         ++wait)
+        QThread::msleep(50);
     // While both run, a window starting now is offered neither.
     EXPECT_TRUE(ClaimOrphanedRecoveries(Folder().toStdString(), QDateTime::currentDateTimeUtc())
                     .orphans.empty());
