@@ -71,12 +71,19 @@ std::string RandomId()
     return id;
 }
 
+// Never throws: the folder's troubles count as a missing file.
+bool Exists(const std::string& fileName)
+{
+    std::error_code error;
+    return fs::exists(fileName, error);
+}
+
 // Renames a recovery file that cannot be read out of the way, to a name no other
 // set-aside file has; gives the new name.
 std::string SetAside(const std::string& fileName)
 {
     std::string target = fileName + kDamagedExtension;
-    for (int n = 2; fs::exists(target); ++n)
+    for (int n = 2; Exists(target); ++n)
         target = fileName + "-" + std::to_string(n) + kDamagedExtension;
     std::error_code error;
     fs::rename(fileName, target, error);
@@ -224,7 +231,7 @@ RecoverySlot::RecoverySlot(const std::string& folder)
 
 RecoverySlot::~RecoverySlot()
 {
-    if (!fs::exists(fileName_))
+    if (!Exists(fileName_))
         ::unlink(lockName_.c_str());
 }
 
@@ -270,7 +277,7 @@ RecoveryScan ClaimOrphanedRecoveries(const std::string& folder, const QDateTime&
         std::optional<LockedFile> lock = TakeLock(lockName, true);
         if (!lock)
             continue;
-        if (!fs::exists(fileName)) {
+        if (!Exists(fileName)) {
             ::unlink(lockName.c_str());
             continue;
         }
@@ -292,7 +299,7 @@ std::optional<OrphanedRecovery> ClaimRecovery(const std::string& fileName, const
     std::optional<LockedFile> lock = TakeLock(lockName, true);
     if (!lock)
         return std::nullopt;
-    if (!fs::exists(fileName)) {
+    if (!Exists(fileName)) {
         ::unlink(lockName.c_str());
         return std::nullopt;
     }
