@@ -154,17 +154,19 @@ void TCalendarOptions::EditDates(const TCalendarSettings& settings, const QDate&
             DatesEditing(dialog.Dates() != dates_ ? &dialog.Dates() : nullptr);
     };
     tell();
-    connect(dialog.UndoStack, &QUndoStack::indexChanged, &dialog, tell);
-    // Told once the dialog has closed, whatever way it closes.
+    // Told once the dialog has closed, whatever way it closes, and no more from
+    // the dialog's history, which reports its end while the dialog goes.
     struct Closed
     {
+        QMetaObject::Connection following;
         const std::function<void(const TOwnDates*)>& editing;
         ~Closed()
         {
+            QObject::disconnect(following);
             if (editing)
                 editing(nullptr);
         }
-    } closed{DatesEditing};
+    } closed{connect(dialog.UndoStack, &QUndoStack::indexChanged, &dialog, tell), DatesEditing};
     if (!RunDatesDialog(dialog))
         return;
     if (dialog.Look() != look_) {

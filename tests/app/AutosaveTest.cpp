@@ -323,7 +323,8 @@ TEST_F(RecoveryOffer, RestoreOpensTheWorkUnsavedBoundToItsFile)
     EXPECT_TRUE(form->Document->IsModified());
     EXPECT_TRUE(form->isWindowModified());
     EXPECT_TRUE(form->windowTitle().startsWith("card.kcrd[*]"));
-    EXPECT_EQ(form->Card->ItemAt(form->Card->Count() - 1)->ClassName(), "TMyCardLabel");
+    EXPECT_EQ(std::string(form->Card->ItemAt(form->Card->Count() - 1)->ClassName()),
+              "TMyCardLabel");
     // The window's own recovery file holds the work now; the old one is gone.
     EXPECT_FALSE(QFile::exists(QString::fromStdString(left)));
     EXPECT_EQ(RecoveredCard(), DescribeCard(*form->Card));
