@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <cstdio>
@@ -114,9 +115,14 @@ int RunCardcal(int argc, char** argv)
     if (!line.cardFile.empty()) {
         const QString cardFile = QFile::decodeName(line.cardFile.c_str());
         // The recovered work keeps this window; the file gets one of its own,
-        // which leaves the recovered work of other windows to them.
+        // which leaves the recovered work of other windows to them, unless the
+        // work is that file's.
+        const bool sameFile = QFileInfo(cardFile).absoluteFilePath() ==
+                              QFileInfo(Form1.Files->FileName()).absoluteFilePath();
         if (!restored)
             Form1.OpenStartFile(cardFile);
+        else if (sameFile)
+            Form1.ShowCardPage();
         else if (!QProcess::startDetached(
                      QCoreApplication::applicationFilePath(),
                      {QStringLiteral("--no-recovery"), QStringLiteral("--"), cardFile}))
