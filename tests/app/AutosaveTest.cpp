@@ -391,6 +391,29 @@ INSTANTIATE_TEST_SUITE_P(Recovery, RecoveredFileChanged,
                                          ChangedFileCase{"Keep", Prompts::Answer::No, false}),
                          CaseName<ChangedFileCase>);
 
+// Any card, not only recovered work: another program's save is not overwritten
+// without a question.
+TEST_F(Autosave, SavingOverAFileChangedElsewhereAsksFirst)
+{
+    const QString cardFile = OpenCardFile();
+    TMyCard other;
+    AddNewLabel(other)->SetCaption("よそで保存");
+    ASSERT_TRUE(SaveCardToFile(other, cardFile.toStdString()));
+    const QByteArray theirs = Contents(cardFile);
+    MoveFirstItem();
+
+    Prompts::HookSet hooks = user.Hooks();
+    hooks.messageBox = [this](const Prompts::MessageRequest& request) {
+        user.messages.push_back(request);
+        return Prompts::Answer::No;
+    };
+    const Prompts::ScopedHooks scoped(hooks);
+    Child<QAction>(*form, "Action_FileSave")->trigger();
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(Contents(cardFile), theirs);
+    EXPECT_TRUE(form->Document->IsModified());
+}
+
 TEST_F(RecoveryOffer, SeveralPiecesOfWorkEachGetAWindow)
 {
     TMyCard work;
