@@ -2,8 +2,10 @@
 // reading the same bytes with plain file streams.
 
 #include "card/CardFile.h"
+#include "card/CardRecovery.h"
 #include "card/CardUnit.h"
 #include "card/SampleCard.h"
+#include "data/MyDataUtils.h"
 #include "platform/Picture.h"
 
 #include <QBuffer>
@@ -109,6 +111,21 @@ void PlainFileStreams(benchmark::State& state)
     }
 }
 BENCHMARK(PlainFileStreams)->Unit(benchmark::kMillisecond);
+
+// What the autosave takes on the GUI thread: the card copied into the recovery
+// file's container; the worker thread then writes it as CardFileSave writes. The
+// user's pause is this, not the save.
+void RecoverySnapshot(benchmark::State& state)
+{
+    PictureCardFile file;
+    const RecoveryInfo info = CardRecoveryInfo(file.fileName, QDateTime::currentDateTimeUtc(), {});
+    for (auto _ : state) {
+        TMyData snapshot;
+        WriteRecovery(snapshot, file.card, info);
+        benchmark::DoNotOptimize(snapshot.Count());
+    }
+}
+BENCHMARK(RecoverySnapshot)->Unit(benchmark::kMillisecond);
 
 // The picture decoded alone, as opening a card file must do to show it: the part
 // of the figure that no file format can save.

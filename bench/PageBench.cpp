@@ -122,7 +122,7 @@ BENCHMARK_CAPTURE(LogoSheetMetafile, PngBaseline, false)->Unit(benchmark::kMilli
 // whole view into an image of the view's size.
 struct ZoomedWindow
 {
-    TForm1Environment environment{[] { return QDate(2025, 6, 1); }, 96, 96, {}};
+    TForm1Environment environment{[] { return QDate(2025, 6, 1); }, 96, 96, {}, {}, {}};
     TForm1 form{environment};
     QImage image;
 

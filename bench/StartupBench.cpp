@@ -35,7 +35,7 @@ void ShowUntilPainted(benchmark::State& state, Make make, Painted painted)
 
 void StartToFirstPaint(benchmark::State& state)
 {
-    const TForm1Environment environment{[] { return QDate(2025, 6, 1); }, 96, 96, {}};
+    const TForm1Environment environment{[] { return QDate(2025, 6, 1); }, 96, 96, {}, {}, {}};
     ShowUntilPainted<TForm1>(
         state, [&](std::optional<TForm1>& w) { w.emplace(environment); },
         [](TForm1& w) -> QWidget& { return *w.Calendar->PaintBox_Calendar; });

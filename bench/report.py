@@ -21,6 +21,7 @@ TIMED = [
     ("card file save + open / plain streams", "CardFileSaveOpen", "PlainFileStreams", 1.5),
     ("calendar with 六曜, solar terms, moon / without", "CalendarAlmanacKept",
      "CalendarWithoutAlmanac", 3.0),
+    ("autosave snapshot (GUI thread) / card file save", "RecoverySnapshot", "CardFileSave", 0.25),
 ]
 # A large Holidays.txt read and the calendar page drawn with it, as the window does
 # at start: well under a second on any machine. (figure, benchmark run)

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QUndoStack>
 
 namespace {
 
@@ -134,7 +135,8 @@ void TCalendarOptions::ChooseDatesFile()
     LoadDates();
 }
 
-void TCalendarOptions::EditDates(const TCalendarSettings& settings, const QDate& today)
+void TCalendarOptions::EditDates(const TCalendarSettings& settings, const QDate& today,
+                                 const TOwnDates* start)
 {
     if (datesUnreadable_) {
         // Saving the dialog's list would replace lines the user can still mend.
@@ -144,9 +146,27 @@ void TCalendarOptions::EditDates(const TCalendarSettings& settings, const QDate&
     }
     const TMyCalendar calendar = MakeCalendar(settings, today);
     TOwnDatesDialog dialog(this);
-    dialog.SetDates(dates_);
+    dialog.SetDates(start ? *start : dates_);
     dialog.SetLook(look_);
     dialog.SetImportRange(calendar.FirstDay(), calendar.EndDay().addDays(-1));
+    const auto tell = [this, &dialog] {
+        if (DatesEditing)
+            DatesEditing(dialog.Dates() != dates_ ? &dialog.Dates() : nullptr);
+    };
+    tell();
+    // Told once the dialog has closed, whatever way it closes, and no more from
+    // the dialog's history, which reports its end while the dialog goes.
+    struct Closed
+    {
+        QMetaObject::Connection following;
+        const std::function<void(const TOwnDates*)>& editing;
+        ~Closed()
+        {
+            QObject::disconnect(following);
+            if (editing)
+                editing(nullptr);
+        }
+    } closed{connect(dialog.UndoStack, &QUndoStack::indexChanged, &dialog, tell), DatesEditing};
     if (!RunDatesDialog(dialog))
         return;
     if (dialog.Look() != look_) {

@@ -34,14 +34,19 @@ public:
     // Chooses another dates file and reads it.
     void ChooseDatesFile();
     // Opens the dates dialog for the months of settings and keeps what it gives:
-    // the dates in the dates file, their look in the settings.
-    void EditDates(const TCalendarSettings& settings, const QDate& today);
+    // the dates in the dates file, their look in the settings. The dialog starts
+    // from start when given (dates recovered after a crash), else from Dates().
+    void EditDates(const TCalendarSettings& settings, const QDate& today,
+                   const TOwnDates* start = nullptr);
 
     // Asks for the dates file to use; empty when cancelled.
     std::function<QString(const QString& current)> AskDatesFile;
     // Runs the dates dialog, which holds the present dates and look; true when
     // accepted. By default modal.
     std::function<bool(TOwnDatesDialog& dialog)> RunDatesDialog;
+    // Told the dialog's dates while they differ from the kept ones, and nullptr
+    // once they no longer do or the dialog has closed: they are unsaved work.
+    std::function<void(const TOwnDates* editing)> DatesEditing;
 
     QComboBox* ComboBox_WeekStart = nullptr;
     QComboBox* ComboBox_FirstMonth = nullptr;

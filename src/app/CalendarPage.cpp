@@ -152,7 +152,12 @@ void CalendarPage::bindHandlers()
     connect(CalendarOptions, &TCalendarOptions::Changed, this, repaint);
     connect(AlmanacOptions, &TAlmanacOptions::Changed, this, repaint);
     connect(CalendarOptions->Button_Dates, &QPushButton::clicked, this,
-            ReportingErrors([this] { CalendarOptions->EditDates(Settings(), today_()); }));
+            ReportingErrors([this] { EditDates(); }));
+}
+
+void CalendarPage::EditDates(const TOwnDates* start)
+{
+    CalendarOptions->EditDates(Settings(), today_(), start);
 }
 
 void CalendarPage::SetPopupMenu(QMenu* menu)

@@ -2,6 +2,7 @@
 
 #include "calendar/Calendar.h"
 #include "calendar/CalendarSettings.h"
+#include "calendar/OwnDates.h"
 #include "platform/Metafile.h"
 
 #include <QDate>
@@ -59,6 +60,8 @@ public:
     // Reads the holidays file and the user's dates file. An unreadable holidays
     // file is reported and the built-in holidays stay.
     void LoadFiles();
+    // The dates dialog for the year shown; it starts from start when given.
+    void EditDates(const TOwnDates* start = nullptr);
     // The menu the page's right button opens.
     void SetPopupMenu(QMenu* menu);
 

@@ -115,6 +115,7 @@ void CardFileHandling::New()
         return;
     document_.Clear();
     emit cardReplaced();
+    stamp_.reset();
     setFileName({});
 }
 
@@ -156,7 +157,20 @@ bool CardFileHandling::OpenFile(const QString& fileName)
         return false;
     }
     document_.ClearHistory();
+    stamp_ = StampOf(fileName.toStdString());
     setFileName(fileName);
+    return true;
+}
+
+bool CardFileHandling::Restore(const QString& recoveryFile, const RecoveryInfo& info)
+{
+    if (!RunFileOperation([&] { return Load(recoveryFile); }, "データの読込みに失敗しました",
+                          window_))
+        return false;
+    if (info.cardChanged)
+        document_.MarkUnsaved();
+    stamp_ = info.stamp;
+    setFileName(QString::fromStdString(info.cardFile));
     return true;
 }
 
@@ -166,13 +180,25 @@ bool CardFileHandling::write(const QString& fileName)
                           "データの保存に失敗しました", window_))
         return false;
     document_.MarkSaved();
+    stamp_ = StampOf(fileName.toStdString());
     setFileName(fileName);
     return true;
 }
 
 bool CardFileHandling::Save()
 {
-    return fileName_.isEmpty() ? SaveAs() : write(fileName_);
+    if (fileName_.isEmpty())
+        return SaveAs();
+    if (const auto now = StampOf(fileName_.toStdString()); now && now != stamp_) {
+        const Prompts::MessageRequest question{
+            QStringLiteral("「%1」は、開いた後にほかで変更されています。上書きしますか？")
+                .arg(QFileInfo(fileName_).fileName()),
+            QString::fromUtf8(kApplicationTitle), Prompts::Buttons::YesNo, Prompts::Icon::Warning,
+            Prompts::Answer::No};
+        if (Prompts::MessageBox(question, window_) != Prompts::Answer::Yes)
+            return false;
+    }
+    return write(fileName_);
 }
 
 bool CardFileHandling::SaveAs()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Prompts.h"
+#include "card/CardRecovery.h"
 
 #include <QObject>
 #include <QString>
@@ -29,6 +30,8 @@ public:
 
     // The card's file; empty for a card that has none yet.
     const QString& FileName() const { return fileName_; }
+    // The file's time and size when it was opened or saved; none without a file.
+    const std::optional<CardFileStamp>& Stamp() const { return stamp_; }
     // The window's title, with Qt's placeholder where the modified mark goes.
     QString WindowTitle() const;
 
@@ -45,7 +48,13 @@ public:
     // Replaces the card with the file's items; false when it is not a card file.
     // Errors on the way propagate. The card is the file's only when this is true.
     bool Load(const QString& fileName);
-    // Writes to the card's file, or asks for one when it has none.
+    // Opens work recovered after a crash, without asking: the card of the
+    // recovery file, unsaved unless only the calendar's dates were, bound to the
+    // card file it belongs to. Errors on the
+    // way are reported; true when the card now is the recovered work.
+    bool Restore(const QString& recoveryFile, const RecoveryInfo& info);
+    // Writes to the card's file, or asks for one when it has none. When another
+    // program changed the file since it was opened or saved, asks first.
     bool Save();
     bool SaveAs();
     // With unsaved changes asks whether to save them: true when the card may go
@@ -68,4 +77,5 @@ private:
     QWidget* window_;
     CardDocument& document_;
     QString fileName_;
+    std::optional<CardFileStamp> stamp_;
 };

@@ -5,6 +5,8 @@
 namespace {
 
 constexpr char kProgram[] = "cardcal";
+constexpr char kRecoverOption[] = "--recover";
+constexpr char kNoRecoveryOption[] = "--no-recovery";
 
 struct OwnOption
 {
@@ -103,6 +105,16 @@ CommandLine ParseCommandLine(std::span<const std::string> arguments)
             answer.action = own->action;
             return answer;
         }
+        if (argument == kRecoverOption) {
+            if (i + 1 == arguments.size())
+                return Failure("option \"" + argument + "\" needs a value");
+            line.recoverFile = arguments[++i];
+            continue;
+        }
+        if (argument == kNoRecoveryOption) {
+            line.offerRecovery = false;
+            continue;
+        }
         const std::string bare = argument.substr(argument.rfind('-', 1) + 1);
         const size_t equals = bare.find('=');
         const QtOption* qt = FindQtOption(bare.substr(0, equals));
@@ -144,7 +156,11 @@ std::string CommandLineHelp()
         const std::string names = option.Shown();
         help += "  " + names + std::string(14 - names.size(), ' ') + option.text + "\n";
     }
-    help += "  --            end of the options: what follows is a file name\n"
+    help += "  --recover FILE\n"
+            "                open the unsaved work kept in the recovery file FILE\n"
+            "  --no-recovery do not offer the unsaved work of windows that ended\n"
+            "                without saving (it is offered at the next start)\n"
+            "  --            end of the options: what follows is a file name\n"
             "\nQt's own options, such as -platform NAME, -style NAME and -reverse, are passed\n"
             "on to Qt.\n\nExit codes:\n"
             "  0  the window was closed, or the help or the version was shown\n"

@@ -19,6 +19,12 @@ struct CommandLine
     };
     Action action = Action::Run;
     std::string cardFile;
+    // --recover FILE: a recovery file of unsaved work to open (the program starts
+    // one window for each piece of work it restores after the first).
+    std::string recoverFile;
+    // --no-recovery: the work of windows that ended without saving is not offered
+    // at this start (it waits for the next one).
+    bool offerRecovery = true;
     // Qt's own options (-platform NAME, -style NAME, -reverse, ...) with their
     // values, in their order, for the application object.
     std::vector<std::string> qtOptions;

@@ -1,11 +1,16 @@
 #include "app/Startup.h"
 
 #include "app/Application.h"
+#include "app/CardFileHandling.h"
 #include "app/CommandLine.h"
+#include "app/Recovery.h"
 #include "app/StartEnvironment.h"
 #include "app/Unit1.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <cstdio>
 #include <cstdlib>
@@ -98,7 +103,30 @@ int RunCardcal(int argc, char** argv)
 
     TForm1 Form1;
     Form1.show();
-    if (!line.cardFile.empty())
-        Form1.OpenStartFile(QFile::decodeName(line.cardFile.c_str()));
+    bool restored = false;
+    RunReportingErrors([&] {
+        if (!line.recoverFile.empty()) {
+            if (auto work = ClaimRecovery(line.recoverFile, QDateTime::currentDateTimeUtc()))
+                restored = RestoreRecovery(Form1, *work);
+        } else if (line.offerRecovery) {
+            restored = OfferRecoveries(Form1, RecoveryFolder());
+        }
+    });
+    if (!line.cardFile.empty()) {
+        const QString cardFile = QFile::decodeName(line.cardFile.c_str());
+        // The recovered work keeps this window; the file gets one of its own,
+        // which leaves the recovered work of other windows to them, unless the
+        // work is that file's.
+        const bool sameFile = QFileInfo(cardFile).absoluteFilePath() ==
+                              QFileInfo(Form1.Files->FileName()).absoluteFilePath();
+        if (!restored)
+            Form1.OpenStartFile(cardFile);
+        else if (sameFile)
+            Form1.ShowCardPage();
+        else if (!QProcess::startDetached(
+                     QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--no-recovery"), QStringLiteral("--"), cardFile}))
+            Form1.Files->OpenAfterAsking(cardFile);
+    }
     return app->exec();
 }

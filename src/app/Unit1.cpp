@@ -11,6 +11,7 @@
 #include "app/MergePrinting.h"
 #include "app/PageOutput.h"
 #include "app/PrintSettingsHolder.h"
+#include "app/Recovery.h"
 #include "card/SampleCard.h"
 #include "dialogs/PrintPreviewUnit.h"
 
@@ -191,6 +192,10 @@ void TForm1::showEvent(QShowEvent* event)
 void TForm1::FormCreate()
 {
     Files = new CardFileHandling(this, *Document);
+    Autosave = StartAutosave(*this,
+                             environment_.recoveryFolder.isEmpty() ? RecoveryFolder()
+                                                                   : environment_.recoveryFolder,
+                             environment_.autosave);
     drop_ = std::make_unique<CardFileDrop>(
         *this, *Page, *Files, [this] { return CardPageShown(); }, [this] { ShowCardPage(); });
     bindEditing();
@@ -225,9 +230,17 @@ void TForm1::MenuItem_FileClick()
     Output->PrintSettings->Action_FilePageSetup->setEnabled(cardPage);
 }
 
+bool TForm1::MayClose()
+{
+    if (!Files->MayDiscardChanges())
+        return false;
+    Autosave->Discard();
+    return true;
+}
+
 void TForm1::Action_FileExitExecute()
 {
-    if (Files->MayDiscardChanges())
+    if (MayClose())
         QCoreApplication::quit();
 }
 
@@ -235,7 +248,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     // An error while asking or saving keeps the window open, so nothing is lost.
     bool mayClose = false;
-    RunReportingErrors([&] { mayClose = !Files || Files->MayDiscardChanges(); });
+    RunReportingErrors([&] { mayClose = !Files || MayClose(); });
     if (mayClose)
         QMainWindow::closeEvent(event);
     else
@@ -245,6 +258,11 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::ShowCardPage()
 {
     PageControl1->setCurrentWidget(TabSheet_Card);
+}
+
+void TForm1::ShowCalendarPage()
+{
+    PageControl1->setCurrentWidget(TabSheet_Calendar);
 }
 
 bool TForm1::CardPageShown() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CalendarPage.h"
+#include "app/CardAutosave.h"
 #include "app/CardPage.h"
 #include "app/PaintBox.h"
 #include "app/Prompts.h"
@@ -52,6 +53,9 @@ struct TForm1Environment
     int dpiY = 0;
     // Where Holidays.txt is looked for; left empty, the executable's directory.
     QString programDir;
+    // When unsaved work is kept, and where; left empty, RecoveryFolder().
+    CardAutosave::Timing autosave;
+    QString recoveryFolder;
 };
 
 // The main window, a shell: the two pages, the actions and menus, the title, the
@@ -71,6 +75,8 @@ public:
     std::unique_ptr<CardDocument> Document;
     // Card as a document: its file, open and save, unsaved changes.
     CardFileHandling* Files = nullptr;
+    // Unsaved changes kept in the window's recovery file.
+    CardAutosave* Autosave = nullptr;
 
     // The card page: view, frame, drag, zoom and its keys.
     CardPage* Page = nullptr;
@@ -80,6 +86,7 @@ public:
     // Every command of the window, each an action named after it.
     const std::vector<QAction*>& Actions() const { return actions_.all; }
     void ShowCardPage();
+    void ShowCalendarPage();
     bool CardPageShown() const;
     // The status line's text.
     void ShowStatusText(const QString& text);
@@ -121,6 +128,9 @@ private:
     void FormShow();
     void FormDestroy();
     void Action_FileExitExecute();
+    // The card may go: asks about unsaved changes, and once they are saved or
+    // discarded the recovery file goes.
+    bool MayClose();
     // Open, save and page setup follow the page shown.
     void MenuItem_FileClick();
     void Action_ViewZoomUpExecute();

@@ -358,6 +358,11 @@ void CardDocument::MarkSaved()
     history_.setClean();
 }
 
+void CardDocument::MarkUnsaved()
+{
+    history_.resetClean();
+}
+
 bool CardDocument::Open(const std::string& fileName)
 {
     // Whatever the outcome nothing is selected and the view shows the card as it

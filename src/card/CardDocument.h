@@ -106,6 +106,9 @@ public:
     bool IsModified() const { return !history_.isClean(); }
     // The card is now what its file holds.
     void MarkSaved();
+    // The card differs from its file though no step says so: work recovered after
+    // a crash.
+    void MarkUnsaved();
     // Forgets every step: the card was replaced.
     void ClearHistory();
 

@@ -368,22 +368,17 @@ void ReadCardItems(TMyCard& card, const TMyData& data, const CardItemClasses& kn
         ReadItem(card, data.Items(i), known);
 }
 
-bool SaveCardToFile(const TMyCard& card, const std::string& fileName)
+void WriteCard(TMyData& data, const TMyCard& card)
 {
     std::vector<const TMyCardItem*> items;
     for (int i = 0; i < card.Count(); ++i)
         items.push_back(card.ItemAt(i));
-    TMyData data;
     WriteCardItems(data, items);
     WriteCardBack(data, card.Back());
-    return data.SaveToFile(fileName);
 }
 
-bool LoadCardFromFile(TMyCard& card, const std::string& fileName, const CardItemClasses& known)
+bool ReadCard(TMyCard& card, const TMyData& data, const CardItemClasses& known)
 {
-    TMyData data;
-    if (!data.LoadFromFile(fileName))
-        return false;
     StagedItems staged(card);
     StagedItems stagedBack(card.Back());
     ReadCardItems(card, data, known);
@@ -392,4 +387,17 @@ bool LoadCardFromFile(TMyCard& card, const std::string& fileName, const CardItem
     staged.Commit();
     stagedBack.Commit();
     return true;
+}
+
+bool SaveCardToFile(const TMyCard& card, const std::string& fileName)
+{
+    TMyData data;
+    WriteCard(data, card);
+    return data.SaveToFile(fileName);
+}
+
+bool LoadCardFromFile(TMyCard& card, const std::string& fileName, const CardItemClasses& known)
+{
+    TMyData data;
+    return data.LoadFromFile(fileName) && ReadCard(card, data, known);
 }

@@ -48,3 +48,10 @@ bool LoadCardFromFile(TMyCard& card, const std::string& fileName,
 // as loading a file.
 void WriteCardItems(TMyData& data, std::span<const TMyCardItem* const> items);
 void ReadCardItems(TMyCard& card, const TMyData& data, const CardItemClasses& known = {});
+
+// The whole card file in a container, both ways: what SaveCardToFile writes and
+// LoadCardFromFile reads, for carriers that add pairs or entries of their own
+// (the recovery of unsaved work). ReadCard replaces the card's items all or
+// nothing, as LoadCardFromFile does.
+void WriteCard(TMyData& data, const TMyCard& card);
+bool ReadCard(TMyCard& card, const TMyData& data, const CardItemClasses& known = {});

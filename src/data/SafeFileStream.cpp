@@ -77,15 +77,21 @@ std::filesystem::path FolderOf(const std::string& target)
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
-// True for "<target's name>.<16 hex digits>.tmp".
+// True for "<target's name>.<16 hex digits>.tmp"; with an empty target's name,
+// for the temporary file of any target.
 bool IsTemporaryName(const std::string& name, const std::string& targetName)
 {
-    const size_t length = targetName.size() + 1 + RandomDigits + std::strlen(TemporarySuffix);
-    if (name.size() != length || name.compare(0, targetName.size(), targetName) != 0 ||
-        name[targetName.size()] != '.' || !name.ends_with(TemporarySuffix)) {
+    const size_t suffixLength = 1 + RandomDigits + std::strlen(TemporarySuffix);
+    if (name.size() <= suffixLength || !name.ends_with(TemporarySuffix) ||
+        (!targetName.empty() &&
+         (name.size() != targetName.size() + suffixLength || !name.starts_with(targetName)))) {
         return false;
     }
-    for (size_t i = targetName.size() + 1; i < targetName.size() + 1 + RandomDigits; ++i) {
+    const size_t dot = name.size() - suffixLength;
+    if (name[dot] != '.') {
+        return false;
+    }
+    for (size_t i = dot + 1; i < dot + 1 + RandomDigits; ++i) {
         if (!std::isxdigit(static_cast<unsigned char>(name[i]))) {
             return false;
         }
@@ -93,15 +99,14 @@ bool IsTemporaryName(const std::string& name, const std::string& targetName)
     return true;
 }
 
-// Removes the temporary files of target that no running save holds locked: those
-// of saves that were killed. Best effort: a file that cannot be removed stays.
-void RemoveStaleTemporaries(const std::string& target)
+// Removes the temporary files in folder, of target (a file name) or of any target
+// when it is empty, that no running save holds locked: those of saves that were
+// killed. Best effort: a file that cannot be removed stays.
+void RemoveStaleTemporaries(const std::filesystem::path& folder, const std::string& targetName)
 {
     namespace fs = std::filesystem;
-    const std::string targetName = fs::path(target).filename().string();
     std::error_code error;
-    for (fs::directory_iterator it(FolderOf(target), error), end; !error && it != end;
-         it.increment(error)) {
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (!IsTemporaryName(name, targetName)) {
             continue;
@@ -124,7 +129,7 @@ TSafeFileStream::Buffer::Buffer(const std::string& target)
     : chunk_(ChunkSize), target_(target), fd_(CreateTemporary(target_, temporary_))
 {
     setp(chunk_.data(), chunk_.data() + chunk_.size());
-    RemoveStaleTemporaries(target_);
+    RemoveStaleTemporaries(FolderOf(target_), std::filesystem::path(target_).filename().string());
 }
 
 TSafeFileStream::Buffer::~Buffer()
@@ -216,4 +221,9 @@ TSafeFileStream::TSafeFileStream(const std::string& fileName)
     rdbuf(&buffer_);
     // The buffer raises DataStreamError; let it reach the caller as it is.
     exceptions(std::ios::badbit);
+}
+
+void RemoveStaleTemporaryFiles(const std::string& folder)
+{
+    RemoveStaleTemporaries(folder, {});
 }

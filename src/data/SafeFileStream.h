@@ -51,3 +51,7 @@ private:
 
     Buffer buffer_;
 };
+
+// Removes the temporary files of killed saves of any file in folder (UTF-8); those
+// of running saves stay. Best effort.
+void RemoveStaleTemporaryFiles(const std::string& folder);

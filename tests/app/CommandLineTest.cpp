@@ -72,6 +72,7 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowAndNeverOpensAnOption)
         {{"-reverse=1"}, "unknown option \"-reverse=1\""},
         {{"---platform", "xcb"}, "unknown option \"---platform\""},
         {{"-platform"}, "option \"-platform\" needs a value"},
+        {{"--recover"}, "option \"--recover\" needs a value"},
         {{"a.kcrd", "b.kcrd"}, "only one card file can be opened at a time"},
         {{"a.kcrd", "--", "b.kcrd"}, "only one card file can be opened at a time"},
     };
@@ -82,6 +83,23 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowAndNeverOpensAnOption)
         EXPECT_EQ(line.error, c.error);
         EXPECT_EQ(line.cardFile, "");
     }
+}
+
+// The program starts itself so for each piece of recovered work after the first.
+TEST(CommandLine, TakesARecoveryFileToOpen)
+{
+    const CommandLine alone = ParseCommandLine(Arguments{"--recover", "/state/a.kcrd"});
+    EXPECT_EQ(alone.action, Action::Run);
+    EXPECT_EQ(alone.recoverFile, "/state/a.kcrd");
+    EXPECT_EQ(alone.cardFile, "");
+    const CommandLine both = ParseCommandLine(Arguments{"card.kcrd", "--recover", "-odd.kcrd"});
+    EXPECT_EQ(both.recoverFile, "-odd.kcrd");
+    EXPECT_EQ(both.cardFile, "card.kcrd");
+    EXPECT_EQ(ParseCommandLine(Arguments{"card.kcrd"}).recoverFile, "");
+    EXPECT_TRUE(ParseCommandLine(Arguments{"card.kcrd"}).offerRecovery);
+    const CommandLine later = ParseCommandLine(Arguments{"--no-recovery", "--", "card.kcrd"});
+    EXPECT_FALSE(later.offerRecovery);
+    EXPECT_EQ(later.cardFile, "card.kcrd");
 }
 
 TEST(CommandLine, NotesThePlatformAndDisplayTheCommandLineChooses)
@@ -98,8 +116,8 @@ TEST(CommandLine, HelpNamesEveryOptionAndExitCode)
 {
     const std::string help = CommandLineHelp();
     for (const char* text :
-         {"Usage: cardcal [OPTION]... [FILE.kcrd]", "-h, --help", "--version", "  --  ",
-          "-platform NAME", "cardcal-export", "  0  ", "  1  ", "  2  "})
+         {"Usage: cardcal [OPTION]... [FILE.kcrd]", "-h, --help", "--version", "--recover FILE",
+          "  --  ", "-platform NAME", "cardcal-export", "  0  ", "  1  ", "  2  "})
         EXPECT_NE(help.find(text), std::string::npos) << text;
     // Every line fits a terminal of 80 columns.
     for (size_t start = 0, end; start < help.size(); start = end + 1) {
