@@ -282,6 +282,17 @@ std::string tooLarge(const QSize& size)
            std::to_string(size.height()) + " ピクセル)。";
 }
 
+// The format the bytes' own signature names, as the picture reports it; empty when
+// they name none.
+std::string formatOfContent(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray detected = QImageReader::imageFormat(&buffer);
+    return detected.isEmpty() ? std::string() : canonicalFormat(detected, bytes);
+}
+
 // One reading attempt: with a reader name, or recognising the content when it is
 // empty; the graphic scaled to fit limit while it is decoded.
 std::optional<Decoded> decode(const QByteArray& bytes, const QByteArray& format, const QSize& limit,
@@ -418,6 +429,7 @@ void TPicture::LoadFromBytes(const QByteArray& bytes, const std::string& extensi
     LoadedLately().Keep(bytes, extension, limit_, *decoded);
     image_ = std::move(decoded->image);
     format_ = std::move(decoded->format);
+    formatInContent_ = formatOfContent(bytes) == format_;
     stored_ = decoded->stored;
     quarterTurn_ = decoded->quarterTurn;
     decodedAt_ = decoded->target;
@@ -475,6 +487,7 @@ void TPicture::Clear()
     image_ = QImage();
     bytes_.clear();
     format_.clear();
+    formatInContent_ = true;
     stored_ = decodedAt_ = QSize();
     quarterTurn_ = false;
     changed();
@@ -486,6 +499,7 @@ void TPicture::Assign(const TPicture& source)
         image_ = source.image_;
         bytes_ = source.bytes_;
         format_ = source.format_;
+        formatInContent_ = source.formatInContent_;
         stored_ = source.stored_;
         quarterTurn_ = source.quarterTurn_;
         decodedAt_ = source.decodedAt_;
