@@ -1,6 +1,7 @@
 #include "calendar/IcsImport.h"
 
 #include "calendar/IcsRules.h"
+#include "platform/TextCodes.h"
 
 #include <libical/ical.h>
 
@@ -66,6 +67,32 @@ std::vector<ContentLine> contentLines(std::string_view contents)
             lines.push_back({std::string(line), number});
     }
     return lines;
+}
+
+// iCalendar is UTF-8; an older Japanese program may write Shift-JIS. Judged line by
+// unfolded line, as a fold may cut a character in two.
+void convertToUtf8(std::vector<ContentLine>& lines)
+{
+    const auto isUtf8 = [](const ContentLine& line) { return IsUtf8(line.text); };
+    const auto notUtf8 = std::find_if_not(lines.begin(), lines.end(), isUtf8);
+    if (notUtf8 == lines.end())
+        return;
+    std::vector<std::string> converted;
+    converted.reserve(lines.size());
+    for (const ContentLine& line : lines) {
+        std::optional<std::string> text = Cp932ToUtf8(line.text);
+        if (!text) {
+            const auto neither = std::find_if(lines.begin(), lines.end(), [](const ContentLine& l) {
+                return !IsUtf8(l.text) && !Cp932ToUtf8(l.text);
+            });
+            throw IcsError(TIcsProblem::BadLine,
+                           (neither != lines.end() ? *neither : *notUtf8).number,
+                           "neither UTF-8 nor Shift-JIS");
+        }
+        converted.push_back(std::move(*text));
+    }
+    for (size_t index = 0; index < lines.size(); ++index)
+        lines[index].text = std::move(converted[index]);
 }
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix)
@@ -447,7 +474,8 @@ TOwnDates ImportIcs(const std::string& contents, const QDate& first, const QDate
 {
     if (contents.find('\0') != std::string::npos)
         throw IcsError(TIcsProblem::NotICalendar, 0, "the file holds binary data");
-    const std::vector<ContentLine> lines = contentLines(contents);
+    std::vector<ContentLine> lines = contentLines(contents);
+    convertToUtf8(lines);
     checkStructure(lines);
     // The lines one by one, each complete calendar kept as libical hands it over.
     ParserPtr parser(icalparser_new());

@@ -100,24 +100,12 @@ TOwnDates ParseOwnDates(const std::string& contents)
     std::string_view bytes = contents;
     if (bytes.starts_with("\xEF\xBB\xBF"))
         bytes.remove_prefix(3);
-    std::string utf8;
-    if (IsUtf8(bytes)) {
-        utf8 = std::string(bytes);
-    } else if (std::optional<std::string> converted = Cp932ToUtf8(bytes)) {
-        utf8 = std::move(*converted);
-    } else {
-        // The first line that is neither, for the message.
-        size_t number = 1;
-        for (size_t start = 0; start < bytes.size(); ++number) {
-            const size_t end = std::min(bytes.find('\n', start), bytes.size());
-            const std::string_view line = bytes.substr(start, end - start);
-            if (!IsUtf8(line) && !Cp932ToUtf8(line))
-                break;
-            start = end + 1;
-        }
-        throw lineError(TDatesProblem::Encoding, number,
+    size_t badLine = 0;
+    const std::optional<std::string> text = TextFileAsUtf8(bytes, &badLine);
+    if (!text)
+        throw lineError(TDatesProblem::Encoding, badLine,
                         "UTF-8 でも Shift-JIS でもない文字があります");
-    }
+    const std::string& utf8 = *text;
 
     TOwnDates dates;
     size_t number = 0;

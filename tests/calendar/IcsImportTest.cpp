@@ -1,5 +1,6 @@
 #include "calendar/IcsImport.h"
 
+#include "platform/TextCodes.h"
 #include "support/Fixtures.h"
 
 #include <QFile>
@@ -30,6 +31,17 @@ TEST(IcsImport, ExportedCalendarGivesTheDatesASecondReaderGives)
     const TOwnDates dates = LoadIcs(FixturePath("dates/exported.ics"), D(2027, 1, 1),
                                     D(2027, 12, 31), TDateKind::Event);
     EXPECT_EQ(OwnDatesText(dates), ReadFixture("dates/exported-2027.txt"));
+}
+
+// An older Japanese program's export in Shift-JIS reads as the same in UTF-8.
+TEST(IcsImport, ShiftJisReadsAsUtf8)
+{
+    const std::string utf8 = ReadFixture("dates/exported.ics");
+    const std::optional<std::string> sjis = Utf8ToCp932(utf8);
+    ASSERT_TRUE(sjis);
+    ASSERT_NE(*sjis, utf8);
+    EXPECT_EQ(ImportIcs(*sjis, D(2027, 1, 1), D(2027, 12, 31), TDateKind::Event),
+              ImportIcs(utf8, D(2027, 1, 1), D(2027, 12, 31), TDateKind::Event));
 }
 
 TEST(IcsImport, MonthsFromAprilAndTheKindChosen)
@@ -106,6 +118,8 @@ TEST(IcsImport, ABrokenOrHostileFileNamesTheLineAndImportsNothing)
         {"rule until February 30",
          Calendar(event + "RRULE:FREQ=DAILY;UNTIL=20270230\r\nEND:VEVENT\r\n"),
          TIcsProblem::BadDate, 7},
+        {"a name in neither UTF-8 nor Shift-JIS",
+         ReadFixture("fuzz/IcsImportFuzz/summary-not-utf8.ics"), TIcsProblem::BadLine, 50},
         {"every second since 1970",
          Calendar("BEGIN:VEVENT\r\nUID:s\r\nDTSTART:19700101T000000Z\r\nRRULE:FREQ=SECONDLY\r\n"
                   "END:VEVENT\r\n"),
