@@ -1,6 +1,7 @@
 #include "app/CalendarPage.h"
 
 #include "app/Application.h"
+#include "app/CalendarLoupe.h"
 #include "app/CalendarOptions.h"
 #include "app/PaintBox.h"
 #include "app/Prompts.h"
@@ -12,10 +13,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -137,6 +138,14 @@ void CalendarPage::bindHandlers()
 {
     PaintBox_Calendar->OnPaint = [this](QPainter& p, const QRect&) { paint(p); };
     PaintBox_Calendar->OnDblClick = [this] { showPresentYear(); };
+    PaintBox_Calendar->OnMouseMove = [this](TShiftState, int x, int y) {
+        pointer_ = QPoint(x, y);
+        PaintBox_Calendar->update();
+    };
+    PaintBox_Calendar->OnMouseLeave = [this] {
+        pointer_.reset();
+        PaintBox_Calendar->update();
+    };
     PaintBox_Calendar->Wheel.OnMouseWheel = [this](TShiftState, int delta, QPoint, bool&) {
         stepYear(delta);
     };
@@ -187,13 +196,21 @@ void CalendarPage::paint(QPainter& painter)
 {
     const TCalendarSettings settings = Settings();
     const QDate today = today_();
+    TEnhMetaFile recording;
     const std::optional<std::string> failure =
         PaintA4Page(painter, PaintBox_Calendar->width(), PaintBox_Calendar->height(), [&] {
-            return MakeCalendar(settings, today, CalendarOptions->Dates())
-                .MakeMetafile(std::string());
+            recording =
+                MakeCalendar(settings, today, CalendarOptions->Dates()).MakeMetafile(std::string());
+            return recording;
         });
     if (!failure) {
         paintFailure_.reset();
+        if (pointer_) {
+            const TRect page =
+                FitA4Page(Rect(0, 0, PaintBox_Calendar->width(), PaintBox_Calendar->height()));
+            PaintLoupe(painter, recording, QRect(page.Left, page.Top, page.Width(), page.Height()),
+                       PaintBox_Calendar->size(), *pointer_);
+        }
         return;
     }
     if (paintFailure_ == settings)

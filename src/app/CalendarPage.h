@@ -5,6 +5,7 @@
 #include "platform/Metafile.h"
 
 #include <QDate>
+#include <QPoint>
 #include <QWidget>
 
 #include <functional>
@@ -28,7 +29,8 @@ std::optional<std::string> PaintA4Page(QPainter& painter, int width, int height,
 
 // The calendar page: the year, language and week controls with the calendar's
 // options above the A4 page they draw. A double click goes back to the present
-// fiscal year, the wheel steps the year.
+// fiscal year, the wheel steps the year; the pointer over the page shows the page
+// around it magnified (CalendarLoupe).
 class CalendarPage : public QWidget
 {
     Q_OBJECT
@@ -68,6 +70,8 @@ private:
 
     std::function<QDate()> today_;
     QString programDir_;
+    // The pointer over the page box, where the magnifier follows it.
+    std::optional<QPoint> pointer_;
     // The settings whose calendar failed to paint and has been reported, so that
     // repainting the same failure does not report it again.
     std::optional<TCalendarSettings> paintFailure_;
