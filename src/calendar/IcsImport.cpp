@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -25,6 +26,9 @@ namespace {
 constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 constexpr int kMaxNesting = 16;
 constexpr size_t kMaxDates = 20000;
+// Extra and excluded dates (RDATE, EXDATE values) of the whole file: each costs
+// libical a property of its own.
+constexpr size_t kMaxListedDates = 200000;
 
 struct ComponentDeleter
 {
@@ -51,6 +55,7 @@ struct ContentLine
 std::vector<ContentLine> contentLines(std::string_view contents)
 {
     std::vector<ContentLine> lines;
+    lines.reserve(static_cast<size_t>(std::count(contents.begin(), contents.end(), '\n')) + 1);
     size_t number = 0;
     for (size_t start = 0; start < contents.size();) {
         size_t end = contents.find('\n', start);
@@ -142,6 +147,71 @@ void checkStructure(const std::vector<ContentLine>& lines)
                        "the file ends before the " + open.back()->text.substr(6) +
                            " begun on line " + std::to_string(open.back()->number) + " is closed");
 }
+
+// What of a calendar reaches libical: its time zones whole, and of its events the
+// properties that date and name them, and every line that is not a property (for
+// libical to report). Alarms, descriptions, attendees, other components and
+// extensions never do, so that a file full of them costs no more than reading it.
+class LineFilter
+{
+public:
+    bool Wanted(std::string_view line)
+    {
+        const bool begins = startsWithNoCase(line, "BEGIN:");
+        if (begins || startsWithNoCase(line, "END:")) {
+            const std::string_view rest = line.substr(begins ? 6 : 4);
+            if (begins) {
+                if (!skipping() && !componentWanted(rest))
+                    skippedAt_ = open_.size();
+                open_.push_back(QByteArray(rest.data(), static_cast<qsizetype>(rest.size()))
+                                    .toUpper()
+                                    .toStdString());
+                return !skipping();
+            }
+            const bool wanted = !skipping();
+            if (!open_.empty())
+                open_.pop_back();
+            if (skippedAt_ == open_.size())
+                skippedAt_ = kNotSkipping; // the skipped component ends here
+            return wanted;
+        }
+        if (skipping())
+            return false;
+        if (open_.empty() || open_.back() != "VEVENT")
+            return true;
+        const size_t end = line.find_first_of(";:");
+        if (end == std::string_view::npos)
+            return true;
+        const std::string_view name = line.substr(0, end);
+        for (std::string_view used : {"DTSTART", "DTEND", "DURATION", "RRULE", "RDATE", "EXDATE",
+                                      "RECURRENCE-ID", "UID", "SUMMARY", "STATUS"})
+            if (sameName(name, used))
+                return true;
+        return !std::all_of(name.begin(), name.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
+        });
+    }
+
+private:
+public:
+    // Within an event, its BEGIN and END lines included once Wanted has seen them.
+    bool InEvent() const { return open_.size() >= 2 && open_[1] == "VEVENT"; }
+
+private:
+    static constexpr size_t kNotSkipping = SIZE_MAX;
+    bool skipping() const { return skippedAt_ != kNotSkipping; }
+    bool componentWanted(std::string_view name) const
+    {
+        if (open_.empty())
+            return sameName(name, "VCALENDAR");
+        if (sameName(name, "VTIMEZONE") || sameName(name, "VEVENT"))
+            return open_.back() == "VCALENDAR";
+        return open_.back() == "VTIMEZONE"; // its STANDARD and DAYLIGHT parts
+    }
+
+    std::vector<std::string> open_;   // upper case
+    size_t skippedAt_ = kNotSkipping; // the depth of the component skipped
+};
 
 // The first X-LIC-ERROR libical left in the tree, with the line it came from.
 void checkParseErrors(icalcomponent* root, const std::vector<ContentLine>& lines)
@@ -314,24 +384,23 @@ public:
     {
     }
 
-    void AddEvents(icalcomponent* calendar)
+    // Occurrences moved or cancelled one by one (RECURRENCE-ID) leave their
+    // series; the moved ones are events of their own. Told before the events.
+    void AddMoved(icalcomponent* event)
     {
-        // Occurrences moved or cancelled one by one (RECURRENCE-ID) leave their
-        // series; the moved ones are events of their own.
-        for (icalcomponent* event =
-                 icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
-             event; event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
-            if (icalproperty* moved =
-                    icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY))
-                moved_[uidOf(event)].Add(checkedTime(event, moved));
-        }
-        for (icalcomponent* event =
-                 icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
-             event; event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
-            AddEvent(event);
+        if (icalproperty* moved =
+                icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY))
+            moved_[uidOf(event)].Add(checkedTime(event, moved));
     }
 
     TOwnDates Dates() const { return OwnDatesWithin(dates_, first_, last_); }
+
+    void AddEvent(icalcomponent* event)
+    {
+        if (icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED)
+            return;
+        addOccurrences(event);
+    }
 
 private:
     static std::string uidOf(icalcomponent* event)
@@ -362,10 +431,8 @@ private:
                            (name ? name : "") + " " + (written ? written : "") + ")");
     }
 
-    void AddEvent(icalcomponent* event)
+    void addOccurrences(icalcomponent* event)
     {
-        if (icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED)
-            return;
         icalproperty* startProperty =
             icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
         if (!startProperty)
@@ -469,6 +536,77 @@ IcsError::IcsError(TIcsProblem problem, size_t line, std::string detail)
 {
 }
 
+namespace {
+
+// A calendar's lines as libical is handed them: the calendar's own with its time
+// zones, then each event on its own beneath it, so that libical holds one event
+// at a time.
+struct CalendarLines
+{
+    std::vector<size_t> own; // indexes of the content lines
+    std::vector<std::vector<size_t>> events;
+};
+
+ComponentPtr parsed(const std::vector<ContentLine>& lines, const std::vector<size_t>& indexes)
+{
+    ParserPtr parser(icalparser_new());
+    ComponentPtr component;
+    std::string buffer;
+    for (size_t index : indexes) {
+        buffer = lines[index].text;
+        if (icalcomponent* done = icalparser_add_line(parser.get(), buffer.data()))
+            component.reset(done);
+    }
+    if (!component)
+        throw IcsError(TIcsProblem::NotICalendar, indexes.empty() ? 0 : lines[indexes[0]].number,
+                       "libical found no calendar in the file");
+    checkParseErrors(component.get(), lines);
+    return component;
+}
+
+// An event placed in its calendar while it is read, for its time zones.
+class EventInCalendar
+{
+public:
+    EventInCalendar(icalcomponent* calendar, ComponentPtr event)
+        : calendar_(calendar), event_(event.release())
+    {
+        icalcomponent_add_component(calendar_, event_);
+    }
+    ~EventInCalendar()
+    {
+        icalcomponent_remove_component(calendar_, event_);
+        icalcomponent_free(event_);
+    }
+    EventInCalendar(const EventInCalendar&) = delete;
+    EventInCalendar& operator=(const EventInCalendar&) = delete;
+    icalcomponent* Event() const { return event_; }
+
+private:
+    icalcomponent* calendar_;
+    icalcomponent* event_;
+};
+
+void importEvents(const CalendarLines& calendar, const std::vector<ContentLine>& lines,
+                  Importer& importer)
+{
+    const ComponentPtr root = parsed(lines, calendar.own);
+    if (icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT)
+        return;
+    const auto moves = [&](const std::vector<size_t>& event) {
+        return std::any_of(event.begin(), event.end(), [&](size_t index) {
+            return startsWithNoCase(lines[index].text, "RECURRENCE-ID");
+        });
+    };
+    for (const std::vector<size_t>& event : calendar.events)
+        if (moves(event))
+            importer.AddMoved(EventInCalendar(root.get(), parsed(lines, event)).Event());
+    for (const std::vector<size_t>& event : calendar.events)
+        importer.AddEvent(EventInCalendar(root.get(), parsed(lines, event)).Event());
+}
+
+} // namespace
+
 TOwnDates ImportIcs(const std::string& contents, const QDate& first, const QDate& last,
                     TDateKind kind)
 {
@@ -477,23 +615,36 @@ TOwnDates ImportIcs(const std::string& contents, const QDate& first, const QDate
     std::vector<ContentLine> lines = contentLines(contents);
     convertToUtf8(lines);
     checkStructure(lines);
-    // The lines one by one, each complete calendar kept as libical hands it over.
-    ParserPtr parser(icalparser_new());
-    std::vector<ComponentPtr> calendars;
-    std::string buffer;
-    for (const ContentLine& line : lines) {
-        buffer = line.text;
-        if (icalcomponent* done = icalparser_add_line(parser.get(), buffer.data()))
-            calendars.emplace_back(done);
+    Importer importer(lines, first, last, kind);
+    std::vector<CalendarLines> calendars;
+    LineFilter filter;
+    size_t listedDates = 0;
+    for (size_t index = 0; index < lines.size(); ++index) {
+        const ContentLine& line = lines[index];
+        if (line.text.empty())
+            continue;
+        const bool inEvent = filter.InEvent();
+        if (!filter.Wanted(line.text))
+            continue;
+        if (startsWithNoCase(line.text, "RDATE") || startsWithNoCase(line.text, "EXDATE")) {
+            listedDates +=
+                1 + static_cast<size_t>(std::count(line.text.begin(), line.text.end(), ','));
+            if (listedDates > kMaxListedDates)
+                throw IcsError(TIcsProblem::TooMany, line.number,
+                               "more than " + std::to_string(kMaxListedDates) +
+                                   " extra or excluded dates");
+        }
+        if (startsWithNoCase(line.text, "BEGIN:VCALENDAR"))
+            calendars.emplace_back();
+        CalendarLines& calendar = calendars.back();
+        if (!inEvent && filter.InEvent())
+            calendar.events.emplace_back();
+        (inEvent || filter.InEvent() ? calendar.events.back() : calendar.own).push_back(index);
     }
     if (calendars.empty())
         throw IcsError(TIcsProblem::NotICalendar, 0, "libical found no calendar in the file");
-    Importer importer(lines, first, last, kind);
-    for (const ComponentPtr& root : calendars) {
-        checkParseErrors(root.get(), lines);
-        if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT)
-            importer.AddEvents(root.get());
-    }
+    for (const CalendarLines& calendar : calendars)
+        importEvents(calendar, lines, importer);
     return importer.Dates();
 }
 

@@ -236,6 +236,40 @@ TEST(IcsImport, WhatItGivesTheDatesFileReads)
     EXPECT_EQ(ParseOwnDates(OwnDatesText(named)), named);
 }
 
+// Alarms, to-dos, descriptions and extensions are not read: the event's dates come
+// from its own date lines in its time zone, whatever the rest holds. Extra and
+// excluded dates beyond reason refuse the file.
+TEST(IcsImport, WhatItDoesNotUseIsNotRead)
+{
+    const std::string zone = "BEGIN:VTIMEZONE\r\nTZID:Tokyo\r\nBEGIN:STANDARD\r\n"
+                             "DTSTART:19700101T000000\r\nTZOFFSETFROM:+0900\r\n"
+                             "TZOFFSETTO:+0900\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    std::string event = "BEGIN:VEVENT\r\nUID:w\r\nDTSTART;TZID=Tokyo:20270601T003000\r\n"
+                        "SUMMARY:朝礼\r\nDESCRIPTION:長い説明\r\nATTENDEE:mailto:a@example.com\r\n"
+                        "BEGIN:VALARM\r\nTRIGGER:not a trigger\r\nACTION:DISPLAY\r\nEND:VALARM\r\n";
+    for (int i = 0; i < 1000; ++i)
+        event += "X-EXTENSION-" + std::to_string(i) + ";X-P=1:" + std::to_string(i) + "\r\n";
+    event += "END:VEVENT\r\nBEGIN:VTODO\r\nUID:t\r\nDTSTART:20279999\r\nEND:VTODO\r\n";
+    const TOwnDates dates =
+        ImportIcs(Calendar(zone + event), D(2027, 1, 1), D(2027, 12, 31), TDateKind::Event);
+    // 0:30 in Tokyo's own zone is 1 June, not 31 May as in UTC.
+    const TOwnDates expected = {{D(2027, 6, 1), D(2027, 6, 1), TDateKind::Event, "朝礼"}};
+    EXPECT_EQ(dates, expected);
+
+    std::string many = "RDATE;VALUE=DATE:19000101";
+    for (int i = 1; i <= 200000; ++i)
+        many += ",19000102";
+    try {
+        ImportIcs(Calendar("BEGIN:VEVENT\r\nUID:r\r\nDTSTART;VALUE=DATE:20270601\r\n" + many +
+                           "\r\nEND:VEVENT\r\n"),
+                  D(2027, 1, 1), D(2027, 12, 31), TDateKind::Event);
+        ADD_FAILURE() << "accepted";
+    } catch (const IcsError& error) {
+        EXPECT_EQ(error.Problem, TIcsProblem::TooMany);
+        EXPECT_EQ(error.Line, 7u);
+    }
+}
+
 // A name of a megabyte, folded as calendar programs fold their lines, arrives whole.
 TEST(IcsImport, AVeryLongFoldedNameArrivesWhole)
 {
