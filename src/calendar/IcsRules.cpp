@@ -131,8 +131,7 @@ std::vector<icaltimetype> libicalStarts(const icalrecurrencetype& rule, const ic
         const icaltimetype occurrence = icalrecur_iterator_next(iterator.get());
         if (icaltime_is_null_time(occurrence) || dateOf(occurrence) > to)
             break;
-        if (dateOf(occurrence) >= from)
-            starts.push_back(occurrence);
+        starts.push_back(occurrence);
         // Several occurrences of one day tell no more than the first.
         next = dateOf(occurrence).addDays(1);
     }
@@ -214,8 +213,7 @@ std::vector<icaltimetype> finerStarts(const icalrecurrencetype& rule, const ical
             break;
         if (++matched > kMaxStepsPerRule)
             throw tooMany();
-        if (date >= from)
-            starts.push_back(occurrence);
+        starts.push_back(occurrence);
         moment += step;
     }
     return starts;

@@ -17,8 +17,8 @@ struct RuleRefused
     std::string Detail;
 };
 
-// The starts of a rule's occurrences from its start whose day, in the start's own
-// time, lies in from..to. The work is bounded by the days from..to and the
+// The starts of a rule's occurrences up to the day to (in the start's own time),
+// from the day from on unless the rule counts its occurrences from its start. The work is bounded by the days from..to and the
 // occurrences followed: a day no occurrence can fall on is passed over without
 // asking libical, whose iterator would look at every second up to a far year for
 // the next match; rules finer than a day are followed here, second by second only
