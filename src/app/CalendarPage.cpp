@@ -180,6 +180,7 @@ TMyCalendar CalendarPage::CurrentCalendar() const
 
 void CalendarPage::LoadFiles()
 {
+    recorded_.reset(); // the holidays drawn may change
     const QString directory =
         programDir_.isEmpty() ? QCoreApplication::applicationDirPath() : programDir_;
     // An unreadable file is reported and the window opens with the table it had.
@@ -196,19 +197,16 @@ void CalendarPage::paint(QPainter& painter)
 {
     const TCalendarSettings settings = Settings();
     const QDate today = today_();
-    TEnhMetaFile recording;
     const std::optional<std::string> failure =
-        PaintA4Page(painter, PaintBox_Calendar->width(), PaintBox_Calendar->height(), [&] {
-            recording =
-                MakeCalendar(settings, today, CalendarOptions->Dates()).MakeMetafile(std::string());
-            return recording;
-        });
+        PaintA4Page(painter, PaintBox_Calendar->width(), PaintBox_Calendar->height(),
+                    [&] { return recording(settings, today); });
     if (!failure) {
         paintFailure_.reset();
         if (pointer_) {
             const TRect page =
                 FitA4Page(Rect(0, 0, PaintBox_Calendar->width(), PaintBox_Calendar->height()));
-            PaintLoupe(painter, recording, QRect(page.Left, page.Top, page.Width(), page.Height()),
+            PaintLoupe(painter, recorded_->recording,
+                       QRect(page.Left, page.Top, page.Width(), page.Height()),
                        PaintBox_Calendar->size(), *pointer_);
         }
         return;
@@ -221,6 +219,18 @@ void CalendarPage::paint(QPainter& painter)
     QMetaObject::invokeMethod(
         this, [text = QString::fromStdString(*failure)] { Prompts::ShowError(text); },
         Qt::QueuedConnection);
+}
+
+const TEnhMetaFile& CalendarPage::recording(const TCalendarSettings& settings, const QDate& today)
+{
+    const TOwnDates& dates = CalendarOptions->Dates();
+    if (!recorded_ || recorded_->settings != settings || recorded_->today != today ||
+        recorded_->dates != dates) {
+        recorded_.reset(); // a recording that fails leaves none behind
+        TEnhMetaFile made = MakeCalendar(settings, today, dates).MakeMetafile(std::string());
+        recorded_ = Recorded{settings, today, dates, std::move(made)};
+    }
+    return recorded_->recording;
 }
 
 void CalendarPage::showPresentYear()

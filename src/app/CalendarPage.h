@@ -72,6 +72,17 @@ private:
     QString programDir_;
     // The pointer over the page box, where the magnifier follows it.
     std::optional<QPoint> pointer_;
+    // The last recording and what it was made of: the magnifier repaints at every
+    // move of the pointer, and a page of many dates takes a while to record.
+    struct Recorded
+    {
+        TCalendarSettings settings;
+        QDate today;
+        TOwnDates dates;
+        TEnhMetaFile recording;
+    };
+    std::optional<Recorded> recorded_;
+    const TEnhMetaFile& recording(const TCalendarSettings& settings, const QDate& today);
     // The settings whose calendar failed to paint and has been reported, so that
     // repainting the same failure does not report it again.
     std::optional<TCalendarSettings> paintFailure_;
