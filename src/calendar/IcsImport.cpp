@@ -192,8 +192,6 @@ public:
         });
     }
 
-private:
-public:
     // Within an event, its BEGIN and END lines included once Wanted has seen them.
     bool InEvent() const { return open_.size() >= 2 && open_[1] == "VEVENT"; }
 
