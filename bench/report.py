@@ -31,6 +31,22 @@ HOLIDAYS_FILES = [
     ("10,000 rules + 10,000 one-offs: read and draw", "CalendarHolidaysFile/10000/10000"),
 ]
 HOLIDAYS_FILE_TARGET_MS = 250.0
+# The calendar's inputs at a size and at twice that size: the time at most about
+# doubles. (figure, benchmark at the size, benchmark at twice the size)
+DOUBLED_INPUTS = [
+    ("iCalendar extra dates, 75,000 -> 150,000", "IcsExtraDates/75000", "IcsExtraDates/150000"),
+    ("hourly rule + unrelated lines, 50,000 -> 100,000", "IcsUnrelatedProperties/50000",
+     "IcsUnrelatedProperties/100000"),
+    ("six-minute rule + exclusions, 10,000 -> 20,000", "IcsExclusions/10000",
+     "IcsExclusions/20000"),
+    ("iCalendar name of 4 MB -> 8 MB", "IcsLongSummary/4194304", "IcsLongSummary/8388608"),
+    ("rules that never match, 500 -> 1,000", "IcsNeverMatching/500", "IcsNeverMatching/1000"),
+    ("dates file + page, 40,000 -> 80,000 spans", "DatesFileDistinct/40000",
+     "DatesFileDistinct/80000"),
+    ("page with a name of 0.5 -> 1 million letters", "LegendLongName/500000",
+     "LegendLongName/1000000"),
+]
+DOUBLED_TARGET = 2.6
 START_TARGET = 1.5
 EMF_SIZE_TARGET_BYTES = 100 * 1000
 MEMORY_TARGET = 1.5
@@ -109,6 +125,11 @@ def main():
     row("calendar with the almanac of a new year", f"{ms:.1f} ms",
         f"<= {HOLIDAYS_FILE_TARGET_MS:g} ms", ms <= HOLIDAYS_FILE_TARGET_MS,
         f"{ms / min(runs['CalendarWithoutAlmanac']['cpu']):.1f}x the page without it")
+
+    for name, single, double in DOUBLED_INPUTS:
+        once, twice = min(runs[single]["cpu"]), min(runs[double]["cpu"])
+        row(name, f"{twice / once:.2f}x", f"<= {DOUBLED_TARGET:g}x", twice / once <= DOUBLED_TARGET,
+            f"{once:.1f} -> {twice:.1f} ms")
 
     ratio = app_kib / empty_kib
     row("peak memory after both pages / empty window", f"{ratio:.2f}x", f"<= {MEMORY_TARGET:g}x",

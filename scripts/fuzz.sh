@@ -5,11 +5,11 @@
 #   scripts/fuzz.sh TARGET [SECONDS] [extra libFuzzer options...]
 #   scripts/fuzz.sh --list
 # Targets: ContainerFuzz CardFileFuzz CardRecordFuzz EmfPlayerFuzz HolidaysFuzz
-# PictureFuzz. New inputs go to $BUILD_DIR/corpus/TARGET, findings to
+# PictureFuzz DatesFileFuzz IcsImportFuzz ClipboardFuzz. New inputs go to $BUILD_DIR/corpus/TARGET, findings to
 # $BUILD_DIR/TARGET-crash-* (and leak-, timeout-, oom-). Fails on a finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-targets=(ContainerFuzz CardFileFuzz CardRecordFuzz EmfPlayerFuzz HolidaysFuzz PictureFuzz)
+targets=(ContainerFuzz CardFileFuzz CardRecordFuzz EmfPlayerFuzz HolidaysFuzz PictureFuzz DatesFileFuzz IcsImportFuzz ClipboardFuzz)
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${targets[@]}"
   exit 0

@@ -81,7 +81,9 @@ const ExportCommand kCommands[] = {
     {"dates",
      {"--ics FILE --year Y [--first-month M] [--ics-kind event|dayoff] [--dates FILE]"},
      "lists the own dates of twelve months as lines of a dates file, "
-     "\"YYYY-MM-DD[..YYYY-MM-DD]<TAB>休業日|予定<TAB>name\", in date order",
+     "\"YYYY-MM-DD[..YYYY-MM-DD]<TAB>休業日|予定<TAB>name\", in date order; an event "
+     "longer than the year a line may span is listed as the part of it in the twelve "
+     "months, and control characters in a name are spaces, so --dates reads the list back",
      {{"--year Y", "the year the months start in, 1900 to 2099"},
       {"--first-month M", "the first month, 1 to 12 (default 1)"},
       kIcsOption,

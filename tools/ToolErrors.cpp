@@ -80,6 +80,8 @@ void ReadingDatesFile(const std::string& fileName, const std::function<void()>& 
                 return "the span ends before it starts or is longer than a year";
             case TDatesProblem::Kind:
                 return "the kind is neither 休業日 nor 予定";
+            case TDatesProblem::Name:
+                return "the name holds a control character";
             case TDatesProblem::Unreadable:
             case TDatesProblem::NotWritten:
                 break;
@@ -106,6 +108,7 @@ void ReadingIcsFile(const std::string& fileName, const std::function<void()>& re
                 return "it is cut short: " + error.Detail;
             case TIcsProblem::BadLine:
             case TIcsProblem::TooMany:
+            case TIcsProblem::BadDate:
                 return error.Detail;
             case TIcsProblem::Unreadable:
                 break;

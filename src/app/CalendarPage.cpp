@@ -2,6 +2,7 @@
 
 #include "app/AlmanacOptions.h"
 #include "app/Application.h"
+#include "app/CalendarLoupe.h"
 #include "app/CalendarOptions.h"
 #include "app/PaintBox.h"
 #include "app/Prompts.h"
@@ -141,6 +142,14 @@ void CalendarPage::bindHandlers()
 {
     PaintBox_Calendar->OnPaint = [this](QPainter& p, const QRect&) { paint(p); };
     PaintBox_Calendar->OnDblClick = [this] { showPresentYear(); };
+    PaintBox_Calendar->OnMouseMove = [this](TShiftState, int x, int y) {
+        pointer_ = QPoint(x, y);
+        PaintBox_Calendar->update();
+    };
+    PaintBox_Calendar->OnMouseLeave = [this] {
+        pointer_.reset();
+        PaintBox_Calendar->update();
+    };
     PaintBox_Calendar->Wheel.OnMouseWheel = [this](TShiftState, int delta, QPoint, bool&) {
         stepYear(delta);
     };
@@ -182,6 +191,7 @@ TMyCalendar CalendarPage::CurrentCalendar() const
 
 void CalendarPage::LoadFiles()
 {
+    recorded_.reset(); // the holidays drawn may change
     const QString directory =
         programDir_.isEmpty() ? QCoreApplication::applicationDirPath() : programDir_;
     // An unreadable file is reported and the window opens with the table it had.
@@ -201,12 +211,17 @@ void CalendarPage::paint(QPainter& painter)
     // Every change of the months shown repaints: the almanac's boxes follow here.
     AlmanacOptions->SetCovered(MakeCalendar(settings, today).AlmanacCovered());
     const std::optional<std::string> failure =
-        PaintA4Page(painter, PaintBox_Calendar->width(), PaintBox_Calendar->height(), [&] {
-            return MakeCalendar(settings, today, CalendarOptions->Dates())
-                .MakeMetafile(std::string());
-        });
+        PaintA4Page(painter, PaintBox_Calendar->width(), PaintBox_Calendar->height(),
+                    [&] { return recording(settings, today); });
     if (!failure) {
         paintFailure_.reset();
+        if (pointer_) {
+            const TRect page =
+                FitA4Page(Rect(0, 0, PaintBox_Calendar->width(), PaintBox_Calendar->height()));
+            PaintLoupe(painter, recorded_->recording,
+                       QRect(page.Left, page.Top, page.Width(), page.Height()),
+                       PaintBox_Calendar->size(), *pointer_);
+        }
         return;
     }
     if (paintFailure_ == settings)
@@ -217,6 +232,18 @@ void CalendarPage::paint(QPainter& painter)
     QMetaObject::invokeMethod(
         this, [text = QString::fromStdString(*failure)] { Prompts::ShowError(text); },
         Qt::QueuedConnection);
+}
+
+const TEnhMetaFile& CalendarPage::recording(const TCalendarSettings& settings, const QDate& today)
+{
+    const TOwnDates& dates = CalendarOptions->Dates();
+    if (!recorded_ || recorded_->settings != settings || recorded_->today != today ||
+        recorded_->dates != dates) {
+        recorded_.reset(); // a recording that fails leaves none behind
+        TEnhMetaFile made = MakeCalendar(settings, today, dates).MakeMetafile(std::string());
+        recorded_ = Recorded{settings, today, dates, std::move(made)};
+    }
+    return recorded_->recording;
 }
 
 void CalendarPage::showPresentYear()

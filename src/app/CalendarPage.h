@@ -6,6 +6,7 @@
 #include "platform/Metafile.h"
 
 #include <QDate>
+#include <QPoint>
 #include <QWidget>
 
 #include <functional>
@@ -30,7 +31,8 @@ std::optional<std::string> PaintA4Page(QPainter& painter, int width, int height,
 
 // The calendar page: the year, language and week controls with the calendar's
 // options above the A4 page they draw. A double click goes back to the present
-// fiscal year, the wheel steps the year.
+// fiscal year, the wheel steps the year; the pointer over the page shows the page
+// around it magnified (CalendarLoupe).
 class CalendarPage : public QWidget
 {
     Q_OBJECT
@@ -74,6 +76,19 @@ private:
 
     std::function<QDate()> today_;
     QString programDir_;
+    // The pointer over the page box, where the magnifier follows it.
+    std::optional<QPoint> pointer_;
+    // The last recording and what it was made of: the magnifier repaints at every
+    // move of the pointer, and a page of many dates takes a while to record.
+    struct Recorded
+    {
+        TCalendarSettings settings;
+        QDate today;
+        TOwnDates dates;
+        TEnhMetaFile recording;
+    };
+    std::optional<Recorded> recorded_;
+    const TEnhMetaFile& recording(const TCalendarSettings& settings, const QDate& today);
     // The settings whose calendar failed to paint and has been reported, so that
     // repainting the same failure does not report it again.
     std::optional<TCalendarSettings> paintFailure_;

@@ -109,6 +109,13 @@ void TPaintBox::mouseMoveEvent(QMouseEvent* event)
         });
 }
 
+void TPaintBox::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    if (OnMouseLeave)
+        RunReportingErrors(OnMouseLeave);
+}
+
 void TPaintBox::mouseReleaseEvent(QMouseEvent* event)
 {
     lastMousePos_ = event->position().toPoint();

@@ -75,6 +75,7 @@ public:
     std::function<void(TMouseButton button, TShiftState shift, int x, int y)> OnMouseDown;
     std::function<void(TShiftState shift, int x, int y)> OnMouseMove;
     std::function<void(TMouseButton button, TShiftState shift, int x, int y)> OnMouseUp;
+    std::function<void()> OnMouseLeave;
     std::function<void()> OnClick;
     std::function<void()> OnDblClick;
     TWheelHandlers Wheel;
@@ -89,6 +90,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 

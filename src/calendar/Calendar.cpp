@@ -45,10 +45,37 @@ std::string monthRangeTitle(const QDate& first, const QDate& last, int lang)
 
 } // namespace
 
+// Which days of the page are days off and which hold events: each date adds one
+// to the count at its first day and takes it away after its last, so that many
+// long spans cost no more than their number.
 struct TMyCalendar::DayMarks
 {
-    std::set<QDate> daysOff;
-    std::set<QDate> events;
+    DayMarks(const QDate& first, const QDate& end, const TOwnDates& dates)
+        : first_(first), days_(static_cast<size_t>(first.daysTo(end)))
+    {
+        std::vector<int> changes[2] = {std::vector<int>(days_ + 1), std::vector<int>(days_ + 1)};
+        for (const TOwnDate& date : dates) {
+            if (date.Last < first || date.First >= end)
+                continue;
+            std::vector<int>& kind = changes[date.Kind == TDateKind::DayOff ? 0 : 1];
+            ++kind[index(std::max(date.First, first))];
+            --kind[std::min(index(date.Last) + 1, days_)];
+        }
+        for (int which = 0; which < 2; ++which) {
+            marked_[which].resize(days_);
+            int count = 0;
+            for (size_t day = 0; day < days_; ++day)
+                marked_[which][day] = (count += changes[which][day]) > 0;
+        }
+    }
+    bool IsDayOff(const QDate& day) const { return marked_[0][index(day)]; }
+    bool HasEvent(const QDate& day) const { return marked_[1][index(day)]; }
+
+private:
+    size_t index(const QDate& day) const { return static_cast<size_t>(first_.daysTo(day)); }
+    QDate first_;
+    size_t days_;
+    std::vector<bool> marked_[2];
 };
 
 const TEventMarkName& EventMarkName(TEventMark mark)
@@ -258,11 +285,7 @@ void TMyCalendar::Draw(HDC dc) const
     const QDate s1 = s0.addMonths(6);
     const QDate e = EndDay();
     const TOwnDates shown = DatesShown();
-    DayMarks marks;
-    for (const TOwnDate& date : shown)
-        for (QDate day = std::max(date.First, s0); day <= date.Last && day < e;
-             day = day.addDays(1))
-            (date.Kind == TDateKind::DayOff ? marks.daysOff : marks.events).insert(day);
+    const DayMarks marks(s0, e, shown);
     const std::shared_ptr<const TAlmanac> almanac =
         AlmanacShown() ? SharedAlmanac(s0, e.addDays(-1)) : nullptr;
     DrawBlock(canvas, s0, s1, s0, 1, 9000, marks, almanac.get());
@@ -295,10 +318,10 @@ void TMyCalendar::DrawBlock(TCanvas& canvas, const QDate& first, const QDate& en
                                            : kWeekdayColor;
         if (HolidayKindOf(d) != hkNone)
             canvas.Font.Color = kHolidayColor;
-        if (marks.daysOff.contains(d))
+        if (marks.IsDayOff(d))
             canvas.Font.Color = DayOffColor;
         DrawCellText(canvas, numberBox, std::to_string(d.day()));
-        if (marks.events.contains(d))
+        if (marks.HasEvent(d))
             DrawEventMark(canvas, numberBox);
         if (almanac)
             DrawAlmanacDay(canvas, dayCell, numberBox, *almanac, d);

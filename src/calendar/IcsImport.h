@@ -17,9 +17,10 @@ enum class TIcsProblem
     Unreadable, // cannot be opened or read; Detail holds the system's reason
     TooLarge,
     NotICalendar,
-    Truncated,   // ends before its components do
-    BadLine,     // a line libical could not read; Detail holds libical's words
-    TooMany,     // a repetition or a date count beyond reason
+    Truncated, // ends before its components do
+    BadLine,   // a line libical could not read; Detail holds libical's words
+    TooMany,   // a repetition or a date count beyond reason
+    BadDate,   // a date or time that is none; Detail names the event and the value
 };
 
 // The file as a whole is refused: nothing of it is imported. The text (for the

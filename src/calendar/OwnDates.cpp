@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -28,6 +29,11 @@ std::optional<QDate> readIsoDate(std::string_view text)
     if (!date.isValid())
         return std::nullopt;
     return date;
+}
+
+bool isControl(char c)
+{
+    return static_cast<unsigned char>(c) < 0x20 || c == '\x7f';
 }
 
 OwnDatesError lineError(TDatesProblem problem, size_t number, const std::string& reason)
@@ -68,6 +74,10 @@ TOwnDate parseLine(std::string_view line, size_t number)
         throw lineError(TDatesProblem::Kind, number, "種類は「休業日」か「予定」です");
     if (name.find('\t') != std::string_view::npos)
         throw lineError(TDatesProblem::Shape, number, "名前にタブは使えません");
+    // A name read back must be the name written: a stray carriage return or NUL
+    // would not survive the next save.
+    if (std::any_of(name.begin(), name.end(), isControl))
+        throw lineError(TDatesProblem::Name, number, "名前に制御文字は使えません");
     date.Name = std::string(name);
     return date;
 }
@@ -79,29 +89,23 @@ const char* DateKindText(TDateKind kind)
     return kind == TDateKind::DayOff ? kDayOffText.data() : kEventText.data();
 }
 
+std::string OwnDateName(std::string name)
+{
+    std::replace_if(name.begin(), name.end(), isControl, ' ');
+    return name;
+}
+
 TOwnDates ParseOwnDates(const std::string& contents)
 {
     std::string_view bytes = contents;
     if (bytes.starts_with("\xEF\xBB\xBF"))
         bytes.remove_prefix(3);
-    std::string utf8;
-    if (IsUtf8(bytes)) {
-        utf8 = std::string(bytes);
-    } else if (std::optional<std::string> converted = Cp932ToUtf8(bytes)) {
-        utf8 = std::move(*converted);
-    } else {
-        // The first line that is neither, for the message.
-        size_t number = 1;
-        for (size_t start = 0; start < bytes.size(); ++number) {
-            const size_t end = std::min(bytes.find('\n', start), bytes.size());
-            const std::string_view line = bytes.substr(start, end - start);
-            if (!IsUtf8(line) && !Cp932ToUtf8(line))
-                break;
-            start = end + 1;
-        }
-        throw lineError(TDatesProblem::Encoding, number,
+    size_t badLine = 0;
+    const std::optional<std::string> text = TextFileAsUtf8(bytes, &badLine);
+    if (!text)
+        throw lineError(TDatesProblem::Encoding, badLine,
                         "UTF-8 でも Shift-JIS でもない文字があります");
-    }
+    const std::string& utf8 = *text;
 
     TOwnDates dates;
     size_t number = 0;
@@ -182,8 +186,20 @@ TOwnDates OwnDatesWithin(const TOwnDates& dates, const QDate& first, const QDate
         return a.First < b.First || (a.First == b.First && a.Last < b.Last);
     });
     // The same date from two sources (the dates file and an imported calendar) is
-    // listed once.
-    for (auto it = within.begin(); it != within.end(); ++it)
-        within.erase(std::remove(std::next(it), within.end(), *it), within.end());
-    return within;
+    // listed once, the first of them kept: within each run of one span, by a hash
+    // of kind and name.
+    TOwnDates once;
+    once.reserve(within.size());
+    std::unordered_set<std::string> seen;
+    for (size_t start = 0; start < within.size();) {
+        size_t end = start;
+        seen.clear();
+        for (; end < within.size() && within[end].First == within[start].First &&
+               within[end].Last == within[start].Last;
+             ++end)
+            if (seen.insert(DateKindText(within[end].Kind) + ("\t" + within[end].Name)).second)
+                once.push_back(std::move(within[end]));
+        start = end;
+    }
+    return once;
 }

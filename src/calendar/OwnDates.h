@@ -21,7 +21,7 @@ struct TOwnDate
     QDate First;
     QDate Last; // the same as First for a single day
     TDateKind Kind = TDateKind::Event;
-    std::string Name; // UTF-8, without tabs or line breaks
+    std::string Name; // UTF-8, without control characters (see OwnDateName)
 
     bool Covers(const QDate& date) const { return date >= First && date <= Last; }
     friend bool operator==(const TOwnDate&, const TOwnDate&) = default;
@@ -41,6 +41,7 @@ enum class TDatesProblem
     Date,     // not YYYY-MM-DD or YYYY-MM-DD..YYYY-MM-DD
     Span,     // ends before it starts or is longer than a year
     Kind,     // neither 休業日 nor 予定
+    Name,     // holds a control character
     NotWritten,
 };
 
@@ -60,6 +61,10 @@ public:
 
 // "休業日" or "予定".
 const char* DateKindText(TDateKind kind);
+
+// A name as a line of the dates file keeps it: control characters (tabs, line
+// breaks, NUL) become spaces.
+std::string OwnDateName(std::string name);
 
 // The dates of a file's contents in UTF-8 or Shift-JIS (the whole file in one of
 // them; a byte order mark is skipped). Empty lines and lines starting with "#" are

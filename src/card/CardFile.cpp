@@ -189,8 +189,12 @@ void WriteImage(TMyDataItem& entry, const TMyCardImage& image)
 {
     if (image.Picture.Empty())
         return;
+    // A picture its bytes do not name (a damaged signature read thanks to its
+    // extension) keeps the extension it was read with, or it would not open again.
     if (const char* ext = FileExtOf(image.Picture.Format()))
         entry.Values().SetValue("FileExt", ext);
+    else if (!image.Picture.FormatInContent())
+        entry.Values().SetValue("FileExt", "." + image.Picture.Format());
     const QByteArray& bytes = image.Picture.SaveToBytes();
     entry.Data().write(bytes.constData(), bytes.size());
 }

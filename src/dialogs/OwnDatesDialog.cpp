@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -111,8 +110,7 @@ std::optional<TOwnDate> TOwnDateEditor::Date() const
     if (last < first || first.daysTo(last) >= kMaxOwnDateSpanDays)
         return std::nullopt;
     // Tabs and line breaks would split the line in the dates file.
-    QString name = Edit_Name->text();
-    name.replace(QRegularExpression(QStringLiteral("[\\t\\r\\n]")), QStringLiteral(" "));
+    const QString name = QString::fromStdString(OwnDateName(Edit_Name->text().toStdString()));
     return TOwnDate{first, last,
                     ComboBox_Kind->currentIndex() == 0 ? TDateKind::DayOff : TDateKind::Event,
                     name.trimmed().toStdString()};

@@ -284,6 +284,17 @@ std::string tooLarge(const QSize& size)
            std::to_string(size.height()) + " ピクセル)。";
 }
 
+// The format the bytes' own signature names, as the picture reports it; empty when
+// they name none.
+std::string formatOfContent(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray detected = QImageReader::imageFormat(&buffer);
+    return detected.isEmpty() ? std::string() : canonicalFormat(detected, bytes);
+}
+
 // One reading attempt: with a reader name, or recognising the content when it is
 // empty; the graphic scaled to fit limit while it is decoded.
 std::optional<Decoded> decode(const QByteArray& bytes, const QByteArray& format, const QSize& limit,
@@ -443,6 +454,7 @@ void TPicture::LoadFromBytes(const QByteArray& bytes, const std::string& extensi
         std::shared_ptr<const SvgGraphic> graphic = LoadDrawing(bytes);
         image_ = QImage();
         format_ = IsGzip(bytes) ? "svgz" : "svg";
+        formatInContent_ = true; // a drawing's entry always names its format
         stored_ = graphic->Size();
         quarterTurn_ = false;
         decodedAt_ = QSize();
@@ -467,6 +479,7 @@ void TPicture::LoadFromBytes(const QByteArray& bytes, const std::string& extensi
     vector_.reset();
     image_ = std::move(decoded->image);
     format_ = std::move(decoded->format);
+    formatInContent_ = formatOfContent(bytes) == format_;
     stored_ = decoded->stored;
     quarterTurn_ = decoded->quarterTurn;
     decodedAt_ = decoded->target;
@@ -529,6 +542,7 @@ void TPicture::Clear()
     bytes_.clear();
     format_.clear();
     vector_.reset();
+    formatInContent_ = true;
     stored_ = decodedAt_ = QSize();
     quarterTurn_ = false;
     changed();
@@ -541,6 +555,7 @@ void TPicture::Assign(const TPicture& source)
         bytes_ = source.bytes_;
         format_ = source.format_;
         vector_ = source.vector_;
+        formatInContent_ = source.formatInContent_;
         stored_ = source.stored_;
         quarterTurn_ = source.quarterTurn_;
         decodedAt_ = source.decodedAt_;

@@ -53,6 +53,9 @@ public:
     // The graphic's format as a lower-case reader name ("png", "jpeg", "bmp", "ico",
     // "ppm", ..., "svg", "svgz" for a compressed drawing); empty for an empty picture.
     const std::string& Format() const { return format_; }
+    // Whether the bytes alone tell Format(); otherwise it was read thanks to the
+    // extension given, and a file keeping the picture must keep that hint too.
+    bool FormatInContent() const { return formatInContent_; }
 
     void Clear();
     void Assign(const TPicture& source);
@@ -69,6 +72,7 @@ private:
     QByteArray bytes_;
     std::string format_;
     std::shared_ptr<const SvgGraphic> vector_;
+    bool formatInContent_ = true;
     QSize stored_;             // the graphic's size as the file stores it
     bool quarterTurn_ = false; // drawn turned by a quarter, as its orientation tag says
     QSize limit_;

@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -143,4 +144,23 @@ std::optional<std::u16string> DecodeCp932(std::string_view bytes)
 std::optional<std::string> Utf8ToCp932(std::string_view utf8)
 {
     return ToCp932().convert(utf8, nullptr);
+}
+
+std::optional<std::string> TextFileAsUtf8(std::string_view bytes, size_t* badLine)
+{
+    if (IsUtf8(bytes))
+        return std::string(bytes);
+    if (std::optional<std::string> converted = Cp932ToUtf8(bytes))
+        return converted;
+    if (badLine) {
+        *badLine = 1;
+        for (size_t start = 0; start < bytes.size(); ++*badLine) {
+            const size_t end = std::min(bytes.find('\n', start), bytes.size());
+            const std::string_view line = bytes.substr(start, end - start);
+            if (!IsUtf8(line) && !Cp932ToUtf8(line))
+                break;
+            start = end + 1;
+        }
+    }
+    return std::nullopt;
 }

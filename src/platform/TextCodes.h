@@ -20,5 +20,10 @@ bool IsUtf8(std::string_view bytes);
 std::optional<std::string> Cp932ToUtf8(std::string_view bytes, size_t* stoppedAt = nullptr);
 std::optional<std::u16string> DecodeCp932(std::string_view bytes);
 
+// A text file's bytes in UTF-8: as they are when they are UTF-8, converted when
+// they are code page 932 as a whole. Nothing otherwise, and *badLine, when given,
+// is then the number (1 for the first) of the first line that is neither.
+std::optional<std::string> TextFileAsUtf8(std::string_view bytes, size_t* badLine = nullptr);
+
 // Nothing when a character has no code in code page 932.
 std::optional<std::string> Utf8ToCp932(std::string_view utf8);

@@ -2,6 +2,7 @@
 
 #include "PromptRecorder.h"
 #include "app/AlmanacOptions.h"
+#include "app/CalendarLoupe.h"
 #include "app/CalendarOptions.h"
 #include "app/CalendarPage.h"
 #include "app/Settings.h"
@@ -306,6 +307,56 @@ TEST_F(CalendarPageWindow, EachControlRepaintsAtOnceWithItsNewSetting)
         EXPECT_EQ(paints.back().settings, c.settings);
         EXPECT_EQ(paints.back().title, c.title);
     }
+}
+
+// The longest run of rows of a column band that hold dark pixels: the height of the
+// tallest line of text there.
+int TallestInk(const QImage& image, const QRect& band)
+{
+    int tallest = 0;
+    int run = 0;
+    for (int y = band.top(); y <= band.bottom(); ++y) {
+        bool ink = false;
+        for (int x = band.left(); x <= band.right() && !ink; ++x)
+            ink = qGray(image.pixel(x, y)) < 128;
+        run = ink ? run + 1 : 0;
+        tallest = std::max(tallest, run);
+    }
+    return tallest;
+}
+
+// The pointer over the page shows the page around it three times larger beside it
+// (the title here, as it would the legend); leaving the box takes it away.
+TEST_F(CalendarPageWindow, ThePointerOverThePageMagnifiesItsSurroundings)
+{
+    TPaintBox* box = form->Calendar->PaintBox_Calendar;
+    const QImage plain = box->grab().toImage();
+    const TRect page = FitA4Page(Rect(0, 0, box->width(), box->height()));
+    const TRect title = TMyCalendar::SpanRect(0, 1, TMyCalendar::Columns, 1);
+    const int titleTop = page.Top + title.Top * page.Height() / TMyCalendar::PageHeight;
+    const int titleBottom = page.Top + title.Bottom * page.Height() / TMyCalendar::PageHeight;
+    const QPoint pointer((page.Left + page.Right) / 2, (titleTop + titleBottom) / 2);
+
+    QTest::mouseMove(box, pointer);
+    const QImage magnified = box->grab().toImage();
+    const QRect loupe =
+        LoupeRect(QRect(page.Left, page.Top, page.Width(), page.Height()), box->size(), pointer);
+    ASSERT_FALSE(loupe.isEmpty());
+    EXPECT_GT(loupe.top(), pointer.y()) << "no room above the title: below the pointer";
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            if (!loupe.contains(x, y) && plain.pixel(x, y) != magnified.pixel(x, y))
+                FAIL() << "changed outside the magnifier at " << x << ", " << y;
+    const int onPage =
+        TallestInk(plain, QRect(pointer.x() - 40, titleTop, 80, titleBottom - titleTop));
+    const int inLoupe = TallestInk(magnified, loupe.adjusted(2, 2, -2, -2));
+    EXPECT_GT(onPage, 3);
+    EXPECT_GE(inLoupe * 10, onPage * kLoupeZoom * 8) << onPage << " -> " << inLoupe;
+    EXPECT_LE(inLoupe * 10, onPage * kLoupeZoom * 12) << onPage << " -> " << inLoupe;
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(box, &leave);
+    EXPECT_EQ(box->grab().toImage(), plain);
 }
 
 TEST_F(CalendarPageWindow, FiscalYearBoxSwitchesTheDrawnPage)

@@ -81,6 +81,26 @@ TEST_F(CalendarOwnDates, AnEventIsADotOnItsDayAndDaysOffTakeTheirColour)
     EXPECT_EQ(dotsInCell, 1);
 }
 
+// Spans that reach past either end of the months shown colour the days shown of
+// them and nothing else; many spans over the same days colour them once.
+TEST_F(CalendarOwnDates, SpansColourTheirDaysUpToTheEdgesOfTheYear)
+{
+    TMyCalendar calendar = Office2027();
+    calendar.OwnDates = {{D(2027, 12, 20), D(2028, 1, 10), TDateKind::DayOff, "冬季休業"},
+                         {D(2026, 12, 1), D(2027, 1, 5), TDateKind::DayOff, "前年から"}};
+    for (int copy = 0; copy < 500; ++copy)
+        calendar.OwnDates.push_back(
+            {D(2027, 5, 10), D(2027, 5, 12), TDateKind::DayOff, "連休" + std::to_string(copy)});
+    const DrawnPage page = DrawPage(calendar);
+    const auto dayOff = [&](const QDate& day) { return page.days.at(day).color == clRed; };
+    for (const QDate& day : {D(2027, 1, 1), D(2027, 1, 5), D(2027, 5, 10), D(2027, 5, 12),
+                             D(2027, 12, 20), D(2027, 12, 31)})
+        EXPECT_TRUE(dayOff(day)) << day.toString().toStdString();
+    // 6 January, 13 May and 17 December 2027 are weekdays without a holiday.
+    for (const QDate& day : {D(2027, 1, 6), D(2027, 5, 13), D(2027, 12, 17)})
+        EXPECT_FALSE(dayOff(day)) << day.toString().toStdString();
+}
+
 // A filled or outlined shape as drawn, in page space (y downwards).
 struct DrawnShape
 {

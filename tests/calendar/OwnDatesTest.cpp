@@ -76,6 +76,11 @@ TEST(OwnDates, ALineThatIsNotADateIsReportedByNumber)
         {"2027-06-01\t祝日\tx\n", 1, TDatesProblem::Kind},
         {"2027-06-01\t予定\tx\n2027-06-02\t予定\ta\tb\n", 2, TDatesProblem::Shape},
         {"2027-06-01\t予定\tx\n\xFF\xFF\n", 2, TDatesProblem::Encoding},
+        // A name the next save could not keep as it is.
+        {ReadFixture("dates/name-cr.txt"), 1, TDatesProblem::Name},
+        {ReadFixture("dates/name-nul.txt"), 1, TDatesProblem::Name},
+        {"2027-06-01\t予定\tx\x01y\n", 1, TDatesProblem::Name},
+        {"2027-06-01\t予定\tx\x7f\n", 1, TDatesProblem::Name},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.contents);
@@ -92,6 +97,23 @@ TEST(OwnDates, ALineThatIsNotADateIsReportedByNumber)
     }
     // A leap day and a span of a full leap year are dates.
     EXPECT_EQ(ParseOwnDates("2028-02-29\t予定\tx\n2028-01-01..2028-12-31\t休業日\ty").size(), 2u);
+}
+
+// Whatever a name holds that a line can keep comes back exactly after a save.
+TEST(OwnDates, NamesAreKeptExactly)
+{
+    const TOwnDates dates = {
+        {D(2027, 6, 1), D(2027, 6, 1), TDateKind::Event, " 前後に空白 "},
+        {D(2027, 6, 1), D(2027, 6, 1), TDateKind::Event, "# 記号 \\ .. \"引用\""},
+        {D(2027, 6, 2), D(2027, 6, 2), TDateKind::DayOff, ""},
+        {D(2027, 6, 3), D(2027, 6, 3), TDateKind::Event, "全角　空白と絵文字🎌"},
+    };
+    QTemporaryDir dir;
+    const std::string fileName = QDir(dir.path()).filePath("dates.txt").toStdString();
+    SaveOwnDates(fileName, dates);
+    EXPECT_EQ(LoadOwnDates(fileName), dates);
+    // Control characters are what a name cannot keep: they become spaces.
+    EXPECT_EQ(OwnDateName(std::string("a\tb\r\nc\0d\x1f", 9)), "a b  c d ");
 }
 
 TEST(OwnDates, AFailedSaveLeavesTheFileAsItWas)
@@ -117,6 +139,19 @@ TEST(OwnDates, DatesWithinMonthsKeepTheirSpanInDateOrder)
     EXPECT_EQ(within, kCompanyDates);
     EXPECT_EQ(OwnDatesWithin(dates, D(2027, 1, 4), D(2027, 8, 12)), TOwnDates{kCompanyDates[1]});
     EXPECT_TRUE(OwnDatesWithin(dates, D(2027, 8, 17), D(2027, 12, 28)).empty());
+
+    // Of the same date given many times, among others of its day, the first stays.
+    TOwnDates repeated;
+    for (int copy = 0; copy < 1000; ++copy)
+        for (const char* name : {"a", "b", "c"})
+            repeated.push_back({D(2027, 5, 1), D(2027, 5, 1), TDateKind::Event, name});
+    repeated.push_back({D(2027, 5, 1), D(2027, 5, 1), TDateKind::DayOff, "a"});
+    const TOwnDates once = OwnDatesWithin(repeated, D(2027, 1, 1), D(2027, 12, 31));
+    const TOwnDates expected = {{D(2027, 5, 1), D(2027, 5, 1), TDateKind::Event, "a"},
+                                {D(2027, 5, 1), D(2027, 5, 1), TDateKind::Event, "b"},
+                                {D(2027, 5, 1), D(2027, 5, 1), TDateKind::Event, "c"},
+                                {D(2027, 5, 1), D(2027, 5, 1), TDateKind::DayOff, "a"}};
+    EXPECT_EQ(once, expected);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "card/CardClipboard.h"
 #include "card/SampleCard.h"
 #include "support/CardFileTestHelpers.h"
+#include "support/Fixtures.h"
 #include "support/TestPictures.h"
 
 #include <QBuffer>
@@ -120,6 +121,25 @@ TEST(CardClipboard, PicturesKeepTheirOwnBytes)
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->Picture.SaveToBytes(), JpegBytes());
     EXPECT_EQ(image->Picture.Format(), "jpeg");
+}
+
+// A picture pasted thanks to its extension (its signature damaged) copies and
+// pastes again, still the same bytes.
+TEST(CardClipboard, APictureReadByItsExtensionCopiesAgain)
+{
+    QByteArray gif = FileBytes(FixturePath("pictures/band.gif"));
+    gif[0] = 'g';
+    TMyCard card;
+    AddPicture(card, gif, ".gif");
+    DecodedCardItems decoded = DecodeCardItems(EncodeCardItems(ItemsOf(card)));
+    for (int copy = 0; copy < 2; ++copy) {
+        ASSERT_EQ(decoded.Items.size(), 1u) << decoded.Error.toStdString();
+        const auto* image = dynamic_cast<const TMyCardImage*>(decoded.Items[0].get());
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->Picture.SaveToBytes(), gif);
+        const TMyCardItem* again[] = {image};
+        decoded = DecodeCardItems(EncodeCardItems(again));
+    }
 }
 
 // The clipboard holds a card file of just the copied items: the file code writes

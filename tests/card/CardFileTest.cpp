@@ -309,7 +309,12 @@ TEST_F(CardFileTest, PicturesAreStoredAsTheirOwnFileWithTheirExtension)
         const char* format;
         QByteArray bytes;
         const char* fileExt; // nullptr: no FileExt pair
+        const char* hint = "";
     };
+    // A GIF whose signature is damaged reads only as the extension it came with
+    // says: it keeps that extension.
+    QByteArray damagedGif = FileBytes(FixturePath("pictures/band.gif"));
+    damagedGif[0] = 'g';
     const PictureCase cases[] = {
         {"png", EncodedPicture("png"), ".png"},
         {"jpeg", EncodedPicture("jpeg"), ".jpg"},
@@ -318,13 +323,14 @@ TEST_F(CardFileTest, PicturesAreStoredAsTheirOwnFileWithTheirExtension)
         {"pgm", EncodedPicture("pgm"), ".pnm"},
         {"ico", EncodedPicture("ico"), ".ico"},
         {"gif", FileBytes(FixturePath("pictures/band.gif")), nullptr},
+        {"gif", damagedGif, ".gif", ".gif"},
     };
     for (const PictureCase& c : cases) {
         SCOPED_TRACE(c.format);
         ASSERT_FALSE(c.bytes.isEmpty());
         TMyCard card;
         TMyCardImage* image = AddNewImage(card);
-        image->Picture.LoadFromBytes(c.bytes);
+        image->Picture.LoadFromBytes(c.bytes, c.hint);
         ASSERT_EQ(image->Picture.Format(), c.format);
         ASSERT_TRUE(SaveCardToFile(card, Path("picture.kcrd")));
 

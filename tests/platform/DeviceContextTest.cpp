@@ -120,3 +120,52 @@ TEST(Canvas, OpaqueTextFillsTheRectangleOnlyOnce)
 }
 
 } // namespace
+
+namespace {
+
+// A line too wide for its box keeps the longest start that fits before the
+// ellipsis: one character more would not fit. Latin, Japanese and mixed text of
+// many lengths, the longest far wider than any box.
+TEST(Canvas, EndEllipsisKeepsTheLongestStartThatFits)
+{
+    const std::string pieces[] = {"Wide ", "日本語の", "iii", "夏季休業 8/13"};
+    for (int repeats : {1, 3, 40, 5000}) {
+        std::string text;
+        for (int i = 0; i < repeats; ++i)
+            text += pieces[i % 4];
+        for (int width : {1, 300, 1000, 2500}) {
+            SCOPED_TRACE(std::to_string(repeats) + " pieces in " + std::to_string(width));
+            LoggingDevice dc;
+            TCanvas canvas(&dc);
+            canvas.Font.SetHeight(-100);
+            TTextStyle style;
+            style.SingleLine = true;
+            style.EndEllipsis = true;
+            canvas.TextRect({0, 0, width, 200}, 0, 0, text, style);
+            const auto texts = dc.callsOf("text");
+            ASSERT_EQ(texts.size(), 1u);
+            const std::u16string whole = QString::fromStdString(text).toStdU16String();
+            const std::u16string drawn =
+                QString::fromStdString(texts[0].textUtf8()).toStdU16String();
+            const auto widthOf = [&](const std::u16string& line) {
+                int64_t sum = 0;
+                for (int advance : dc.charAdvances(line))
+                    sum += advance;
+                return sum;
+            };
+            if (widthOf(whole) <= width) {
+                EXPECT_EQ(drawn, whole);
+                continue;
+            }
+            ASSERT_TRUE(drawn.ends_with(u"\u2026"));
+            const std::u16string kept = drawn.substr(0, drawn.size() - 1);
+            ASSERT_TRUE(whole.starts_with(kept));
+            if (!kept.empty()) {
+                EXPECT_LE(widthOf(drawn), width);
+            }
+            EXPECT_GT(widthOf(whole.substr(0, kept.size() + 1) + u"\u2026"), width);
+        }
+    }
+}
+
+} // namespace

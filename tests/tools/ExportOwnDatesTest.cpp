@@ -91,6 +91,58 @@ TEST_F(ExportOwnDates, ABrokenCalendarFailsWithOneLineAndWritesNothing)
     EXPECT_FALSE(QFileInfo::exists(out));
 }
 
+// What dates --ics writes, dates --dates reads back to the same lines, for every
+// calendar of the tests that imports.
+TEST_F(ExportOwnDates, TheImportsListIsADatesFile)
+{
+    const QDir fixtures(QString::fromStdString(FixturePath("dates")));
+    int imported = 0;
+    for (const QString& name : fixtures.entryList({"*.ics"}, QDir::Files)) {
+        SCOPED_TRACE(name.toStdString());
+        const ToolRun run = RunTool({"dates", "--ics", fixtures.filePath(name), "--year", "2027"});
+        if (run.exitCode != 0)
+            continue; // the broken ones
+        const QString list = dir.filePath("dates.txt");
+        QFile file(list);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(run.output.toUtf8());
+        file.close();
+        const ToolRun back = RunTool({"dates", "--dates", list, "--year", "2027"});
+        EXPECT_EQ(back.exitCode, 0) << back.errors.toStdString();
+        EXPECT_EQ(back.output, run.output);
+        ++imported;
+    }
+    EXPECT_GE(imported, 3);
+}
+
+// Values that are no date, names a save cannot keep: one line naming the file,
+// the line and the value, exit 1, nothing written.
+TEST_F(ExportOwnDates, AValueThatIsNoDateFailsWithOneLine)
+{
+    struct Case
+    {
+        const char* option;
+        const char* fixture;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"--ics", "month-43.ics",
+         "line 6: Invalid date in event \"bad\" (DTSTART 20274310T220000); nothing was imported"},
+        {"--ics", "all-day-month-13.ics",
+         "line 6: Invalid date in event \"bad\" (DTSTART 20271301); nothing was imported"},
+        {"--dates", "name-cr.txt", "line 1: the name holds a control character"},
+        {"--dates", "name-nul.txt", "line 1: the name holds a control character"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const ToolRun run = RunTool({"dates", c.option, Fixture(c.fixture), "--year", "2027"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.errors, "cardcal-export: cannot read \"" + Fixture(c.fixture) +
+                                  "\": " + QString::fromUtf8(c.reason) + "\n");
+        EXPECT_EQ(run.output, QString());
+    }
+}
+
 TEST_F(ExportOwnDates, WrongValuesAreUsageErrors)
 {
     struct Case
