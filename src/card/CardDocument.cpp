@@ -272,10 +272,10 @@ bool CardDocument::Nudge(int dx, int dy, bool onGrid)
         return false;
     const std::vector<TMyCardItem*> items = selection_;
     const TRect bounds = CommonBounds(items);
-    const int32_t left =
-        KeptOnCard(NudgedEdge(bounds.Left, dx, onGrid), bounds.Left, bounds.Width(), kCardExtentX);
-    const int32_t top =
-        KeptOnCard(NudgedEdge(bounds.Top, dy, onGrid), bounds.Top, bounds.Height(), kCardExtentY);
+    const int32_t left = KeptOnCard(NudgedEdge(bounds.Left, dx, onGrid), bounds.Left,
+                                    bounds.Width(), front_.Width());
+    const int32_t top = KeptOnCard(NudgedEdge(bounds.Top, dy, onGrid), bounds.Top, bounds.Height(),
+                                   front_.Height());
     if (left == bounds.Left && top == bounds.Top)
         return false;
     const std::vector<TRect> before = BoundsOf(items);
