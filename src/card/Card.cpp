@@ -1,3 +1,4 @@
+#include "card/CardPlacement.h"
 #include "card/CardUnit.h"
 #include "card/DcScopes.h"
 #include "card/SheetPainting.h"
@@ -131,7 +132,13 @@ void TMyCard::Paint(HDC dc) const
     for (int i = 0; i < Count(); ++i) {
         TMyCardItem* item = ItemAt(i);
         SavedDcState saved(dc);
-        OffsetWindowOrgEx(dc, -item->Left(), -item->Top());
+        // Under a world transform the window origin moves in the turned page space:
+        // the item's place goes into the transform instead.
+        if (GetWorldTransform(dc).isIdentity())
+            OffsetWindowOrgEx(dc, -item->Left(), -item->Top());
+        else
+            ModifyWorldTransform(dc, XForm::Translation(item->Left(), item->Top()),
+                                 MWT_LEFTMULTIPLY);
         AttachedCanvas attached(canvas, dc);
         item->Draw(canvas);
     }
@@ -158,12 +165,18 @@ void TMyCard::PaintSheet(HDC dc, int x, int y, const TSheetPrint& print) const
     // A device that reports no physical size has no place for the cards.
     if (!map.Valid())
         return;
+    // A card that fits no place is refused before printing; here it draws nothing.
+    const std::optional<TCardTurn> turn =
+        TurnIntoPlace(width_, height_, kPlaceWidth, kPlaceHeight, print.Turn);
+    if (!turn)
+        return;
     for (int index = print.FirstPlace(); index < print.EndPlace(); ++index) {
-        TRect r = map.CardRect(print.Layout.PlaceRect(index));
+        TRect r =
+            map.CardRect(CardRectInPlace(width_, height_, print.Layout.PlaceRect(index), *turn));
         OffsetRect(r, x, y);
-        PaintInPlace(dc, r);
+        PaintCardInPlace(*this, dc, r, *turn);
     }
-    PaintSheetMarks(dc, print, x, y);
+    PaintSheetMarks(dc, print, x, y, width_, height_);
 }
 
 void TMyCard::PaintInPlace(HDC dc, const TRect& place) const
