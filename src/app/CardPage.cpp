@@ -345,6 +345,11 @@ void CardPage::bindHandlers()
     connect(&document_, &CardDocument::itemChanged, this,
             [this](TMyCardItem* item) { RunReportingErrors([&] { itemChanged(item); }); });
     connect(&document_, &CardDocument::cardChanged, PaintBox_Card, qOverload<>(&QWidget::update));
+    // A card of another size (opened, set, undone) gets a view of its shape.
+    connect(&document_, &CardDocument::cardChanged, this, ReportingErrors([this] {
+        if (!(laidOut_ == document_.Front().Extent()))
+            SetZoom(zoomStep_);
+    }));
 
     propertyDelay_.setSingleShot(true);
     connect(&propertyDelay_, &QTimer::timeout, this,
@@ -420,6 +425,7 @@ void CardPage::SetZoom(int step)
 {
     step = std::clamp(step, kMinZoomStep, kMaxZoomStep);
     zoomStep_ = step;
+    laidOut_ = document_.Front().Extent();
     const double s = std::pow(2.0, step / 10.0);
     const int w = MmToPixels(s * cardWidthMm(), dpiX());
     const int h = MmToPixels(s * cardHeightMm(), dpiY());

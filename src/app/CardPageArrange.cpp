@@ -3,6 +3,7 @@
 
 #include "app/CardPage.h"
 
+#include "dialogs/CardSizeDialog.h"
 #include "dialogs/PositionSizeDialog.h"
 
 #include <algorithm>
@@ -20,6 +21,16 @@ void CardPage::Align(CardAlignment how)
     for (size_t i = 0; i < items.size(); ++i)
         items[i]->SetBoundsRect(after[i]);
     document_.ItemsMoved(items, before, QStringLiteral("配置"));
+    followSelection();
+}
+
+void CardPage::EditCardSize()
+{
+    TCardSizeDialog dialog(this);
+    dialog.SetCardSize(cardWidth(), cardHeight());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    document_.SetCardSize(dialog.CardWidth(), dialog.CardHeight());
     followSelection();
 }
 

@@ -44,6 +44,10 @@ enum class CardAlignment
 std::vector<TRect> AlignRects(CardAlignment how, std::span<const TRect> rects,
                               const TRect& card = kDefaultCardRect);
 
+// The rectangle moved the least way onto the card, and made no larger than the card
+// where it is larger; one on the card stays as it is.
+TRect MovedOntoCard(const TRect& r, const TRect& card);
+
 // A rectangle typed as left, top, width and height in millimetres, in card units
 // rounded to the nearest 0.1 mm (halves away from zero). Nothing when a value is
 // not a number, a size is under 0.1 mm, or a value lies outside what a card file

@@ -1,5 +1,6 @@
 #include "card/CardDocument.h"
 
+#include "card/CardAlignment.h"
 #include "card/CardFile.h"
 
 #include <algorithm>
@@ -378,11 +379,37 @@ bool CardDocument::Open(const std::string& fileName)
     return true;
 }
 
+bool CardDocument::SetCardSize(int32_t width, int32_t height)
+{
+    if (!TMyCard::IsValidSize(width, height) ||
+        (width == front_.Width() && height == front_.Height()))
+        return false;
+    EndDrag();
+    const int32_t widthBefore = front_.Width(), heightBefore = front_.Height();
+    front_.SetSize(width, height);
+    std::vector<CardSizeCommand::Moved> moved;
+    for (TMyCard* side : {&front_, &front_.Back()})
+        for (int i = 0; i < side->Count(); ++i) {
+            TMyCardItem* item = side->ItemAt(i);
+            const TRect before = item->BoundsRect();
+            const TRect after = MovedOntoCard(before, front_.Extent());
+            if (!(after == before)) {
+                item->SetBoundsRect(after);
+                moved.push_back({item, before, after});
+            }
+        }
+    push(new CardSizeCommand(front_, widthBefore, heightBefore, std::move(moved),
+                             QStringLiteral("カードのサイズ")));
+    emit cardChanged();
+    return true;
+}
+
 void CardDocument::Clear()
 {
     ClearHistory();
     SetSide(CardSide::Front);
     front_.Clear();
+    front_.SetSize(kDefaultCardWidth, kDefaultCardHeight);
     Select(nullptr);
     emit cardChanged();
 }

@@ -1,11 +1,11 @@
 #include "dialogs/PositionSizeDialog.h"
 
 #include "card/CardAlignment.h"
+#include "dialogs/MmSpinBox.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
-#include <QLocale>
 #include <QPushButton>
 
 namespace {
@@ -15,13 +15,7 @@ constexpr double kMaxMm = 1000;
 
 QDoubleSpinBox* NewMmBox(QWidget* parent, double low)
 {
-    auto* box = new QDoubleSpinBox(parent);
-    box->setLocale(QLocale::c()); // a decimal point whatever the system's locale
-    box->setDecimals(1);
-    box->setSingleStep(0.1);
-    box->setRange(low, kMaxMm);
-    box->setSuffix(QStringLiteral(" mm"));
-    return box;
+    return NewMmSpinBox(parent, low, kMaxMm);
 }
 
 } // namespace
