@@ -1,4 +1,5 @@
 #include "AppTestHelpers.h"
+#include "PromptRecorder.h"
 #include "card/CardFile.h"
 #include "dialogs/CardSizeDialog.h"
 
@@ -134,6 +135,22 @@ TEST_F(CardSizeWindow, ADraggedItemSnapsToTheStandingCardsCentreLine)
     EXPECT_NE(std::find(guides.begin(), guides.end(), SnapGuide{SnapGuide::Vertical, 2750}),
               guides.end());
     QTest::mouseRelease(frame, Qt::LeftButton, {}, to);
+}
+
+// 120 x 30 mm fits the 91 x 55 mm places neither way: printing and the preview
+// refuse it, as merge printing does, naming both sizes.
+TEST_F(CardSizeWindow, ACardThatFitsNoPlaceIsNotPrinted)
+{
+    ChooseSize(-1, 120, 30);
+    cardfile_test::PromptRecorder user;
+    const Prompts::ScopedHooks hooks(user.Hooks());
+    for (const char* action : {"Action_FilePrint", "Action_FileMergePrint"}) {
+        user.messages.clear();
+        Child<QAction>(*form, action)->trigger();
+        ASSERT_EQ(user.messages.size(), 1u) << action;
+        EXPECT_TRUE(user.MessageTexts()[0].contains(QStringLiteral("120.0 x 30.0 mm"))) << action;
+        EXPECT_TRUE(user.MessageTexts()[0].contains(QStringLiteral("91.0 x 55.0 mm"))) << action;
+    }
 }
 
 } // namespace
