@@ -1,10 +1,9 @@
 #include "dialogs/CardSizeDialog.h"
 
 #include "card/CardUnit.h"
-#include "dialogs/MmSpinBox.h"
+#include "dialogs/FormParts.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QPushButton>
@@ -53,12 +52,7 @@ TCardSizeDialog::TCardSizeDialog(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("サイズ(&S):"), ComboBox_Size);
     form->addRow(QStringLiteral("幅(&W):"), Edit_Width);
     form->addRow(QStringLiteral("高さ(&H):"), Edit_Height);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    Button_OK = buttons->button(QDialogButtonBox::Ok);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    Button_OK = AddOkCancelRow(*this, *form);
     connect(ComboBox_Size, &QComboBox::activated, this, [this](int index) {
         if (index < 0 || index >= static_cast<int>(std::size(kUsualSizes)))
             return;

@@ -1,9 +1,8 @@
 #include "dialogs/PositionSizeDialog.h"
 
 #include "card/CardAlignment.h"
-#include "dialogs/MmSpinBox.h"
+#include "dialogs/FormParts.h"
 
-#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QPushButton>
@@ -33,12 +32,7 @@ TPositionSizeDialog::TPositionSizeDialog(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("上(&T):"), Edit_Top);
     form->addRow(QStringLiteral("幅(&W):"), Edit_Width);
     form->addRow(QStringLiteral("高さ(&H):"), Edit_Height);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    Button_OK = buttons->button(QDialogButtonBox::Ok);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    Button_OK = AddOkCancelRow(*this, *form);
 }
 
 void TPositionSizeDialog::SetRect(const TRect& r)
