@@ -2,6 +2,7 @@
 
 #include "card/CardUnit.h"
 #include "card/DcScopes.h"
+#include "platform/EmfRecorder.h"
 #include "platform/PainterDevice.h"
 
 #include <QImage>
@@ -33,6 +34,35 @@ void PaintHalfTurned(const TMyCard& card, HDC dc, const TRect& rect)
         card.PaintView(&device, width, height);
     }
     dc->stretchImage(rect, image.transformed(QTransform().rotate(180)));
+}
+
+// Whether anything the card draws reaches past its edges, measured by recording
+// each item alone in card units; a picture stays within its rectangle.
+bool InkLeavesCard(const TMyCard& card)
+{
+    const TRect extent = card.Extent();
+    const auto inside = [&](const TRect& r) {
+        return r.Left >= 0 && r.Top >= 0 && r.Right <= extent.Right && r.Bottom <= extent.Bottom;
+    };
+    // A device whose pixels are card units.
+    const DeviceCaps caps{
+        extent.Right / 100, extent.Bottom / 100, extent.Right, extent.Bottom, 2540, 2540};
+    for (int i = 0; i < card.Count(); ++i) {
+        TMyCardItem* item = card.ItemAt(i);
+        if (!inside(item->BoundsRect()))
+            return true;
+        if (dynamic_cast<const TMyCardImage*>(item))
+            continue;
+        auto recorder = CreateEnhMetaFile(&caps, {}, TRect{});
+        OffsetWindowOrgEx(recorder.get(), -item->Left(), -item->Top());
+        TCanvas canvas(recorder.get());
+        item->Draw(canvas);
+        const TRect ink = CloseEnhMetaFile(*recorder).bounds();
+        if (ink.Right >= ink.Left &&
+            !inside(TRect{ink.Left, ink.Top, ink.Right + 1, ink.Bottom + 1}))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -98,7 +128,11 @@ void PaintCardInPlace(const TMyCard& card, HDC dc, const TRect& rect, TCardTurn 
         turn == TCardTurn::Left ? XForm{0, -1, 1, 0, 0, float(w)} : XForm{0, 1, -1, 0, float(h), 0};
     if (!SetWorldTransform(dc, quarter))
         return;
-    IntersectClipRect(dc, 0, 0, w, h);
+    // Only ink reaching past the card's edges needs cutting there; readers differ in
+    // how they cut turned pictures (Inkscape left a sliver of one), so a card that
+    // stays within its edges is recorded without a clipping rectangle.
+    if (InkLeavesCard(card))
+        IntersectClipRect(dc, 0, 0, w, h);
     card.Paint(dc);
     // Ended before the restore, for readers that do not restore it.
     ModifyWorldTransform(dc, XForm{}, MWT_IDENTITY);

@@ -102,8 +102,11 @@ void ExpectTenTurnedCards(const QImage& page, Expect expect, const char* what)
         for (int j = 0; j < 2; ++j) {
             SCOPED_TRACE(std::string(what) + " place " + std::to_string(i * 2 + j + 1));
             const QRectF place(14 + 91 * j, 11 + 55 * i, 91, 55);
-            const QRectF red = ColourBoxMm(page, place, qRgb(255, 0, 0));
-            const QRectF blue = ColourBoxMm(page, place, qRgb(0, 0, 255));
+            // Searched a pixel inside the place: the neighbour's square may reach
+            // into its last pixel where a renderer rounds the edge outwards.
+            const QRectF inner = place.adjusted(0.1, 0.1, -0.1, -0.1);
+            const QRectF red = ColourBoxMm(page, inner, qRgb(255, 0, 0));
+            const QRectF blue = ColourBoxMm(page, inner, qRgb(0, 0, 255));
             ASSERT_FALSE(red.isEmpty());
             ASSERT_FALSE(blue.isEmpty());
             const QRectF& bottomLeft = expect == Expect::TurnedLeft ? red : blue;
