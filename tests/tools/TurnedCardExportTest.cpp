@@ -23,24 +23,29 @@ constexpr int kDpi = 254; // 10 pixels to the millimetre
 constexpr double kPerMm = 10;
 
 // A card of the given size with a red 10 mm square in its top-left corner and a
-// blue one in its bottom-right corner, as pictures: they cover their bounds exactly.
-void WriteCornerCard(const QString& fileName, int32_t width, int32_t height)
+// blue one in its bottom-right corner, as pictures: they cover their bounds exactly;
+// with a back, the back alike.
+void WriteCornerCard(const QString& fileName, int32_t width, int32_t height, bool back = false)
 {
     TMyCard card;
     ASSERT_TRUE(card.SetSize(width, height));
-    const auto square = [&](int32_t left, int32_t top, Qt::GlobalColor color) {
+    const auto square = [&](int32_t left, int32_t top, Qt::GlobalColor color, TMyCard& side) {
         QImage image(8, 8, QImage::Format_RGB32);
         image.fill(color);
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
-        TMyCardImage* picture = AddNewImage(card);
+        TMyCardImage* picture = AddNewImage(side);
         picture->Picture.LoadFromBytes(png, "png");
         picture->SetBounds(left, top, 1000, 1000);
     };
-    square(0, 0, Qt::red);
-    square(width - 1000, height - 1000, Qt::blue);
+    for (TMyCard* side : {&card, &card.Back()}) {
+        if (side == &card.Back() && !back)
+            break;
+        square(0, 0, Qt::red, *side);
+        square(width - 1000, height - 1000, Qt::blue, *side);
+    }
     ASSERT_TRUE(SaveCardToFile(card, fileName.toStdString()));
 }
 
@@ -176,6 +181,20 @@ TEST_F(TurnedCardExport, TurnedRightSwapsTheCorners)
     Export({"--turn", "right"}, file("right.png"));
     ExpectTenTurnedCards(QImage(file("right.png")).convertToFormat(QImage::Format_RGB32),
                          Expect::TurnedRight, "png");
+}
+
+// Behind a card turned left lies its back turned so that the cut card, turned over
+// its own side, shows the back upright: over the sheet's long edge left and right
+// swap, so the back is turned right; over the short edge it is turned left as well.
+TEST_F(TurnedCardExport, BacksLandBehindTheirFronts)
+{
+    WriteCornerCard(card(), 5500, 9100, true);
+    Export({"--side", "back", "--duplex", "long"}, file("long.png"));
+    ExpectTenTurnedCards(QImage(file("long.png")).convertToFormat(QImage::Format_RGB32),
+                         Expect::TurnedRight, "long edge");
+    Export({"--side", "back", "--duplex", "short"}, file("short.png"));
+    ExpectTenTurnedCards(QImage(file("short.png")).convertToFormat(QImage::Format_RGB32),
+                         Expect::TurnedLeft, "short edge");
 }
 
 TEST_F(TurnedCardExport, OutlinesFollowTheCardsEdges)
