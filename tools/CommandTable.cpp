@@ -27,7 +27,10 @@ const ExportCommand kCommands[] = {
        "move the page by X,Y millimetres, -10 to 10, as printing corrects a printer"},
       {"--scale SX,SY", "stretch the page by SX,SY per cent, 95 to 105"},
       {"--cut-marks", "draw cut marks outside the cards"},
-      {"--outlines", "draw the outline of every filled place"},
+      {"--outlines", "draw the outline of every filled card"},
+      {"--turn left|right", "a card standing where the places lie (or lying where they stand) "
+                            "is turned a quarter into each: to the left, its top edge toward "
+                            "the sheet's left edge (default), or to the right"},
       kDpiOption}},
     {"calendar",
      {"[--year Y] [--lang en|ja|classic] [--weeknum|--no-weeknum] [--fiscal|--no-fiscal] "

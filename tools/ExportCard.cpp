@@ -4,6 +4,7 @@
 #include "ToolErrors.h"
 
 #include "card/CardFile.h"
+#include "card/CardPlacement.h"
 #include "card/DuplexLayout.h"
 #include "card/MergeSheets.h"
 #include "card/SampleCard.h"
@@ -69,6 +70,8 @@ public:
                 print.CutMarks = true;
             else if (arg == "--outlines")
                 print.Outlines = true;
+            else if (arg == "--turn")
+                print.Turn = Turn(Value(arg));
             else if (arg == "--stock")
                 print.Layout = Stock(Value(arg));
             else
@@ -112,6 +115,15 @@ private:
                              ", not \"" + text + "\"");
         x = *first;
         y = *second;
+    }
+
+    static TCardTurn Turn(const std::string& value)
+    {
+        if (value == "left")
+            return TCardTurn::Left;
+        if (value == "right")
+            return TCardTurn::Right;
+        throw UsageError("--turn needs left or right, not \"" + value + "\"");
     }
 
     static TSheetLayout Stock(const std::string& fileName)
@@ -233,7 +245,7 @@ void WriteCardSheet(const TMyCard& card, const TSheetPrint& print, Sides sides, 
 // One card for every row of the table, its back behind it; a line of progress
 // while a terminal watches.
 void ExportMerged(const TMyCard& design, const TMyCard& backDesign, Sides sides, TDuplex duplex,
-                  const TSheetLayout& layout, const std::string& csvFile, const std::string& out,
+                  const TSheetPrint& print, const std::string& csvFile, const std::string& out,
                   int dpi)
 {
     const CsvTable table = LoadCsvFile(csvFile);
@@ -250,8 +262,8 @@ void ExportMerged(const TMyCard& design, const TMyCard& backDesign, Sides sides,
                                  DescribeMissingFields(missing));
     if (merged.RowCount() == 0)
         throw std::runtime_error("\"" + csvFile + "\" has no rows below its column names");
-    const LayoutPlaces places(layout);
-    const BackPlaces backPlaces(layout, duplex);
+    const LayoutPlaces places(print.Layout, print.Turn);
+    const BackPlaces backPlaces(print.Layout, duplex, print.Turn);
     const int sheets = merged.SheetCount(places);
     const bool terminal = isatty(fileno(stderr));
     const PlaybackOnlyRecordings playback(PlaysPages(out));
@@ -285,12 +297,18 @@ int RunCardExport(const std::vector<std::string>& arguments)
         BuildSampleCard(card);
     else
         OpenCardFile(card, args[0]);
-    // Another card's front stands in for the card's own back.
-    if (!sideOptions.backFile.empty())
+    // Another card's front stands in for the card's own back, in the front's size.
+    if (!sideOptions.backFile.empty()) {
         OpenCardFile(card.Back(), sideOptions.backFile);
+        card.Back().SetSize(card.Width(), card.Height());
+    }
     const TMyCard& back = card.Back();
+    const bool sheet = !IsCardFileName(args[1]);
+    if (const std::string problem = CardFitProblem(card.Width(), card.Height(), TLanguage::English);
+        sheet && !problem.empty())
+        throw std::runtime_error(problem);
     if (!mergeFile.empty())
-        ExportMerged(card, back, ChosenSides(sideOptions, back), sideOptions.duplex, print.Layout,
+        ExportMerged(card, back, ChosenSides(sideOptions, back), sideOptions.duplex, print,
                      mergeFile, args[1], dpi);
     else if (IsCardFileName(args[1]))
         SaveCard(card, args[1]);

@@ -27,6 +27,7 @@ void BindArrangeCommands(const WindowActions& a, CardDocument& document, CardPag
     };
     onCardPage(a.Action_EditSelectAll, &CardPage::SelectAll);
     onCardPage(a.Action_EditPositionSize, &CardPage::EditPositionAndSize);
+    onCardPage(a.Action_EditCardSize, &CardPage::EditCardSize);
     onCardPage(a.Action_ViewFit, &CardPage::ZoomToFit);
     onCardPage(a.Action_ViewTrueSize, &CardPage::ZoomTrueSize);
     for (const auto& [action, how] : a.align)

@@ -345,6 +345,11 @@ void CardPage::bindHandlers()
     connect(&document_, &CardDocument::itemChanged, this,
             [this](TMyCardItem* item) { RunReportingErrors([&] { itemChanged(item); }); });
     connect(&document_, &CardDocument::cardChanged, PaintBox_Card, qOverload<>(&QWidget::update));
+    // A card of another size (opened, set, undone) gets a view of its shape.
+    connect(&document_, &CardDocument::cardChanged, this, ReportingErrors([this] {
+        if (!(laidOut_ == document_.Front().Extent()))
+            SetZoom(zoomStep_);
+    }));
 
     propertyDelay_.setSingleShot(true);
     connect(&propertyDelay_, &QTimer::timeout, this,
@@ -420,9 +425,10 @@ void CardPage::SetZoom(int step)
 {
     step = std::clamp(step, kMinZoomStep, kMaxZoomStep);
     zoomStep_ = step;
+    laidOut_ = document_.Front().Extent();
     const double s = std::pow(2.0, step / 10.0);
-    const int w = MmToPixels(s * kCardWidthMm, dpiX());
-    const int h = MmToPixels(s * kCardHeightMm, dpiY());
+    const int w = MmToPixels(s * cardWidthMm(), dpiX());
+    const int h = MmToPixels(s * cardHeightMm(), dpiY());
     Panel1->SetClientSize(w + 4, h + 4);
     Panel_Card->SetClientSize(w, h);
     // The scroll box's content reaches 8 pixels past Panel1 on every side.
@@ -448,8 +454,8 @@ void CardPage::ZoomToFit()
     int step = kMaxZoomStep;
     while (step > kMinZoomStep) {
         const double s = std::pow(2.0, step / 10.0);
-        if (MmToPixels(s * kCardWidthMm, dpiX()) <= room.width() &&
-            MmToPixels(s * kCardHeightMm, dpiY()) <= room.height())
+        if (MmToPixels(s * cardWidthMm(), dpiX()) <= room.width() &&
+            MmToPixels(s * cardHeightMm(), dpiY()) <= room.height())
             break;
         --step;
     }
@@ -476,25 +482,26 @@ void CardPage::SetSnapping(bool on)
 
 namespace {
 
-TPoint ViewToCardPoint(int x, int y, int cw, int ch)
+TPoint ViewToCardPoint(int x, int y, int cw, int ch, const TMyCard& card)
 {
-    return {RoundHalfEven(static_cast<double>(x * kCardExtentX) / cw),
-            RoundHalfEven(static_cast<double>(y * kCardExtentY) / ch)};
+    return {RoundHalfEven(static_cast<double>(int64_t{x} * card.Width()) / cw),
+            RoundHalfEven(static_cast<double>(int64_t{y} * card.Height()) / ch)};
 }
 
 } // namespace
 
 TPoint CardPage::viewToCard(QPoint view) const
 {
-    return ViewToCardPoint(view.x(), view.y(), PaintBox_Card->width(), PaintBox_Card->height());
+    return ViewToCardPoint(view.x(), view.y(), PaintBox_Card->width(), PaintBox_Card->height(),
+                           document_.Front());
 }
 
 TRect CardPage::ViewToCardRect(const TRect& r) const
 {
     const int cw = PaintBox_Card->width();
     const int ch = PaintBox_Card->height();
-    const TPoint topLeft = ViewToCardPoint(r.Left, r.Top, cw, ch);
-    const TPoint bottomRight = ViewToCardPoint(r.Right, r.Bottom, cw, ch);
+    const TPoint topLeft = ViewToCardPoint(r.Left, r.Top, cw, ch, document_.Front());
+    const TPoint bottomRight = ViewToCardPoint(r.Right, r.Bottom, cw, ch, document_.Front());
     return {topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y};
 }
 
@@ -502,19 +509,19 @@ TRect CardPage::CardToViewRect(const TRect& r) const
 {
     const double cw = PaintBox_Card->width();
     const double ch = PaintBox_Card->height();
-    return {RoundHalfEven(cw * (r.Left / static_cast<double>(kCardExtentX))),
-            RoundHalfEven(ch * (r.Top / static_cast<double>(kCardExtentY))),
-            RoundHalfEven(cw * (r.Right / static_cast<double>(kCardExtentX))),
-            RoundHalfEven(ch * (r.Bottom / static_cast<double>(kCardExtentY)))};
+    return {RoundHalfEven(cw * (r.Left / static_cast<double>(cardWidth()))),
+            RoundHalfEven(ch * (r.Top / static_cast<double>(cardHeight()))),
+            RoundHalfEven(cw * (r.Right / static_cast<double>(cardWidth()))),
+            RoundHalfEven(ch * (r.Bottom / static_cast<double>(cardHeight())))};
 }
 
 TRect CardPage::FrameRectOf(const TMyCardItem& item) const
 {
     const int cw = PaintBox_Card->width();
     const int ch = PaintBox_Card->height();
-    return {cw * item.Left() / kCardExtentX, ch * item.Top() / kCardExtentY,
-            cw * (item.Left() + item.Width()) / kCardExtentX + 1,
-            ch * (item.Top() + item.Height()) / kCardExtentY + 1};
+    return {cw * item.Left() / cardWidth(), ch * item.Top() / cardHeight(),
+            cw * (item.Left() + item.Width()) / cardWidth() + 1,
+            ch * (item.Top() + item.Height()) / cardHeight() + 1};
 }
 
 // ---- Selection and the frame ----------------------------------------------------------
@@ -590,24 +597,25 @@ void CardPage::ToggleSelected(TMyCardItem* item)
 SnapTargets CardPage::snapTargets() const
 {
     SnapTargets targets;
+    targets.Card = document_.Front().Extent();
     for (int i = 0; i < document_.Card().Count(); ++i)
         if (TMyCardItem* item = document_.Card().ItemAt(i); !document_.IsSelected(item))
             targets.Others.push_back(item->BoundsRect());
     targets.Tolerance =
-        kSnapPixels * kCardExtentX / std::max(1, static_cast<int>(PaintBox_Card->width()));
+        kSnapPixels * cardWidth() / std::max(1, static_cast<int>(PaintBox_Card->width()));
     return targets;
 }
 
 namespace {
 
 // The view strip a guide line is drawn in.
-QRect GuideArea(const SnapGuide& guide, int cw, int ch)
+QRect GuideArea(const SnapGuide& guide, int cw, int ch, const TMyCard& card)
 {
     if (guide.Dir == SnapGuide::Vertical) {
-        const int x = static_cast<int>(int64_t{guide.Position} * cw / kCardExtentX);
+        const int x = static_cast<int>(int64_t{guide.Position} * cw / card.Width());
         return {x - 1, 0, 3, ch};
     }
-    const int y = static_cast<int>(int64_t{guide.Position} * ch / kCardExtentY);
+    const int y = static_cast<int>(int64_t{guide.Position} * ch / card.Height());
     return {0, y - 1, cw, 3};
 }
 
@@ -620,10 +628,10 @@ void CardPage::setGuides(std::vector<SnapGuide> guides)
     const int cw = PaintBox_Card->width();
     const int ch = PaintBox_Card->height();
     for (const SnapGuide& g : guides_)
-        PaintBox_Card->update(GuideArea(g, cw, ch));
+        PaintBox_Card->update(GuideArea(g, cw, ch, document_.Front()));
     guides_ = std::move(guides);
     for (const SnapGuide& g : guides_)
-        PaintBox_Card->update(GuideArea(g, cw, ch));
+        PaintBox_Card->update(GuideArea(g, cw, ch, document_.Front()));
 }
 
 // ---- Card view mouse ----------------------------------------------------------------------
@@ -704,8 +712,8 @@ void CardPage::moveSelectedTo(QPoint view, bool snap)
         dy += snapped.Dy;
         guides = std::move(snapped.Guides);
     }
-    dx = std::clamp(dx, std::min(0, -bounds.Left), std::max(0, kCardExtentX - bounds.Right));
-    dy = std::clamp(dy, std::min(0, -bounds.Top), std::max(0, kCardExtentY - bounds.Bottom));
+    dx = std::clamp(dx, std::min(0, -bounds.Left), std::max(0, cardWidth() - bounds.Right));
+    dy = std::clamp(dy, std::min(0, -bounds.Top), std::max(0, cardHeight() - bounds.Bottom));
     for (size_t i = 0; i < drag.items.size(); ++i)
         if (document_.Card().IndexOf(drag.items[i]) >= 0)
             drag.items[i]->SetBoundsRect(Offset(drag.start[i], dx, dy));
@@ -1000,13 +1008,13 @@ void CardPage::paintOverlay(QPainter& painter) const
     if (showGrid_) {
         // Every millimetre while the dots stay apart, else every 5 or 10.
         int pitch = 1;
-        while (pitch < 10 && cw * pitch / kCardWidthMm < 6)
+        while (pitch < 10 && cw * pitch / cardWidthMm() < 6)
             pitch = pitch == 1 ? 5 : 10;
         // Thousands of dots on every repaint of a drag: handed over in one call.
         QList<QPoint> dots;
-        for (int x = 0; x <= kCardWidthMm; x += pitch)
-            for (int y = 0; y <= kCardHeightMm; y += pitch)
-                dots.append(QPoint(x * cw / kCardWidthMm, y * ch / kCardHeightMm));
+        for (int x = 0; x <= cardWidthMm(); x += pitch)
+            for (int y = 0; y <= cardHeightMm(); y += pitch)
+                dots.append(QPoint(int(x * cw / cardWidthMm()), int(y * ch / cardHeightMm())));
         painter.setPen(QPen(QColor(160, 160, 160), 1));
         painter.drawPoints(dots.constData(), static_cast<int>(dots.size()));
     }
@@ -1024,7 +1032,7 @@ void CardPage::paintOverlay(QPainter& painter) const
     }
     painter.setPen(QPen(QColor(220, 0, 160), 1));
     for (const SnapGuide& g : guides_) {
-        const QRect a = GuideArea(g, cw, ch);
+        const QRect a = GuideArea(g, cw, ch, document_.Front());
         if (g.Dir == SnapGuide::Vertical)
             painter.drawLine(a.left() + 1, 0, a.left() + 1, ch);
         else
@@ -1051,7 +1059,7 @@ QRect CardPage::itemViewArea(TMyCardItem& item) const
         const DeviceCaps caps = DeviceCapsOf(*PaintBox_Card);
         auto recorder = CreateEnhMetaFile(&caps, {}, TRect{});
         SetMapMode(recorder.get(), MM_ANISOTROPIC);
-        SetWindowExtEx(recorder.get(), kCardExtentX, kCardExtentY);
+        SetWindowExtEx(recorder.get(), cardWidth(), cardHeight());
         SetViewportExtEx(recorder.get(), cw, ch);
         OffsetWindowOrgEx(recorder.get(), -item.Left(), -item.Top());
         TCanvas canvas(recorder.get());

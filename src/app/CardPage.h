@@ -110,6 +110,8 @@ public:
     void Align(CardAlignment how);
     // Asks for the single selected item's position and size in millimetres.
     void EditPositionAndSize();
+    // "カードのサイズ": the card's size from a dialog, one step.
+    void EditCardSize();
     // Where the card's context menu opened (screen coordinates): the next item
     // added is placed there. Cleared by TakeAddPoint.
     void SetAddPoint(QPoint screen);
@@ -176,6 +178,11 @@ private:
     void PaintBox_ResizerDblClick();
     // Runs the property command of the selected item's kind.
     void openSelectedProperties();
+    // The card's size (the front's, which the back shares) in card units and mm.
+    int32_t cardWidth() const { return document_.Front().Width(); }
+    int32_t cardHeight() const { return document_.Front().Height(); }
+    double cardWidthMm() const { return cardWidth() / 100.0; }
+    double cardHeightMm() const { return cardHeight() / 100.0; }
 
     CardDocument& document_;
     Commands commands_;
@@ -183,6 +190,8 @@ private:
     int dpiY_;
     WheelNotches scrollBoxNotches_;
     int zoomStep_ = 0;
+    // The card size the view was laid out for.
+    TRect laidOut_;
     TDragMode dragMode_ = TDragMode::dmNone;
     // While set, a change of the dragged item repaints only its old and new areas.
     std::optional<QRect> dragRepaintArea_;

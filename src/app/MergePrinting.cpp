@@ -7,6 +7,7 @@
 #include "app/PrintSettingsHolder.h"
 #include "app/Printing.h"
 #include "card/CardFile.h"
+#include "card/CardPlacement.h"
 #include "card/CardUnit.h"
 #include "card/QrCodeItem.h"
 #include "output/PageFiles.h"
@@ -488,6 +489,12 @@ TMergePrinting::Merged TMergePrinting::Prepare(const QString& csvFile, const TMy
 
 void TMergePrinting::Execute()
 {
+    if (const std::string problem =
+            CardFitProblem(card_.Width(), card_.Height(), TLanguage::Japanese);
+        !problem.empty()) {
+        Prompts::ShowMessage(QString::fromStdString(problem), window_);
+        return;
+    }
     if (!OpenDialog_Csv.Execute(window_))
         return;
     const QString csvFile = OpenDialog_Csv.FileName;
@@ -500,8 +507,9 @@ void TMergePrinting::Execute()
         return;
     // The stock of the print settings, as the card sheet prints.
     const TSheetLayout& layout = output_.PrintSettings->Print().Layout;
-    const LayoutPlaces places(layout);
-    const BackPlaces backPlaces(layout, output_.PrintSettings->Back().Duplex);
+    const TCardTurn quarter = output_.PrintSettings->Print().Turn;
+    const LayoutPlaces places(layout, quarter);
+    const BackPlaces backPlaces(layout, output_.PrintSettings->Back().Duplex, quarter);
     std::vector<DenseQrCode> dense = merged.fronts->DenseQrCodes();
     if (merged.backs) {
         for (DenseQrCode& code : merged.backs->DenseQrCodes()) {

@@ -131,6 +131,9 @@ TPrintSettings TPrintSettingsHolder::Load()
                                IntOf("ScaleY", 1000)};
     print.CutMarks = Settings::Value(Key("CutMarks"), false).toBool();
     print.Outlines = Settings::Value(Key("Outlines"), false).toBool();
+    print.Turn = Settings::Value(Key("Turn")).toString() == QLatin1String("right")
+                     ? TCardTurn::Right
+                     : TCardTurn::Left;
     // A value that cannot be printed gives way to the default, one part at a time.
     if (!SheetPrintProblem(print, TLanguage::English).empty())
         print.Start = 1, print.Count = 0;
@@ -155,4 +158,6 @@ void TPrintSettingsHolder::Store(const TPrintSettings& settings)
     Settings::SetValue(Key("ScaleY"), print.Adjust.ScaleY);
     Settings::SetValue(Key("CutMarks"), print.CutMarks);
     Settings::SetValue(Key("Outlines"), print.Outlines);
+    Settings::SetValue(Key("Turn"), print.Turn == TCardTurn::Right ? QStringLiteral("right")
+                                                                   : QStringLiteral("left"));
 }

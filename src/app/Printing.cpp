@@ -7,6 +7,7 @@
 #include "app/PageProgress.h"
 #include "app/PrintSettingsHolder.h"
 #include "card/CardFile.h"
+#include "card/CardPlacement.h"
 #include "dialogs/PrintPreviewUnit.h"
 #include "output/PagePlacement.h"
 
@@ -163,6 +164,8 @@ bool TPrintedBack::Load(const TMyCard& card, const TBackPrint& back, QWidget* pa
                              parent);
         return false;
     }
+    // The back has the front's size, whatever the other file's was.
+    file_.SetSize(card.Width(), card.Height());
     back_ = &file_;
     return true;
 }
@@ -171,6 +174,12 @@ std::optional<TCardSheetPages> MakeCardSheetPages(const TMyCard& card,
                                                   const TPrintSettingsHolder& settings,
                                                   bool forPrinter, QWidget* parent)
 {
+    if (const std::string problem =
+            CardFitProblem(card.Width(), card.Height(), TLanguage::Japanese);
+        !problem.empty()) {
+        Prompts::ShowMessage(QString::fromStdString(problem), parent);
+        return std::nullopt;
+    }
     TPrintedBack printedBack;
     if (!printedBack.Load(card, settings.Back(), parent))
         return std::nullopt;

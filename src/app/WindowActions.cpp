@@ -101,6 +101,8 @@ WindowActions CreateWindowActions(QObject* owner)
         make("Action_EditSelectAll", "Edit", QStringLiteral("すべて選択(&A)"), ctrl(Qt::Key_A));
     a.Action_EditPositionSize =
         make("Action_EditPositionSize", "Edit", QStringLiteral("位置とサイズ(&Z)..."));
+    a.Action_EditCardSize =
+        make("Action_EditCardSize", "Edit", QStringLiteral("カードのサイズ(&R)..."));
     a.Action_ViewGrid = make("Action_ViewGrid", "View", QStringLiteral("グリッドを表示(&G)"));
     a.Action_ViewSnap = make("Action_ViewSnap", "View", QStringLiteral("スナップ(&S)"));
     a.Action_ViewFit = make("Action_ViewFit", "View", QStringLiteral("全体を表示(&W)"));

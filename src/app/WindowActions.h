@@ -44,6 +44,7 @@ struct WindowActions
     QAction* Action_EditDuplicate = nullptr;
     QAction* Action_EditSelectAll = nullptr;
     QAction* Action_EditPositionSize = nullptr;
+    QAction* Action_EditCardSize = nullptr;
     QAction* Action_PageForward = nullptr;
     QAction* Action_PageBackward = nullptr;
     QAction* Action_ViewZoomUp = nullptr;

@@ -82,6 +82,7 @@ void BuildEditMenu(QMenu* m, const WindowActions& a)
     AddSeparator(m, "MenuItem_AfterEditDuplicate");
     AddMenuItem(m, "MenuItem_EditSelectAll", a.Action_EditSelectAll);
     AddMenuItem(m, "MenuItem_EditPositionSize", a.Action_EditPositionSize);
+    AddMenuItem(m, "MenuItem_EditCardSize", a.Action_EditCardSize);
 }
 
 void BuildViewMenu(QMenu* m, const WindowActions& a)

@@ -1,3 +1,4 @@
+#include "card/CardPlacement.h"
 #include "card/CardUnit.h"
 #include "card/DcScopes.h"
 #include "card/SheetPainting.h"
@@ -131,7 +132,13 @@ void TMyCard::Paint(HDC dc) const
     for (int i = 0; i < Count(); ++i) {
         TMyCardItem* item = ItemAt(i);
         SavedDcState saved(dc);
-        OffsetWindowOrgEx(dc, -item->Left(), -item->Top());
+        // Under a world transform the window origin moves in the turned page space:
+        // the item's place goes into the transform instead.
+        if (GetWorldTransform(dc).isIdentity())
+            OffsetWindowOrgEx(dc, -item->Left(), -item->Top());
+        else
+            ModifyWorldTransform(dc, XForm::Translation(item->Left(), item->Top()),
+                                 MWT_LEFTMULTIPLY);
         AttachedCanvas attached(canvas, dc);
         item->Draw(canvas);
     }
@@ -142,7 +149,7 @@ void TMyCard::PaintView(HDC dc, int width, int height) const
     SavedDcState saved(dc);
     if (SetMapMode(dc, MM_ANISOTROPIC) == 0)
         return;
-    if (!SetViewportExtEx(dc, width, height) || !SetWindowExtEx(dc, kCardExtentX, kCardExtentY))
+    if (!SetViewportExtEx(dc, width, height) || !SetWindowExtEx(dc, width_, height_))
         return;
     Paint(dc);
 }
@@ -158,12 +165,18 @@ void TMyCard::PaintSheet(HDC dc, int x, int y, const TSheetPrint& print) const
     // A device that reports no physical size has no place for the cards.
     if (!map.Valid())
         return;
+    // A card that fits no place is refused before printing; here it draws nothing.
+    const std::optional<TCardTurn> turn =
+        TurnIntoPlace(width_, height_, kPlaceWidth, kPlaceHeight, print.Turn);
+    if (!turn)
+        return;
     for (int index = print.FirstPlace(); index < print.EndPlace(); ++index) {
-        TRect r = map.CardRect(print.Layout.PlaceRect(index));
+        TRect r =
+            map.CardRect(CardRectInPlace(width_, height_, print.Layout.PlaceRect(index), *turn));
         OffsetRect(r, x, y);
-        PaintInPlace(dc, r);
+        PaintCardInPlace(*this, dc, r, *turn);
     }
-    PaintSheetMarks(dc, print, x, y);
+    PaintSheetMarks(dc, print, x, y, width_, height_);
 }
 
 void TMyCard::PaintInPlace(HDC dc, const TRect& place) const
@@ -175,16 +188,37 @@ void TMyCard::PaintInPlace(HDC dc, const TRect& place) const
     // edge is cut there, so it never lands on the neighbouring card.
     if (SetMapMode(dc, MM_ANISOTROPIC) != 0 && SetViewportOrgEx(dc, place.Left, place.Top) &&
         SetViewportExtEx(dc, place.Width(), place.Height()) &&
-        SetWindowExtEx(dc, kCardExtentX, kCardExtentY)) {
-        IntersectClipRect(dc, 0, 0, kCardExtentX, kCardExtentY);
+        SetWindowExtEx(dc, width_, height_)) {
+        IntersectClipRect(dc, 0, 0, width_, height_);
         Paint(dc);
     }
 }
 
+bool TMyCard::IsValidSize(int32_t width, int32_t height)
+{
+    const auto valid = [](int32_t side) {
+        return side >= kMinCardSide && side <= kMaxCardSide && side % 10 == 0;
+    };
+    return valid(width) && valid(height);
+}
+
+bool TMyCard::SetSize(int32_t width, int32_t height)
+{
+    if (!IsValidSize(width, height))
+        return false;
+    width_ = width;
+    height_ = height;
+    if (back_)
+        back_->SetSize(width, height);
+    return true;
+}
+
 TMyCard& TMyCard::Back()
 {
-    if (!back_)
+    if (!back_) {
         back_ = std::make_unique<TMyCard>();
+        back_->SetSize(width_, height_);
+    }
     return *back_;
 }
 

@@ -199,3 +199,14 @@ std::optional<TRect> TypedRect(double leftMm, double topMm, double widthMm, doub
         return std::nullopt;
     return TRect{*left, *top, *left + *width, *top + *height};
 }
+
+TRect MovedOntoCard(const TRect& r, const TRect& card)
+{
+    const auto onto = [](int32_t start, int32_t length, int32_t low, int32_t high) {
+        length = std::min(length, high - low);
+        return std::pair{std::clamp(start, low, high - length), length};
+    };
+    const auto [left, width] = onto(r.Left, r.Width(), card.Left, card.Right);
+    const auto [top, height] = onto(r.Top, r.Height(), card.Top, card.Bottom);
+    return TRect{left, top, left + width, top + height};
+}

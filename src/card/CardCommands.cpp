@@ -303,3 +303,39 @@ void ItemsOrderCommand::redo()
 {
     restore(after_);
 }
+
+namespace {
+
+std::vector<TMyCardItem*> FrontItems(const TMyCard& front,
+                                     const std::vector<CardSizeCommand::Moved>& moved)
+{
+    std::vector<TMyCardItem*> items;
+    for (const CardSizeCommand::Moved& m : moved)
+        if (front.IndexOf(m.item) >= 0)
+            items.push_back(m.item);
+    return items;
+}
+
+} // namespace
+
+CardSizeCommand::CardSizeCommand(TMyCard& front, int32_t widthBefore, int32_t heightBefore,
+                                 std::vector<Moved> moved, const QString& text)
+    : ItemsCommand(front, FrontItems(front, moved), text), widthBefore_(widthBefore),
+      heightBefore_(heightBefore), widthAfter_(front.Width()), heightAfter_(front.Height()),
+      moved_(std::move(moved))
+{
+}
+
+void CardSizeCommand::undo()
+{
+    card_.SetSize(widthBefore_, heightBefore_);
+    for (const Moved& m : moved_)
+        m.item->SetBoundsRect(m.before);
+}
+
+void CardSizeCommand::redo()
+{
+    card_.SetSize(widthAfter_, heightAfter_);
+    for (const Moved& m : moved_)
+        m.item->SetBoundsRect(m.after);
+}

@@ -215,6 +215,29 @@ private:
     const int drag_;
 };
 
+// The card's size changed, its back's with it, and the items of either side that
+// would have fallen off were moved onto it in the same step; the card already has
+// its new size and the items their new rectangles. The front's moved items are
+// selected after undoing or redoing it.
+class CardSizeCommand : public ItemsCommand
+{
+public:
+    struct Moved
+    {
+        TMyCardItem* item;
+        TRect before;
+        TRect after;
+    };
+    CardSizeCommand(TMyCard& front, int32_t widthBefore, int32_t heightBefore,
+                    std::vector<Moved> moved, const QString& text);
+    void undo() override;
+    void redo() override;
+
+private:
+    const int32_t widthBefore_, heightBefore_, widthAfter_, heightAfter_;
+    const std::vector<Moved> moved_;
+};
+
 // The card's items bottom to top, as an order step keeps it.
 std::vector<TMyCardItem*> CardOrder(const TMyCard& card);
 // Move the items of the card to the top / bottom, keeping their order among

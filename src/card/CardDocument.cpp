@@ -1,5 +1,6 @@
 #include "card/CardDocument.h"
 
+#include "card/CardAlignment.h"
 #include "card/CardFile.h"
 
 #include <algorithm>
@@ -272,10 +273,10 @@ bool CardDocument::Nudge(int dx, int dy, bool onGrid)
         return false;
     const std::vector<TMyCardItem*> items = selection_;
     const TRect bounds = CommonBounds(items);
-    const int32_t left =
-        KeptOnCard(NudgedEdge(bounds.Left, dx, onGrid), bounds.Left, bounds.Width(), kCardExtentX);
-    const int32_t top =
-        KeptOnCard(NudgedEdge(bounds.Top, dy, onGrid), bounds.Top, bounds.Height(), kCardExtentY);
+    const int32_t left = KeptOnCard(NudgedEdge(bounds.Left, dx, onGrid), bounds.Left,
+                                    bounds.Width(), front_.Width());
+    const int32_t top = KeptOnCard(NudgedEdge(bounds.Top, dy, onGrid), bounds.Top, bounds.Height(),
+                                   front_.Height());
     if (left == bounds.Left && top == bounds.Top)
         return false;
     const std::vector<TRect> before = BoundsOf(items);
@@ -383,11 +384,37 @@ bool CardDocument::Open(const std::string& fileName)
     return true;
 }
 
+bool CardDocument::SetCardSize(int32_t width, int32_t height)
+{
+    if (!TMyCard::IsValidSize(width, height) ||
+        (width == front_.Width() && height == front_.Height()))
+        return false;
+    EndDrag();
+    const int32_t widthBefore = front_.Width(), heightBefore = front_.Height();
+    front_.SetSize(width, height);
+    std::vector<CardSizeCommand::Moved> moved;
+    for (TMyCard* side : {&front_, &front_.Back()})
+        for (int i = 0; i < side->Count(); ++i) {
+            TMyCardItem* item = side->ItemAt(i);
+            const TRect before = item->BoundsRect();
+            const TRect after = MovedOntoCard(before, front_.Extent());
+            if (!(after == before)) {
+                item->SetBoundsRect(after);
+                moved.push_back({item, before, after});
+            }
+        }
+    push(new CardSizeCommand(front_, widthBefore, heightBefore, std::move(moved),
+                             QStringLiteral("カードのサイズ")));
+    emit cardChanged();
+    return true;
+}
+
 void CardDocument::Clear()
 {
     ClearHistory();
     SetSide(CardSide::Front);
     front_.Clear();
+    front_.SetSize(kDefaultCardWidth, kDefaultCardHeight);
     Select(nullptr);
     emit cardChanged();
 }

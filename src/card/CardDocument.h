@@ -92,12 +92,17 @@ public:
     void PictureChanged(TMyCardImage* image, const TPicture& before, const QString& text);
 
     // ---- The whole card -------------------------------------------------------------
+    // Gives the card (both sides) its own size in card units, moving the items that
+    // would fall off onto it, in one step. False when the size is no card's or the
+    // card has it already.
+    bool SetCardSize(int32_t width, int32_t height);
     // Replaces the card's items, both sides, with those of a card file
     // (LoadCardFromFile): on success the history starts anew and the front is
     // shown. Whatever the outcome, also when an error propagates, nothing is
     // selected and the card is reported as changed.
     bool Open(const std::string& fileName);
-    // Empties both sides, shows the front and forgets the history.
+    // Empties both sides, gives the card the usual size, shows the front and forgets
+    // the history.
     void Clear();
 
     // ---- History and the modified state -------------------------------------------------

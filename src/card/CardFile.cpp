@@ -372,12 +372,37 @@ void ReadCardItems(TMyCard& card, const TMyData& data, const CardItemClasses& kn
         ReadItem(card, data.Items(i), known);
 }
 
+namespace {
+
+// A card of its own size carries it in the file's own pairs; a card of 91 x 55 mm
+// is written as before.
+void WriteCardSize(TValueList& values, const TMyCard& card)
+{
+    if (card.Width() == kDefaultCardWidth && card.Height() == kDefaultCardHeight)
+        return;
+    SetInt(values, "CardWidth", card.Width());
+    SetInt(values, "CardHeight", card.Height());
+}
+
+// The size a file gives, 91 x 55 mm where it gives none or one that no card has.
+std::pair<int32_t, int32_t> ReadCardSize(const TValueList& values)
+{
+    const std::optional<int32_t> width = ParseInt(values.GetValue("CardWidth"));
+    const std::optional<int32_t> height = ParseInt(values.GetValue("CardHeight"));
+    if (!width || !height || !TMyCard::IsValidSize(*width, *height))
+        return {kDefaultCardWidth, kDefaultCardHeight};
+    return {*width, *height};
+}
+
+} // namespace
+
 void WriteCard(TMyData& data, const TMyCard& card)
 {
     std::vector<const TMyCardItem*> items;
     for (int i = 0; i < card.Count(); ++i)
         items.push_back(card.ItemAt(i));
     WriteCardItems(data, items);
+    WriteCardSize(data.Values(), card);
     WriteCardBack(data, card.Back());
 }
 
@@ -390,6 +415,8 @@ bool ReadCard(TMyCard& card, const TMyData& data, const CardItemClasses& known)
         return false;
     staged.Commit();
     stagedBack.Commit();
+    const auto [width, height] = ReadCardSize(data.Values());
+    card.SetSize(width, height);
     return true;
 }
 

@@ -1,20 +1,8 @@
 #include "card/DuplexLayout.h"
 
+#include "card/CardPlacement.h"
 #include "card/SheetPainting.h"
 #include "platform/EmfRecorder.h"
-#include "platform/PainterDevice.h"
-
-#include <QImage>
-#include <QPainter>
-#include <QTransform>
-
-namespace {
-
-// A turned back is drawn as a picture of the card at this resolution: the
-// recording keeps its text upright only, so the card is turned as pixels.
-constexpr int kTurnedDpi = 600;
-
-} // namespace
 
 TSheetPrint BackSheetPrint(const TSheetPrint& print, const TBackPrint& back)
 {
@@ -42,22 +30,19 @@ TRect BackPlaceRect(const TSheetLayout& layout, int index, TDuplex duplex)
     return TRect{page.Right - front.Right, front.Top, page.Right - front.Left, front.Bottom};
 }
 
-void PaintTurnedInPlace(const TMyCard& card, HDC dc, const TRect& place)
+TCardTurn BackTurn(TCardTurn front, TDuplex duplex)
 {
-    if (card.Count() == 0 || place.Width() <= 0 || place.Height() <= 0)
-        return;
-    const int width = kCardWidthMm * kTurnedDpi * 10 / 254;
-    const int height = kCardHeightMm * kTurnedDpi * 10 / 254;
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.setDotsPerMeterX(kTurnedDpi * 10000 / 254);
-    image.setDotsPerMeterY(kTurnedDpi * 10000 / 254);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        PainterDevice device(painter, DeviceCapsOf(image));
-        card.PaintView(&device, width, height);
+    switch (front) {
+    case TCardTurn::None:
+        return duplex == TDuplex::ShortEdge ? TCardTurn::Half : TCardTurn::None;
+    case TCardTurn::Left:
+        return duplex == TDuplex::ShortEdge ? TCardTurn::Left : TCardTurn::Right;
+    case TCardTurn::Right:
+        return duplex == TDuplex::ShortEdge ? TCardTurn::Right : TCardTurn::Left;
+    case TCardTurn::Half:
+        break;
     }
-    dc->stretchImage(place, image.transformed(QTransform().rotate(180)));
+    return duplex == TDuplex::ShortEdge ? TCardTurn::None : TCardTurn::Half;
 }
 
 TEnhMetaFile MakeBackMetafile(const TMyCard& back, const TSheetPrint& print, TDuplex duplex)
@@ -66,13 +51,16 @@ TEnhMetaFile MakeBackMetafile(const TMyCard& back, const TSheetPrint& print, TDu
         CreateEnhMetaFile(nullptr, {}, print.Layout.PageFrame());
     HDC dc = recorder.get();
     const TSheetDeviceMap map(dc, print.Adjust);
-    if (map.Valid())
+    const std::optional<TCardTurn> front =
+        TurnIntoPlace(back.Width(), back.Height(), kPlaceWidth, kPlaceHeight, print.Turn);
+    if (map.Valid() && front) {
+        const TCardTurn turn = BackTurn(*front, duplex);
         for (int index = print.FirstPlace(); index < print.EndPlace(); ++index) {
-            const TRect place = map.CardRect(BackPlaceRect(print.Layout, index, duplex));
-            if (BackTurned(duplex))
-                PaintTurnedInPlace(back, dc, place);
-            else
-                back.PaintInPlace(dc, place);
+            const TRect place = BackPlaceRect(print.Layout, index, duplex);
+            PaintCardInPlace(
+                back, dc, map.CardRect(CardRectInPlace(back.Width(), back.Height(), place, turn)),
+                turn);
         }
+    }
     return CloseEnhMetaFile(*recorder);
 }

@@ -45,15 +45,12 @@ int BackPlaceIndex(const TSheetLayout& layout, int index, TDuplex duplex);
 // is not the rectangle of the place BackPlaceIndex names.
 TRect BackPlaceRect(const TSheetLayout& layout, int index, TDuplex duplex);
 
-// Whether backs are drawn turned half round.
-inline bool BackTurned(TDuplex duplex)
-{
-    return duplex == TDuplex::ShortEdge;
-}
-
-// Draws card stretched over place (device units) turned half round, clipped to
-// the place; the context's state is restored afterwards.
-void PaintTurnedInPlace(const TMyCard& card, HDC dc, const TRect& place);
+// How the back is turned behind a front turned by front: turned over its long
+// edge the sheet swaps left and right, so a quarter turn goes the other way; over
+// its short edge it swaps top and bottom, so an upright back turns half round and
+// a quarter turn stays. A cut card turned over its own side then shows its back
+// upright.
+TCardTurn BackTurn(TCardTurn front, TDuplex duplex);
 
 // The backs page of print, framed by its page: back behind every place the
 // print fills, through its correction. Cut marks and outlines are left to the

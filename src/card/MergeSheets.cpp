@@ -1,5 +1,6 @@
 #include "card/MergeSheets.h"
 
+#include "card/CardPlacement.h"
 #include "card/QrCodeItem.h"
 #include "card/QrCodeVCard.h"
 #include "card/SheetPainting.h"
@@ -196,6 +197,11 @@ TEnhMetaFile MergedCards::Sheet(int index, const SheetPlaces& places, const TPag
     const std::unique_ptr<EmfRecorder> recorder = CreateEnhMetaFile(nullptr, {}, places.Page());
     EmfRecorder* dc = recorder.get();
     const TSheetDeviceMap map(dc, adjust);
+    const std::optional<TCardTurn> front =
+        TurnIntoPlace(card_.Width(), card_.Height(), kPlaceWidth, kPlaceHeight, places.Quarter());
+    if (!front)
+        throw MergeError(CardFitProblem(card_.Width(), card_.Height(), TLanguage::English));
+    const TCardTurn turn = places.Turn(*front);
     const size_t first = static_cast<size_t>(std::max(0, index)) * places.Count();
     const size_t end = std::min(PrintedCount(), first + places.Count());
     // The sheet's rows only: a merge of thousands of rows has hundreds of sheets.
@@ -212,11 +218,9 @@ TEnhMetaFile MergedCards::Sheet(int index, const SheetPlaces& places, const TPag
             throw MergeError("row " + std::to_string(row + 1) + ": the QR code \"" + item +
                              "\" does not fit its text at its error correction level");
         // Device units as PaintSheet reckons them, through the printer correction.
-        const TRect place = map.CardRect(places.Place(int(k - first)));
-        if (places.Turned())
-            PaintTurnedInPlace(card_, dc, place);
-        else
-            card_.PaintInPlace(dc, place);
+        const TRect place = map.CardRect(
+            CardRectInPlace(card_.Width(), card_.Height(), places.Place(int(k - first)), turn));
+        PaintCardInPlace(card_, dc, place, turn);
     }
     return CloseEnhMetaFile(*recorder);
 }

@@ -25,8 +25,11 @@ public:
     virtual TRect Place(int k) const = 0;
     // The page the places lie on, in 0.01 mm.
     virtual TRect Page() const = 0;
-    // Whether the cards are drawn turned half round.
-    virtual bool Turned() const { return false; }
+    // The quarter turn, Left or Right, of a card whose orientation differs from
+    // the places'.
+    virtual TCardTurn Quarter() const = 0;
+    // How a card goes into its place where a front would be turned by front.
+    virtual TCardTurn Turn(TCardTurn front) const { return front; }
 };
 
 // The places of a card stock, row by row, left to right: the same places the
@@ -34,13 +37,18 @@ public:
 class LayoutPlaces : public SheetPlaces
 {
 public:
-    explicit LayoutPlaces(TSheetLayout layout) : layout_(std::move(layout)) {}
+    explicit LayoutPlaces(TSheetLayout layout, TCardTurn quarter = TCardTurn::Left)
+        : layout_(std::move(layout)), quarter_(quarter)
+    {
+    }
     int Count() const override { return layout_.PlaceCount(); }
     TRect Place(int k) const override { return layout_.PlaceRect(k); }
     TRect Page() const override { return layout_.PageFrame(); }
+    TCardTurn Quarter() const override { return quarter_; }
 
 private:
     TSheetLayout layout_;
+    TCardTurn quarter_;
 };
 
 // The places the backs of a stock's places are printed at, in the fronts'
@@ -48,15 +56,20 @@ private:
 class BackPlaces : public SheetPlaces
 {
 public:
-    BackPlaces(TSheetLayout layout, TDuplex duplex) : layout_(std::move(layout)), duplex_(duplex) {}
+    BackPlaces(TSheetLayout layout, TDuplex duplex, TCardTurn quarter = TCardTurn::Left)
+        : layout_(std::move(layout)), duplex_(duplex), quarter_(quarter)
+    {
+    }
     int Count() const override { return layout_.PlaceCount(); }
     TRect Place(int k) const override { return BackPlaceRect(layout_, k, duplex_); }
     TRect Page() const override { return layout_.PageFrame(); }
-    bool Turned() const override { return BackTurned(duplex_); }
+    TCardTurn Quarter() const override { return quarter_; }
+    TCardTurn Turn(TCardTurn front) const override { return BackTurn(front, duplex_); }
 
 private:
     TSheetLayout layout_;
     TDuplex duplex_;
+    TCardTurn quarter_;
 };
 
 // A field of the design that the table has no column for, with the item that

@@ -8,8 +8,9 @@
 #include <vector>
 
 // Card stock: the sheet the cards are printed on, where its places lie, which of
-// them a print fills, and how the printer's own error is corrected. The card keeps
-// its size of 91 x 55 mm on every stock.
+// them a print fills, and how the printer's own error is corrected. The places are
+// 91 x 55 mm on every stock; a card of another size or orientation is fitted into
+// them (CardPlacement.h).
 //
 // Lengths are in 0.1 mm, scales in 0.1 % (1000 = true size). Place rectangles are
 // given in 0.01 mm of the page, as metafile frames are.
@@ -99,6 +100,16 @@ constexpr int32_t kMaxOffset01Mm = 100; // +-10 mm
 constexpr int32_t kMinScale = 950;      // 95 %
 constexpr int32_t kMaxScale = 1050;     // 105 %
 
+// How a card is turned into a place: a quarter turn to the left (counter-clockwise:
+// the card's top edge toward the sheet's left edge) or to the right, or half round.
+enum class TCardTurn
+{
+    None,
+    Left,
+    Right,
+    Half,
+};
+
 // What one print of the card sheet asks for.
 struct TSheetPrint
 {
@@ -108,6 +119,9 @@ struct TSheetPrint
     TPageAdjust Adjust;
     bool CutMarks = false; // short lines outside the cards where they are cut
     bool Outlines = false; // each card's edge, for cutting plain paper
+    // The quarter turn, Left or Right, of a card whose orientation differs from the
+    // places'.
+    TCardTurn Turn = TCardTurn::Left;
 
     // The places filled, as indexes [FirstPlace, EndPlace) of the layout; an empty
     // range when Start or Count do not fit the sheet.

@@ -1,9 +1,11 @@
 #include "card/SheetPainting.h"
 
+#include "card/CardPlacement.h"
 #include "card/DcScopes.h"
 #include "platform/EmfRecorder.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace {
@@ -43,16 +45,20 @@ void Line(TCanvas& canvas, const TSheetDeviceMap& map, int64_t x1, int64_t y1, i
     canvas.LineTo(map.X(x2), map.Y(y2));
 }
 
-void PaintOutlines(TCanvas& canvas, const TSheetDeviceMap& map, const TSheetLayout& layout,
-                   int first, int end)
+// The edges the marks follow: each place's card, in 0.01 mm of the page.
+using CardInPlace = std::function<TRect(int index)>;
+
+void PaintOutlines(TCanvas& canvas, const TSheetDeviceMap& map, const CardInPlace& card, int first,
+                   int end)
 {
     for (int index = first; index < end; ++index)
-        canvas.Rectangle(map.CardRect(layout.PlaceRect(index)));
+        canvas.Rectangle(map.CardRect(card(index)));
 }
 
 // Marks outside the block of all places, in line with every edge of a filled card,
 // shortened where the page ends.
-void PaintCutMarks(TCanvas& canvas, const TSheetDeviceMap& map, const TSheetPrint& print)
+void PaintCutMarks(TCanvas& canvas, const TSheetDeviceMap& map, const TSheetPrint& print,
+                   const CardInPlace& card)
 {
     const TSheetLayout& layout = print.Layout;
     const TRect first = layout.PlaceRect(0);
@@ -60,9 +66,9 @@ void PaintCutMarks(TCanvas& canvas, const TSheetDeviceMap& map, const TSheetPrin
     const TRect page = layout.PageFrame();
     std::set<int32_t> xs, ys;
     for (int index = print.FirstPlace(); index < print.EndPlace(); ++index) {
-        const TRect place = layout.PlaceRect(index);
-        xs.insert({place.Left, place.Right});
-        ys.insert({place.Top, place.Bottom});
+        const TRect edges = card(index);
+        xs.insert({edges.Left, edges.Right});
+        ys.insert({edges.Top, edges.Bottom});
     }
     // From `from` away from the block by the gap, for up to the mark's length,
     // never past `limit`.
@@ -168,10 +174,18 @@ TRect TSheetDeviceMap::CardRect(const TRect& place) const
     return r;
 }
 
-void PaintSheetMarks(HDC dc, const TSheetPrint& print, int x, int y)
+void PaintSheetMarks(HDC dc, const TSheetPrint& print, int x, int y, int32_t cardWidth,
+                     int32_t cardHeight)
 {
     if (!print.CutMarks && !print.Outlines)
         return;
+    const std::optional<TCardTurn> turn =
+        TurnIntoPlace(cardWidth, cardHeight, kPlaceWidth, kPlaceHeight, print.Turn);
+    if (!turn)
+        return;
+    const CardInPlace card = [&](int index) {
+        return CardRectInPlace(cardWidth, cardHeight, print.Layout.PlaceRect(index), *turn);
+    };
     const TSheetDeviceMap map(dc, print.Adjust);
     if (!map.Valid())
         return;
@@ -183,9 +197,9 @@ void PaintSheetMarks(HDC dc, const TSheetPrint& print, int x, int y)
     const AttachedCanvas attached(canvas, dc);
     UseThinPen(canvas, map);
     if (print.Outlines)
-        PaintOutlines(canvas, map, print.Layout, print.FirstPlace(), print.EndPlace());
+        PaintOutlines(canvas, map, card, print.FirstPlace(), print.EndPlace());
     if (print.CutMarks)
-        PaintCutMarks(canvas, map, print);
+        PaintCutMarks(canvas, map, print, card);
 }
 
 TEnhMetaFile MakeTestPage(const TSheetPrint& print)
@@ -198,7 +212,9 @@ TEnhMetaFile MakeTestPage(const TSheetPrint& print)
         TCanvas canvas;
         const AttachedCanvas attached(canvas, dc);
         UseThinPen(canvas, map);
-        PaintOutlines(canvas, map, print.Layout, 0, print.Layout.PlaceCount());
+        PaintOutlines(
+            canvas, map, [&](int index) { return print.Layout.PlaceRect(index); }, 0,
+            print.Layout.PlaceCount());
         PaintRulers(canvas, map, print.Layout);
 
         const TPageAdjust& a = print.Adjust;

@@ -32,9 +32,11 @@ private:
     TPageAdjust adjust_;
 };
 
-// Card outlines and cut marks of a print, as it asks for them, moved by (x, y)
-// device units. The context's state is restored afterwards.
-void PaintSheetMarks(HDC dc, const TSheetPrint& print, int x, int y);
+// Card outlines and cut marks of a print, as it asks for them, along the edges of
+// a card of cardWidth x cardHeight (0.01 mm) in each place, moved by (x, y) device
+// units. The context's state is restored afterwards.
+void PaintSheetMarks(HDC dc, const TSheetPrint& print, int x, int y, int32_t cardWidth,
+                     int32_t cardHeight);
 
 // The page that tells a printer's offset and scale: the outline of every place of
 // the layout and rulers in millimetres across and down the page, through the

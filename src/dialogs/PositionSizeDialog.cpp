@@ -1,11 +1,10 @@
 #include "dialogs/PositionSizeDialog.h"
 
 #include "card/CardAlignment.h"
+#include "dialogs/FormParts.h"
 
-#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
-#include <QLocale>
 #include <QPushButton>
 
 namespace {
@@ -15,13 +14,7 @@ constexpr double kMaxMm = 1000;
 
 QDoubleSpinBox* NewMmBox(QWidget* parent, double low)
 {
-    auto* box = new QDoubleSpinBox(parent);
-    box->setLocale(QLocale::c()); // a decimal point whatever the system's locale
-    box->setDecimals(1);
-    box->setSingleStep(0.1);
-    box->setRange(low, kMaxMm);
-    box->setSuffix(QStringLiteral(" mm"));
-    return box;
+    return NewMmSpinBox(parent, low, kMaxMm);
 }
 
 } // namespace
@@ -39,12 +32,7 @@ TPositionSizeDialog::TPositionSizeDialog(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("上(&T):"), Edit_Top);
     form->addRow(QStringLiteral("幅(&W):"), Edit_Width);
     form->addRow(QStringLiteral("高さ(&H):"), Edit_Height);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    Button_OK = buttons->button(QDialogButtonBox::Ok);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    Button_OK = AddOkCancelRow(*this, *form);
 }
 
 void TPositionSizeDialog::SetRect(const TRect& r)

@@ -208,6 +208,11 @@ void TPrintSettingsDialog::createControls()
     CheckBox_Outlines = new QCheckBox(QStringLiteral("名刺の枠線を印刷する(&F)"), placeGroup);
     placeForm->addRow(CheckBox_CutMarks);
     placeForm->addRow(CheckBox_Outlines);
+    // TCardTurn's Left and Right, in that order.
+    ComboBox_Turn = new QComboBox(placeGroup);
+    ComboBox_Turn->addItems({QStringLiteral("左に回す（名刺の上端を用紙の左へ）"),
+                             QStringLiteral("右に回す（名刺の上端を用紙の右へ）")});
+    placeForm->addRow(Buddy(QStringLiteral("縦横の違う名刺(&O):"), ComboBox_Turn), ComboBox_Turn);
 
     auto* adjustGroup = new QGroupBox(QStringLiteral("プリンターの補正"), this);
     const double offset = kMaxOffset01Mm / 10.0;
@@ -297,6 +302,7 @@ void TPrintSettingsDialog::createControls()
         connect(box, &QDoubleSpinBox::valueChanged, this, &TPrintSettingsDialog::ReadControls);
     for (QCheckBox* box : {CheckBox_CutMarks, CheckBox_Outlines})
         connect(box, &QCheckBox::toggled, this, &TPrintSettingsDialog::ReadControls);
+    connect(ComboBox_Turn, &QComboBox::activated, this, &TPrintSettingsDialog::ReadControls);
 }
 
 std::vector<TSheetLayout> TPrintSettingsDialog::Stocks() const
@@ -402,6 +408,7 @@ void TPrintSettingsDialog::ShowSettings()
     Edit_ScaleY->setValue(print.Adjust.ScaleY / 10.0);
     CheckBox_CutMarks->setChecked(print.CutMarks);
     CheckBox_Outlines->setChecked(print.Outlines);
+    ComboBox_Turn->setCurrentIndex(print.Turn == TCardTurn::Right ? 1 : 0);
 
     // Only the user's stock can be changed; the built-in one is as shipped.
     const bool editable = IsUserStock(stock_);
@@ -445,6 +452,7 @@ void TPrintSettingsDialog::ReadControls()
                                Tenths(Edit_ScaleY)};
     print.CutMarks = CheckBox_CutMarks->isChecked();
     print.Outlines = CheckBox_Outlines->isChecked();
+    print.Turn = ComboBox_Turn->currentIndex() == 1 ? TCardTurn::Right : TCardTurn::Left;
     showing_ = true;
     Edit_Start->setRange(1, std::max(1, places));
     Edit_Start->setValue(print.Start);

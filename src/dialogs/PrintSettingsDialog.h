@@ -84,6 +84,7 @@ public:
     QDoubleSpinBox* Edit_ScaleY = nullptr;
     QCheckBox* CheckBox_CutMarks = nullptr;
     QCheckBox* CheckBox_Outlines = nullptr;
+    QComboBox* ComboBox_Turn = nullptr; // to the left, to the right
     QPushButton* Button_TestPage = nullptr;
     QComboBox* ComboBox_Duplex = nullptr; // long edge, short edge: TDuplex's order
     QDoubleSpinBox* Edit_BackOffsetX = nullptr;

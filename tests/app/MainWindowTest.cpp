@@ -303,6 +303,7 @@ TEST_F(FormTest, ActionListHoldsEveryCommandWithCaptionCategoryAndShortcut)
         {"Action_EditSelectAll", "Edit", "すべて選択(&A)", QKeySequence(Qt::CTRL | Qt::Key_A)},
         // Nothing is selected at start.
         {"Action_EditPositionSize", "Edit", "位置とサイズ(&Z)...", {}, false},
+        {"Action_EditCardSize", "Edit", "カードのサイズ(&R)...", {}, true},
         // The grid is off and snapping on by default.
         {"Action_ViewGrid", "View", "グリッドを表示(&G)", {}},
         {"Action_ViewSnap", "View", "スナップ(&S)", {}},
@@ -375,7 +376,8 @@ TEST_F(FormTest, MenusListTheirEntriesInOrderWithCaptionsAndShortcuts)
             "MenuItem_EditCopy:コピー(&C)\tCtrl+C", "MenuItem_EditPaste:貼り付け(&P)\tCtrl+V",
             "MenuItem_EditDuplicate:複製(&L)\tCtrl+D", "MenuItem_AfterEditDuplicate:-",
             "MenuItem_EditSelectAll:すべて選択(&A)\tCtrl+A",
-            "MenuItem_EditPositionSize:位置とサイズ(&Z)..."}));
+            "MenuItem_EditPositionSize:位置とサイズ(&Z)...",
+            "MenuItem_EditCardSize:カードのサイズ(&R)..."}));
     EXPECT_EQ(Child<QMenu>(*form, "MenuItem_View")->title(), Str("表示(&V)"));
     EXPECT_EQ(Entries(Child<QMenu>(*form, "MenuItem_View")),
               (std::vector<std::string>{

@@ -109,6 +109,7 @@ TEST_F(PrintSettings, SurviveARestart)
     print.Count = 4;
     print.Adjust = TPageAdjust{15, -8, 1004, 995};
     print.CutMarks = true;
+    print.Turn = TCardTurn::Right;
     UseSettings(print);
 
     form.reset();
@@ -203,12 +204,16 @@ TEST_F(PrintSettings, FileMenuOpensTheDialogOnTheCardPage)
             return int(QDialog::Rejected);
         ++shown;
         settings->Edit_Start->setValue(4);
+        EXPECT_EQ(settings->ComboBox_Turn->currentIndex(), 0); // to the left at first
+        settings->ComboBox_Turn->setCurrentIndex(1);
+        emit settings->ComboBox_Turn->activated(1);
         return int(QDialog::Accepted);
     };
     entry->trigger();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(form->Output->PrintSettings->Print().Start, 4);
     EXPECT_EQ(TPrintSettingsHolder::Load().Print.Start, 4); // stored at once
+    EXPECT_EQ(TPrintSettingsHolder::Load().Print.Turn, TCardTurn::Right);
 
     // cancelled, nothing changes
     onModal = [&](QDialog& dialog) {

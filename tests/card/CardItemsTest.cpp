@@ -341,7 +341,7 @@ TEST(CardLabel, GrowToTextWidensTheBoxUpToTheCardsEdge)
         label.SetCaption(c.caption);
         label.Font.SetSize(80);
         label.SetBounds(c.left, c.top, c.width, c.height);
-        label.GrowToText();
+        label.GrowToText(kDefaultCardRect);
         EXPECT_EQ(label.Left(), c.left);
         EXPECT_EQ(label.Top(), c.top);
         EXPECT_GE(label.Width(), c.width);

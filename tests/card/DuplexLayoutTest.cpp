@@ -88,12 +88,40 @@ TEST(DuplexLayout, BackPlacesFollowTheFrontsFillingOrder)
     const BackPlaces longEdge(DefaultSheetLayout(), TDuplex::LongEdge);
     const BackPlaces shortEdge(DefaultSheetLayout(), TDuplex::ShortEdge);
     EXPECT_EQ(longEdge.Count(), 10);
-    EXPECT_FALSE(longEdge.Turned());
-    EXPECT_TRUE(shortEdge.Turned());
+    EXPECT_EQ(longEdge.Turn(TCardTurn::None), TCardTurn::None);
+    EXPECT_EQ(shortEdge.Turn(TCardTurn::None), TCardTurn::Half);
     EXPECT_EQ(longEdge.Place(0), DefaultSheetLayout().PlaceRect(1));
     EXPECT_EQ(longEdge.Place(3), DefaultSheetLayout().PlaceRect(2));
     EXPECT_EQ(shortEdge.Place(3), DefaultSheetLayout().PlaceRect(7));
     EXPECT_EQ(longEdge.Page(), DefaultSheetLayout().PageFrame());
 }
+
+// Behind a card turned onto the sheet: over the long edge left and right swap, so
+// the back's top edge (behind the front's, at the place's left) is at the right;
+// over the short edge left stays left.
+struct BehindCase
+{
+    TCardTurn front;
+    TDuplex duplex;
+    TCardTurn back;
+};
+
+class BacksBehindTurnedFronts : public testing::TestWithParam<BehindCase>
+{
+};
+
+TEST_P(BacksBehindTurnedFronts, TurnSoThatTheCutCardShowsItsBackUpright)
+{
+    EXPECT_EQ(BackTurn(GetParam().front, GetParam().duplex), GetParam().back);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BacksBehindTurnedFronts,
+    testing::Values(BehindCase{TCardTurn::None, TDuplex::LongEdge, TCardTurn::None},
+                    BehindCase{TCardTurn::None, TDuplex::ShortEdge, TCardTurn::Half},
+                    BehindCase{TCardTurn::Left, TDuplex::LongEdge, TCardTurn::Right},
+                    BehindCase{TCardTurn::Left, TDuplex::ShortEdge, TCardTurn::Left},
+                    BehindCase{TCardTurn::Right, TDuplex::LongEdge, TCardTurn::Left},
+                    BehindCase{TCardTurn::Right, TDuplex::ShortEdge, TCardTurn::Right}));
 
 } // namespace

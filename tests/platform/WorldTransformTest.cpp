@@ -1,11 +1,13 @@
 #include "EmfTestUtil.h"
 
+#include "platform/PainterDevice.h"
 #include "support/LoggingDevice.h"
 #include "support/OtherReader.h"
 #include "support/PageImages.h"
 #include "support/TurnedSheet.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -145,6 +147,25 @@ TEST(TurnedDrawing, PainterTurnsEverythingAsTheUprightCardTurned)
     EXPECT_EQ(left.pixel(kTurnedPixelsH - 20, 20), qRgb(0, 0, 255));
     EXPECT_EQ(right.pixel(kTurnedPixelsH - 3, 2), qRgb(255, 255, 255));
     EXPECT_EQ(right.pixel(20, kTurnedPixelsW - 20), qRgb(0, 0, 255));
+}
+
+// A recording played onto a context turned by its world transform turns with it.
+TEST(TurnedDrawing, PlaybackFollowsTheTargetsTransform)
+{
+    QImage image(kTurnedPixelsH, kTurnedPixelsW, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        PainterDevice dc(painter, DeviceCapsOf(image));
+        // The card's pixels turned left into the lying image: (x, y) to (y, W - x).
+        ASSERT_TRUE(SetWorldTransform(&dc, XForm{0, -1, 1, 0, 0, float(kTurnedPixelsW)}));
+        ASSERT_TRUE(
+            PlayEnhMetaFile(&dc, RecordedUprightCard(), {0, 0, kTurnedPixelsW, kTurnedPixelsH}));
+    }
+    // Through the 1200 dpi recording the edges, dashes and hatch lines fall a fraction
+    // of a pixel elsewhere: about 1 % of this small card; turned the wrong way, 14 %.
+    EXPECT_LE(DifferingFraction(image, PaintedTurnedCard(CardTurn::Left), kTolerance, 1), 0.03);
+    EXPECT_GT(DifferingFraction(image, PaintedTurnedCard(CardTurn::Right), kTolerance, 1), 0.08);
 }
 
 TEST(TurnedDrawing, RecordingWritesTheTransformAndPlaysItBack)

@@ -115,6 +115,17 @@ QImage PaintedTurnedCard(CardTurn turn)
     return image;
 }
 
+TEnhMetaFile RecordedUprightCard()
+{
+    const DeviceCaps caps = DeviceCaps::A4At1200Dpi();
+    auto recorder = CreateEnhMetaFile(&caps, "", TRect{0, 0, kCardW, kCardH});
+    const auto px = [&](int units) {
+        return int(std::lround(units * double(caps.horzRes) / (caps.horzSize * 100)));
+    };
+    PlaceCard(recorder.get(), 0, 0, px(kCardW), px(kCardH), CardTurn::None);
+    return CloseEnhMetaFile(*recorder);
+}
+
 TEnhMetaFile RecordedTurnedSheet()
 {
     const DeviceCaps caps = DeviceCaps::A4At1200Dpi();

@@ -27,6 +27,9 @@ enum class CardTurn
 // The card painted by the painter device on white: standing, or turned a quarter
 // onto a lying place.
 QImage PaintedTurnedCard(CardTurn turn);
+// The card alone, standing, recorded against the 1200 dpi A4 device with the card
+// as the frame.
+TEnhMetaFile RecordedUprightCard();
 // The sheet: one card standing at (14, 11) mm, one turned left at (100, 11) mm,
 // then, upright again, a red 10 mm square at (100, 80) mm.
 TEnhMetaFile RecordedTurnedSheet();

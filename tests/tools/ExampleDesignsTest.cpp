@@ -110,6 +110,26 @@ void BuildLogoCard(TMyCard& card)
     AddLabel(card, "Phone", "TEL 03-1234-5678", {500, 4300, 8000, 450}, 16);
 }
 
+// A standing 55 x 91 mm card, the traditional 縦型: title and name set vertically
+// from the top, the name spread evenly, company and address across the foot.
+void BuildTateCard(TMyCard& card)
+{
+    ASSERT_TRUE(card.SetSize(5500, 9100));
+    TMyCardLabel* title = AddLabel(card, "Title", "営業部　部長", {3900, 800, 700, 4000}, 20);
+    title->SetTypesetting({true, false, 100, 100});
+    TMyCardLabel* name = AddLabel(card, "Name", "山田　太郎", {2300, 800, 1300, 5000}, 52, fsBold);
+    name->SetTypesetting({true, true, 100, 0});
+    TFont mincho = name->Font;
+    mincho.Name = "ＭＳ Ｐ明朝";
+    name->SetFont(mincho);
+    AddLabel(card, "Company", "株式会社サンプル商事", {500, 6700, 4500, 500}, 22);
+    TMyCardLabel* address = AddLabel(
+        card, "Address", "〒100-0005 東京都千代田区丸の内1-1-1\nサンプルビル 3階\nTEL 03-1234-5678",
+        {500, 7400, 4500, 1200}, 13);
+    address->SetLayout(tlBottom);
+    address->SetTypesetting({false, false, 130, 0});
+}
+
 QByteArray Contents(const std::string& fileName)
 {
     QFile file(QString::fromStdString(fileName));
@@ -151,11 +171,13 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleDesigns,
                          testing::Values(Example{"qr-card.kcrd", BuildQrCard},
                                          Example{"member-card.kcrd", BuildMemberCard},
                                          Example{"tategaki-card.kcrd", BuildTategakiCard},
-                                         Example{"logo-card.kcrd", BuildLogoCard}),
+                                         Example{"logo-card.kcrd", BuildLogoCard},
+                                         Example{"tate-card.kcrd", BuildTateCard}),
                          [](const auto& info) {
                              return std::string(info.param.build == BuildQrCard       ? "QrCard"
                                                 : info.param.build == BuildMemberCard ? "MemberCard"
                                                 : info.param.build == BuildLogoCard   ? "LogoCard"
+                                                : info.param.build == BuildTateCard   ? "Tate"
                                                                                       : "Tategaki");
                          });
 

@@ -1,0 +1,233 @@
+// A standing card (55 x 91 mm) printed on the usual sheet of lying places: turned
+// a quarter into each place, as every output format and another EMF reader show.
+
+#include "card/CardFile.h"
+#include "card/CardUnit.h"
+#include "platform/Metafile.h"
+#include "support/OtherReader.h"
+#include "support/PageImages.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "RunTool.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int kDpi = 254; // 10 pixels to the millimetre
+constexpr double kPerMm = 10;
+
+// A card of the given size with a red 10 mm square in its top-left corner and a
+// blue one in its bottom-right corner, as pictures: they cover their bounds exactly;
+// with a back, the back alike.
+void WriteCornerCard(const QString& fileName, int32_t width, int32_t height, bool back = false)
+{
+    TMyCard card;
+    ASSERT_TRUE(card.SetSize(width, height));
+    const auto square = [&](int32_t left, int32_t top, Qt::GlobalColor color, TMyCard& side) {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(color);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        TMyCardImage* picture = AddNewImage(side);
+        picture->Picture.LoadFromBytes(png, "png");
+        picture->SetBounds(left, top, 1000, 1000);
+    };
+    for (TMyCard* side : {&card, &card.Back()}) {
+        if (side == &card.Back() && !back)
+            break;
+        square(0, 0, Qt::red, *side);
+        square(width - 1000, height - 1000, Qt::blue, *side);
+    }
+    ASSERT_TRUE(SaveCardToFile(card, fileName.toStdString()));
+}
+
+// The bounds, in millimetres of the page, of the pixels of one colour inside a
+// rectangle given in millimetres; empty when there are none.
+QRectF ColourBoxMm(const QImage& page, const QRectF& areaMm, QRgb colour)
+{
+    const QRect area(
+        int(std::lround(areaMm.left() * kPerMm)), int(std::lround(areaMm.top() * kPerMm)),
+        int(std::lround(areaMm.width() * kPerMm)), int(std::lround(areaMm.height() * kPerMm)));
+    int left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
+    for (int y = std::max(0, area.top()); y <= std::min(page.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(page.width() - 1, area.right()); ++x) {
+            const QRgb p = page.pixel(x, y);
+            const bool same = std::abs(qRed(p) - qRed(colour)) < 60 &&
+                              std::abs(qGreen(p) - qGreen(colour)) < 60 &&
+                              std::abs(qBlue(p) - qBlue(colour)) < 60;
+            if (same) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+        }
+    if (right < 0)
+        return {};
+    return QRectF(left / kPerMm, top / kPerMm, (right + 1 - left) / kPerMm,
+                  (bottom + 1 - top) / kPerMm);
+}
+
+// Ink outside the ten places of the sheet (14 + 91 j, 11 + 55 i mm), in pixels.
+int InkOutsidePlaces(const QImage& page)
+{
+    const QRectF places(14, 11, 182, 275);
+    int count = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QPointF mm((x + 0.5) / kPerMm, (y + 0.5) / kPerMm);
+            if (!places.adjusted(-0.2, -0.2, 0.2, 0.2).contains(mm) &&
+                qGray(page.pixel(x, y)) < 200)
+                ++count;
+        }
+    return count;
+}
+
+enum class Expect
+{
+    TurnedLeft,  // red at the place's bottom left, blue at its top right
+    TurnedRight, // red at the top right, blue at the bottom left
+};
+
+// Every place holds the card turned as expected, its squares within 0.2 mm of the
+// place's corners.
+void ExpectTenTurnedCards(const QImage& page, Expect expect, const char* what)
+{
+    ASSERT_FALSE(page.isNull()) << what;
+    constexpr double kWithin = 0.2;
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 2; ++j) {
+            SCOPED_TRACE(std::string(what) + " place " + std::to_string(i * 2 + j + 1));
+            const QRectF place(14 + 91 * j, 11 + 55 * i, 91, 55);
+            // Searched a pixel inside the place: the neighbour's square may reach
+            // into its last pixel where a renderer rounds the edge outwards.
+            const QRectF inner = place.adjusted(0.1, 0.1, -0.1, -0.1);
+            const QRectF red = ColourBoxMm(page, inner, qRgb(255, 0, 0));
+            const QRectF blue = ColourBoxMm(page, inner, qRgb(0, 0, 255));
+            ASSERT_FALSE(red.isEmpty());
+            ASSERT_FALSE(blue.isEmpty());
+            const QRectF& bottomLeft = expect == Expect::TurnedLeft ? red : blue;
+            const QRectF& topRight = expect == Expect::TurnedLeft ? blue : red;
+            EXPECT_NEAR(bottomLeft.left(), place.left(), kWithin);
+            EXPECT_NEAR(bottomLeft.bottom(), place.bottom(), kWithin);
+            EXPECT_NEAR(bottomLeft.width(), 10, 2 * kWithin);
+            EXPECT_NEAR(bottomLeft.height(), 10, 2 * kWithin);
+            EXPECT_NEAR(topRight.right(), place.right(), kWithin);
+            EXPECT_NEAR(topRight.top(), place.top(), kWithin);
+        }
+    EXPECT_EQ(InkOutsidePlaces(page), 0) << what;
+}
+
+class TurnedCardExport : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        WriteCornerCard(card(), 5500, 9100);
+    }
+    QString card() const { return dir.filePath("tate.kcrd"); }
+    QString file(const char* name) const { return dir.filePath(name); }
+
+    void Export(const QStringList& extra, const QString& out)
+    {
+        const ToolRun run = RunTool(QStringList{"card"} + extra +
+                                    QStringList{"--dpi", QString::number(kDpi), card(), out});
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(TurnedCardExport, PngPdfAndEmfHoldTenCardsTurnedLeft)
+{
+    Export({}, file("sheet.png"));
+    ExpectTenTurnedCards(QImage(file("sheet.png")).convertToFormat(QImage::Format_RGB32),
+                         Expect::TurnedLeft, "png");
+
+    Export({}, file("sheet.pdf"));
+    QString error;
+    const QImage pdf = RenderPdfPage(file("sheet.pdf"), kDpi, &error, 1, true);
+    if (pdf.isNull())
+        ADD_FAILURE() << error.toStdString();
+    else
+        ExpectTenTurnedCards(pdf, Expect::TurnedLeft, "pdf");
+
+    Export({}, file("sheet.emf"));
+    const TEnhMetaFile emf = TEnhMetaFile::LoadFromFile(file("sheet.emf").toStdString());
+    const QSize a4(2100, 2970);
+    ExpectTenTurnedCards(PlayOnWhite(emf, a4, QRect(QPoint(), a4), kDpi, true), Expect::TurnedLeft,
+                         "emf played");
+    const QString converter = SvgConverter();
+    if (converter.isEmpty())
+        return;
+    ASSERT_FALSE(ConvertToSvg(converter, file("sheet.emf")).isEmpty());
+    const QImage other = RenderSvgPage(file("sheet.emf") + ".svg", a4);
+    if (!other.isNull())
+        ExpectTenTurnedCards(other.convertToFormat(QImage::Format_RGB32), Expect::TurnedLeft,
+                             "emf in libemf2svg");
+}
+
+TEST_F(TurnedCardExport, TurnedRightSwapsTheCorners)
+{
+    Export({"--turn", "right"}, file("right.png"));
+    ExpectTenTurnedCards(QImage(file("right.png")).convertToFormat(QImage::Format_RGB32),
+                         Expect::TurnedRight, "png");
+}
+
+// Behind a card turned left lies its back turned so that the cut card, turned over
+// its own side, shows the back upright: over the sheet's long edge left and right
+// swap, so the back is turned right; over the short edge it is turned left as well.
+TEST_F(TurnedCardExport, BacksLandBehindTheirFronts)
+{
+    WriteCornerCard(card(), 5500, 9100, true);
+    Export({"--side", "back", "--duplex", "long"}, file("long.png"));
+    ExpectTenTurnedCards(QImage(file("long.png")).convertToFormat(QImage::Format_RGB32),
+                         Expect::TurnedRight, "long edge");
+    Export({"--side", "back", "--duplex", "short"}, file("short.png"));
+    ExpectTenTurnedCards(QImage(file("short.png")).convertToFormat(QImage::Format_RGB32),
+                         Expect::TurnedLeft, "short edge");
+}
+
+TEST_F(TurnedCardExport, OutlinesFollowTheCardsEdges)
+{
+    // An 85 x 55 card lies in the places too, centred: 3 mm of each place left and
+    // right of it, where its outline runs.
+    WriteCornerCard(card(), 8500, 5500);
+    Export({"--outlines"}, file("europe.png"));
+    const QImage page = QImage(file("europe.png")).convertToFormat(QImage::Format_RGB32);
+    const QRectF red = ColourBoxMm(page, QRectF(14, 11, 91, 55), qRgb(255, 0, 0));
+    EXPECT_NEAR(red.left(), 17, 0.2);
+    EXPECT_NEAR(red.top(), 11, 0.2);
+    // The outline's upright line 3 mm inside the place's edge, none on the edge.
+    const int y = int(40 * kPerMm);
+    EXPECT_LT(qGray(page.pixel(int(17 * kPerMm), y)), 128);
+    EXPECT_GT(qGray(page.pixel(int(14 * kPerMm), y)), 200);
+}
+
+TEST_F(TurnedCardExport, ACardThatFitsNoPlaceIsRefusedNamingBothSizes)
+{
+    WriteCornerCard(card(), 12000, 3000);
+    const ToolRun run = RunTool({"card", card(), file("wide.pdf")});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.errors.contains("120.0 x 30.0 mm")) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("91.0 x 55.0 mm")) << run.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(file("wide.pdf")));
+}
+
+TEST_F(TurnedCardExport, AnUnknownTurnIsAUsageError)
+{
+    const ToolRun run = RunTool({"card", "--turn", "up", card(), file("x.png")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.errors.contains("--turn needs left or right")) << run.errors.toStdString();
+}
+
+} // namespace
