@@ -12,7 +12,7 @@ packages=(
   fonts-ipafont fonts-liberation2 fontconfig
   xvfb xauth imagemagick
   python3 emf2svg poppler-utils qpdf xdotool clang libclang-rt-14-dev
-  librsvg2-bin groff-base desktop-file-utils libxml2-utils shared-mime-info dpkg-dev
+  librsvg2-bin librsvg2-common groff-base desktop-file-utils libxml2-utils shared-mime-info dpkg-dev
   libqrencode-dev libpng-dev libharfbuzz-dev libfontconfig-dev zbar-tools
   fonts-dejavu-core
   libical-dev python3-icalendar python3-dateutil python3-vobject
