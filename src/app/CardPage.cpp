@@ -387,10 +387,12 @@ bool CardPage::scrollBoxEvent(QEvent* event, bool clientArea)
 
 void CardPage::followSelection()
 {
-    if (TMyCardItem* item = document_.Selected())
+    if (TMyCardItem* item = document_.Selected()) {
         ShowFrameAt(FrameRectOf(*item));
-    else
+        framed_ = item->Placement();
+    } else {
         HideFrame();
+    }
     // Several selected items are outlined on the view itself.
     PaintBox_Card->update();
 }
@@ -401,6 +403,9 @@ void CardPage::itemChanged(TMyCardItem* item)
         PaintBox_Card->update(*dragRepaintArea_ | itemViewArea(*item));
         return;
     }
+    // A command moved, resized or turned the selected item: the frame follows.
+    if (item == document_.Selected() && dragMode_ == dmNone && framed_ != item->Placement())
+        followSelection();
     PaintBox_Card->update();
 }
 
@@ -541,6 +546,7 @@ void CardPage::SelectNewItem(TMyCardItem* item)
     document_.Select(item);
     // The new item's frame is placed by its rounded bounds.
     ShowFrameAt(CardToViewRect(item->BoundsRect()));
+    framed_ = item->Placement();
 }
 
 void CardPage::AddPictureAt(const QString& fileName, QPoint view)

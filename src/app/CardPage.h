@@ -192,6 +192,8 @@ private:
     bool snapping_ = true;
     std::vector<SnapGuide> guides_;
     std::optional<TPoint> addPoint_;
+    // Where the selected item lay when the frame was last put over it.
+    std::optional<TItemPlacement> framed_;
     // A press on the view: the modifiers held, where it was (view pixels), and
     // what it started.
     TShiftState pressShift_ = 0;

@@ -81,11 +81,13 @@ void ItemBoundsCommand::redo()
 
 LabelState LabelState::Of(const TMyCardLabel& label)
 {
-    return {label.Caption(), label.Font, label.Alignment(), label.Layout(), label.Typesetting()};
+    return {label.BoundsRect(), label.Caption(), label.Font,
+            label.Alignment(),  label.Layout(),  label.Typesetting()};
 }
 
 void LabelState::ApplyTo(TMyCardLabel& label) const
 {
+    label.SetBoundsRect(bounds);
     label.SetCaption(caption);
     label.SetFont(font);
     label.SetAlignment(alignment);

@@ -77,9 +77,10 @@ private:
     const TRect after_;
 };
 
-// What a label's property dialog changes.
+// What a label's property dialog changes; the box grows with its text.
 struct LabelState
 {
+    TRect bounds;
     std::string caption;
     TFont font;
     TAlignment alignment = taLeftJustify;

@@ -34,6 +34,50 @@ void TMyCardItem::SetBoundsRect(const TRect& rect)
     SetBounds(rect.Left, rect.Top, rect.Width(), rect.Height());
 }
 
+int32_t NormalRotation(int64_t tenths)
+{
+    const int64_t r = tenths % kFullTurn;
+    return static_cast<int32_t>(r < 0 ? r + kFullTurn : r);
+}
+
+void TMyCardItem::SetRotation(int64_t tenths)
+{
+    TItemPlacement placement = Placement();
+    placement.Rotation = NormalRotation(tenths);
+    SetPlacement(placement);
+}
+
+void TMyCardItem::SetFlip(bool horizontal, bool vertical)
+{
+    TItemPlacement placement = Placement();
+    placement.FlipH = horizontal;
+    placement.FlipV = vertical;
+    SetPlacement(placement);
+}
+
+TItemPlacement TMyCardItem::Placement() const
+{
+    return {BoundsRect(), rotation_, flipH_, flipV_};
+}
+
+void TMyCardItem::SetPlacement(const TItemPlacement& placement)
+{
+    const int32_t rotation = NormalRotation(placement.Rotation);
+    const bool flipH = placement.FlipH && CanFlip();
+    const bool flipV = placement.FlipV && CanFlip();
+    const TRect& r = placement.Bounds;
+    if (r == BoundsRect() && rotation == rotation_ && flipH == flipH_ && flipV == flipV_)
+        return;
+    left_ = r.Left;
+    top_ = r.Top;
+    width_ = r.Width();
+    height_ = r.Height();
+    rotation_ = rotation;
+    flipH_ = flipH;
+    flipV_ = flipV;
+    Changed();
+}
+
 void TMyCardItem::Draw(TCanvas&) {}
 
 // --- TMyCardLabel ---

@@ -21,6 +21,23 @@
 
 class TMyCardItem;
 
+// Where an item lies: its unturned frame, then mirrored within that frame (FlipH
+// left to right, FlipV top to bottom) and turned about the frame's centre by
+// Rotation tenths of a degree, clockwise as seen on the card (0..3599).
+struct TItemPlacement
+{
+    TRect Bounds;
+    int32_t Rotation = 0;
+    bool FlipH = false;
+    bool FlipV = false;
+    // Neither turned nor mirrored: the item is its frame.
+    bool Upright() const { return Rotation == 0 && !FlipH && !FlipV; }
+    friend bool operator==(const TItemPlacement&, const TItemPlacement&) = default;
+};
+
+// A rotation in tenths of a degree brought into 0..3599.
+int32_t NormalRotation(int64_t tenths);
+
 constexpr int32_t kCardWidthMm = 91;
 constexpr int32_t kCardHeightMm = 55;
 constexpr int32_t kCardExtentX = 9100; // card units across the card
@@ -64,6 +81,20 @@ public:
     // items of a fixed shape override it.
     virtual TRect AdjustedBounds(const TRect& proposed) const { return proposed; }
 
+    // The turn and the mirroring; the frame above stays the unturned one.
+    int32_t Rotation() const { return rotation_; }
+    bool FlipH() const { return flipH_; }
+    bool FlipV() const { return flipV_; }
+    // Brought into 0..3599; notifies when it changed.
+    void SetRotation(int64_t tenths);
+    // Ignored, as a mirrored text would be unreadable, by items that cannot flip.
+    void SetFlip(bool horizontal, bool vertical);
+    // Labels and QR codes are never mirrored.
+    virtual bool CanFlip() const { return true; }
+    TItemPlacement Placement() const;
+    // The frame, turn and mirroring at once, notifying once when any changed.
+    void SetPlacement(const TItemPlacement& placement);
+
     // Draws inside (0, 0)-(Width, Height). Sets every canvas property it relies
     // on. The base draws nothing.
     virtual void Draw(TCanvas& canvas);
@@ -84,6 +115,9 @@ private:
     int32_t top_ = 0;
     int32_t width_ = 0;
     int32_t height_ = 0;
+    int32_t rotation_ = 0;
+    bool flipH_ = false;
+    bool flipV_ = false;
 };
 
 // How a label sets its lines. Vertical: lines run top to bottom and follow each
@@ -104,6 +138,8 @@ class TMyCardLabel : public TMyCardItem
 public:
     TMyCardLabel();
     const char* ClassName() const override { return "TMyCardLabel"; }
+    // Mirrored text would be unreadable.
+    bool CanFlip() const override { return false; }
 
     TAlignment Alignment() const { return alignment_; }
     TTextLayout Layout() const { return layout_; }

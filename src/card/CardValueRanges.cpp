@@ -20,6 +20,7 @@ constexpr CardValueInterval kPenWidth[] = {{0, 1000}};
 constexpr CardValueInterval kSwitch[] = {{0, 1}};
 constexpr CardValueInterval kLineSpacing[] = {{kMinLineSpacing, kMaxLineSpacing}};
 constexpr CardValueInterval kLetterSpacing[] = {{kMinLetterSpacing, kMaxLetterSpacing}};
+constexpr CardValueInterval kRotation[] = {{0, kFullTurn - 1}};
 
 struct KeyRange
 {
@@ -47,6 +48,9 @@ constexpr KeyRange kRanges[] = {
     {"Justify", kSwitch},
     {"LineSpacing", kLineSpacing},
     {"LetterSpacing", kLetterSpacing},
+    {"Rotation", kRotation},
+    {"FlipH", kSwitch},
+    {"FlipV", kSwitch},
 };
 
 bool SameKey(std::string_view a, std::string_view b)

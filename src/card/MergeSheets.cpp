@@ -20,6 +20,7 @@ std::unique_ptr<TMyCardItem> CopyOf(const TMyCardItem& item)
         made->SetAlignment(label->Alignment());
         made->SetLayout(label->Layout());
         made->SetFont(label->Font);
+        made->SetTypesetting(label->Typesetting());
         copy = std::move(made);
     } else if (const auto* image = dynamic_cast<const TMyCardImage*>(&item)) {
         auto made = std::make_unique<TMyCardImage>();
@@ -41,7 +42,7 @@ std::unique_ptr<TMyCardItem> CopyOf(const TMyCardItem& item)
         return nullptr;
     }
     copy->ItemName = item.ItemName;
-    copy->SetBoundsRect(item.BoundsRect());
+    copy->SetPlacement(item.Placement());
     return copy;
 }
 

@@ -1,4 +1,5 @@
 #include "card/CardUnit.h"
+#include "card/LabelLayout.h"
 #include "support/LoggingDevice.h"
 #include "support/TestPictures.h"
 
@@ -348,6 +349,33 @@ TEST(CardLabel, GrowToTextWidensTheBoxUpToTheCardsEdge)
         EXPECT_LE(label.Left() + label.Width(), c.rightAtMost);
         EXPECT_LE(label.Top() + label.Height(), c.bottomAtMost);
         EXPECT_EQ(label.TextFits(), c.fitsAfter);
+    }
+}
+
+// Spread text is squeezed into whatever box it has: its natural length decides
+// whether it fits. A one-line 山田太郎 written vertically and spread in the 12 x
+// 3 mm box of a new label overlaps until the box grows down to four characters.
+TEST(CardLabel, SpreadVerticalTextGrowsDownToItsNaturalLength)
+{
+    TMyCardLabel label;
+    label.SetCaption("山田太郎");
+    label.Font.SetSize(24); // 12 points: 4.2 mm a character
+    label.SetBounds(500, 500, 1200, 300);
+    label.SetTypesetting({true, true, kDefaultLineSpacing, kDefaultLetterSpacing});
+    EXPECT_FALSE(label.TextFits());
+    label.GrowToText();
+    EXPECT_TRUE(label.TextFits());
+    EXPECT_EQ(label.Left(), 500);
+    EXPECT_EQ(label.Top(), 500);
+    EXPECT_EQ(label.Width(), 1200); // one column fits the width it had
+    EXPECT_GE(label.Height(), 4 * 420);
+
+    // The characters stand apart, one under the other, in one column.
+    const TLabelLayout layout = LayOutLabel(label);
+    ASSERT_EQ(layout.Runs.size(), 4u);
+    for (size_t i = 1; i < layout.Runs.size(); ++i) {
+        EXPECT_EQ(layout.Runs[i].X, layout.Runs[0].X);
+        EXPECT_GE(layout.Runs[i].Y - layout.Runs[i - 1].Y, 400);
     }
 }
 
