@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/CardSideBar.h"
+#include "card/ItemTurns.h"
 #include "card/SampleCard.h"
 #include "platform/EmfRecorder.h"
 #include "platform/PainterDevice.h"
@@ -217,10 +218,10 @@ bool Touches(const TRect& a, const TRect& b)
     return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
 }
 
-bool Contains(const TMyCardItem& item, const TPoint& p)
+// Whether an item's own edges can be dragged: its frame lies along the card's axes.
+bool Resizable(const TMyCardItem& item)
 {
-    return item.Left() <= p.X && p.X < item.Left() + item.Width() && item.Top() <= p.Y &&
-           p.Y < item.Top() + item.Height();
+    return item.Rotation() == 0 || item.Rotation() == 1800;
 }
 
 } // namespace
@@ -517,9 +518,9 @@ TRect CardPage::FrameRectOf(const TMyCardItem& item) const
 {
     const int cw = PaintBox_Card->width();
     const int ch = PaintBox_Card->height();
-    return {cw * item.Left() / kCardExtentX, ch * item.Top() / kCardExtentY,
-            cw * (item.Left() + item.Width()) / kCardExtentX + 1,
-            ch * (item.Top() + item.Height()) / kCardExtentY + 1};
+    const TRect r = TurnedBounds(item);
+    return {cw * r.Left / kCardExtentX, ch * r.Top / kCardExtentY, cw * r.Right / kCardExtentX + 1,
+            ch * r.Bottom / kCardExtentY + 1};
 }
 
 // ---- Selection and the frame ----------------------------------------------------------
@@ -545,7 +546,7 @@ void CardPage::SelectNewItem(TMyCardItem* item)
 {
     document_.Select(item);
     // The new item's frame is placed by its rounded bounds.
-    ShowFrameAt(CardToViewRect(item->BoundsRect()));
+    ShowFrameAt(CardToViewRect(TurnedBounds(*item)));
     framed_ = item->Placement();
 }
 
@@ -598,7 +599,7 @@ SnapTargets CardPage::snapTargets() const
     SnapTargets targets;
     for (int i = 0; i < document_.Card().Count(); ++i)
         if (TMyCardItem* item = document_.Card().ItemAt(i); !document_.IsSelected(item))
-            targets.Others.push_back(item->BoundsRect());
+            targets.Others.push_back(TurnedBounds(*item));
     targets.Tolerance =
         kSnapPixels * kCardExtentX / std::max(1, static_cast<int>(PaintBox_Card->width()));
     return targets;
@@ -640,7 +641,7 @@ namespace {
 TMyCardItem* TopItemAt(const TMyCard& card, const TPoint& p)
 {
     for (int i = card.Count() - 1; i >= 0; --i)
-        if (TMyCardItem* item = card.ItemAt(i); Contains(*item, p))
+        if (TMyCardItem* item = card.ItemAt(i); OutlineContains(item->Placement(), p))
             return item;
     return nullptr;
 }
@@ -666,10 +667,7 @@ void CardPage::PaintBox_CardMouseDown(TMouseButton button, TShiftState shift, in
         return;
     }
     if (!adding && document_.Selection().size() > 1 && document_.IsSelected(item)) {
-        std::vector<TRect> start;
-        for (const TMyCardItem* selected : document_.Selection())
-            start.push_back(selected->BoundsRect());
-        groupDrag_ = GroupDrag{document_.Selection(), std::move(start)};
+        groupDrag_ = GroupDrag{document_.Selection(), PlacementsOf(document_.Selection())};
         document_.BeginDrag(true);
     }
 }
@@ -697,10 +695,12 @@ void CardPage::moveSelectedTo(QPoint view, bool snap)
     GroupDrag& drag = *groupDrag_;
     const TPoint from = viewToCard(pressPoint_);
     const TPoint to = viewToCard(view);
-    TRect bounds = drag.start.front();
-    for (const TRect& r : drag.start)
+    TRect bounds = TurnedBounds(drag.start.front());
+    for (const TItemPlacement& p : drag.start) {
+        const TRect r = TurnedBounds(p);
         bounds = {std::min(bounds.Left, r.Left), std::min(bounds.Top, r.Top),
                   std::max(bounds.Right, r.Right), std::max(bounds.Bottom, r.Bottom)};
+    }
     int32_t dx = to.X - from.X;
     int32_t dy = to.Y - from.Y;
     std::vector<SnapGuide> guides;
@@ -714,7 +714,7 @@ void CardPage::moveSelectedTo(QPoint view, bool snap)
     dy = std::clamp(dy, std::min(0, -bounds.Top), std::max(0, kCardExtentY - bounds.Bottom));
     for (size_t i = 0; i < drag.items.size(); ++i)
         if (document_.Card().IndexOf(drag.items[i]) >= 0)
-            drag.items[i]->SetBoundsRect(Offset(drag.start[i], dx, dy));
+            drag.items[i]->SetBoundsRect(Offset(drag.start[i].Bounds, dx, dy));
     drag.moved = drag.moved || dx != 0 || dy != 0;
     setGuides(std::move(guides));
     PaintBox_Card->update();
@@ -731,7 +731,7 @@ void CardPage::PaintBox_CardMouseUp(TMouseButton button, TShiftState, int, int)
         if (pressShift_ & (ssShift | ssCtrl))
             items = document_.Selection();
         for (TMyCardItem* item : CardOrder(document_.Card()))
-            if (Touches(item->BoundsRect(), area))
+            if (Touches(TurnedBounds(*item), area))
                 items.push_back(item);
         document_.SetSelection(items);
     }
@@ -799,10 +799,23 @@ void CardPage::PaintBox_ResizerPaint(QPainter& painter, const QRect&)
     canvas.Brush.Style = bsClear;
     // A label whose text does not fit its box gets a red frame, as its text is cut
     // at the card's edge or runs over what lies beside it.
-    const auto* label = dynamic_cast<const TMyCardLabel*>(document_.Selected());
+    const TMyCardItem* selected = document_.Selected();
+    const auto* label = dynamic_cast<const TMyCardLabel*>(selected);
     if (label && !label->TextFits()) {
         canvas.Pen.Color = clRed;
         canvas.Pen.Mode = pmCopy;
+    }
+    if (selected && !Resizable(*selected)) {
+        // A turned item: its outline, which is moved as a whole.
+        const QPoint origin = PaintBox_Resizer->pos();
+        const double sx = PaintBox_Card->width() / double(kCardExtentX);
+        const double sy = PaintBox_Card->height() / double(kCardExtentY);
+        std::vector<TPoint> outline;
+        for (const TCardPointF& p : TurnedCorners(selected->Placement()))
+            outline.push_back({static_cast<int32_t>(std::lround(p.X * sx)) - origin.x(),
+                               static_cast<int32_t>(std::lround(p.Y * sy)) - origin.y()});
+        canvas.Polygon(outline);
+        return;
     }
     canvas.Rectangle(1, 1, PaintBox_Resizer->width(), PaintBox_Resizer->height());
 
@@ -829,7 +842,9 @@ void CardPage::PaintBox_ResizerMouseDown(TMouseButton button, TShiftState, int x
     DragStartPoint = {screen.x(), screen.y()};
     const QRect g = PaintBox_Resizer->geometry();
     DragStartRect = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
-    dragMode_ = PressMode(BandsAt(x, y, g.width(), g.height()));
+    const TMyCardItem* selected = document_.Selected();
+    dragMode_ = selected && !Resizable(*selected) ? dmMove
+                                                  : PressMode(BandsAt(x, y, g.width(), g.height()));
     if (dragMode_ == dmMove)
         PaintBox_Resizer->setCursor(Qt::SizeAllCursor);
     document_.BeginDrag(dragMode_ == dmMove);
@@ -841,8 +856,11 @@ void CardPage::PaintBox_ResizerMouseMove(TShiftState shift, int x, int y)
         // A release outside the window ends the drag here.
         document_.EndDrag();
         dragMode_ = dmNone;
-        PaintBox_Resizer->setCursor(
-            HoverCursor(BandsAt(x, y, PaintBox_Resizer->width(), PaintBox_Resizer->height())));
+        const TMyCardItem* selected = document_.Selected();
+        PaintBox_Resizer->setCursor(selected && !Resizable(*selected)
+                                        ? Qt::ArrowCursor
+                                        : HoverCursor(BandsAt(x, y, PaintBox_Resizer->width(),
+                                                              PaintBox_Resizer->height())));
         return;
     }
     const TDragMode mode = dragMode_;
@@ -868,13 +886,16 @@ void CardPage::PaintBox_ResizerMouseMove(TShiftState shift, int x, int y)
     TRect c;
     std::vector<SnapGuide> guides;
     if (mode == dmMove) {
-        c = {converted.Left, converted.Top, converted.Left + old.Width(),
-             converted.Top + old.Height()};
+        // The frame is over the turned outline: that is what moves and snaps.
+        const TRect outline = TurnedBounds(*selected);
+        TRect moved = {converted.Left, converted.Top, converted.Left + outline.Width(),
+                       converted.Top + outline.Height()};
         if (snap) {
-            SnapResult snapped = SnapMove(c, snapTargets());
-            c = Offset(c, snapped.Dx, snapped.Dy);
+            SnapResult snapped = SnapMove(moved, snapTargets());
+            moved = Offset(moved, snapped.Dx, snapped.Dy);
             guides = std::move(snapped.Guides);
         }
+        c = Offset(old, moved.Left - outline.Left, moved.Top - outline.Top);
     } else {
         const int edges = DraggedEdges(mode);
         c = {edges & SnapLeft ? converted.Left : old.Left,
@@ -895,7 +916,7 @@ void CardPage::PaintBox_ResizerMouseMove(TShiftState shift, int x, int y)
         dragRepaintArea_.reset();
     }
     setGuides(std::move(guides));
-    TRect frame = CardToViewRect(selected->BoundsRect());
+    TRect frame = CardToViewRect(TurnedBounds(*selected));
     ++frame.Right;
     ++frame.Bottom;
     PaintBox_Resizer->setGeometry(frame.Left, frame.Top, std::max(0, frame.Width()),

@@ -202,7 +202,7 @@ private:
     struct GroupDrag
     {
         std::vector<TMyCardItem*> items;
-        std::vector<TRect> start;
+        std::vector<TItemPlacement> start;
         bool moved = false;
     };
     std::optional<GroupDrag> groupDrag_;

@@ -291,7 +291,8 @@ const AlignCase kAlignCases[] = {
 TEST_F(CardArrange, AlignMenuLinesUpTheSelectionInOneStepEach)
 {
     ASSERT_EQ(Child<QMenu>(*form, "MenuItem_Align")->title(), QStringLiteral("配置(&A)"));
-    ASSERT_EQ(Child<QMenu>(*form, "MenuItem_Align")->actions().size(), std::size(kAlignCases));
+    // The alignments, then a separator and the four turns and mirrors.
+    ASSERT_EQ(Child<QMenu>(*form, "MenuItem_Align")->actions().size(), std::size(kAlignCases) + 5);
     for (const AlignCase& k : kAlignCases) {
         SCOPED_TRACE(k.action);
         auto* action = form->findChild<QAction*>(k.action);
@@ -316,7 +317,65 @@ TEST_F(CardArrange, AlignMenuLinesUpTheSelectionInOneStepEach)
     // Without a selection the entries are off.
     form->Document->Select(nullptr);
     for (QAction* action : Child<QMenu>(*form, "MenuItem_Align")->actions())
-        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+        if (!action->isSeparator()) {
+            EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+        }
+}
+
+// Worked by hand: a and b span (1000, 1000)-(4500, 3000), centre (2750, 2000).
+// A quarter turn clockwise takes a's centre (1500, 1250) to (3500, 750) and b's
+// (3750, 2500) to (2250, 3000); each frame keeps its size and turns by 90 degrees.
+TEST_F(CardArrange, TurningSeveralItemsGoesAboutTheirCommonCentreInOneStep)
+{
+    form->Document->SetSelection({a, b});
+    const int steps = form->Document->History().count();
+    Child<QAction>(*form, "Action_RotateRight")->trigger();
+    EXPECT_EQ(a->BoundsRect(), Rect(3000, 500, 4000, 1000));
+    EXPECT_EQ(b->BoundsRect(), Rect(1500, 2500, 3000, 3500));
+    EXPECT_EQ(a->Rotation(), 900);
+    EXPECT_EQ(b->Rotation(), 900);
+    EXPECT_EQ(form->Document->History().count(), steps + 1);
+    EXPECT_EQ(Selection(), (std::vector<TMyCardItem*>{a, b}));
+
+    // The turned outline is what a click hits: below b's unturned frame.
+    form->Document->Select(nullptr);
+    QTest::mouseClick(View(), Qt::LeftButton, {}, ViewPoint(2000, 3600));
+    EXPECT_EQ(form->Document->Selected(), b);
+
+    form->Document->Undo();
+    EXPECT_EQ(a->BoundsRect(), Rect(1000, 1000, 2000, 1500));
+    EXPECT_EQ(b->BoundsRect(), Rect(3000, 2000, 4500, 3000));
+    EXPECT_EQ(a->Rotation(), 0);
+    EXPECT_EQ(b->Rotation(), 0);
+}
+
+// Mirrored text or codes would be unreadable: the two mirror entries are off
+// while a label or a QR code is among the selection.
+TEST_F(CardArrange, MirrorEntriesAreOffForLabelsAndQrCodes)
+{
+    TMyCardLabel* label = AddNewLabel(*form->Card);
+    TMyCardQrCode* code = AddNewQrCode(*form->Card);
+    QAction* flipH = Child<QAction>(*form, "Action_FlipHorizontal");
+    QAction* flipV = Child<QAction>(*form, "Action_FlipVertical");
+    const struct
+    {
+        std::vector<TMyCardItem*> selection;
+        bool enabled;
+    } cases[] = {
+        {{a}, true},         {{a, b}, true},  {{label}, false},
+        {{a, label}, false}, {{code}, false}, {{}, false},
+    };
+    for (const auto& c : cases) {
+        form->Document->SetSelection(c.selection);
+        EXPECT_EQ(flipH->isEnabled(), c.enabled);
+        EXPECT_EQ(flipV->isEnabled(), c.enabled);
+        EXPECT_EQ(Child<QAction>(*form, "Action_RotateRight")->isEnabled(), !c.selection.empty());
+    }
+    form->Document->SetSelection({a});
+    flipH->trigger();
+    EXPECT_TRUE(a->FlipH());
+    EXPECT_FALSE(a->FlipV());
+    EXPECT_EQ(a->BoundsRect(), Rect(1000, 1000, 2000, 1500)); // mirrored in place
 }
 
 TEST_F(CardArrange, CornerHandleResizesFromThatCornerShiftKeepsProportions)

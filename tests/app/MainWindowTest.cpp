@@ -318,6 +318,12 @@ TEST_F(FormTest, ActionListHoldsEveryCommandWithCaptionCategoryAndShortcut)
         {"Action_DistributeVertically", "Align", "上下に等間隔(&V)", {}, false},
         {"Action_AlignCardHorizontalCentre", "Align", "カードの左右中央へ(&E)", {}, false},
         {"Action_AlignCardVerticalCentre", "Align", "カードの上下中央へ(&N)", {}, false},
+        {"Action_RotateRight", "Align", "右へ90°回転(&G)", QKeySequence(Qt::CTRL | Qt::Key_R),
+         false},
+        {"Action_RotateLeft", "Align", "左へ90°回転(&F)",
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), false},
+        {"Action_FlipHorizontal", "Align", "左右反転(&O)", {}, false},
+        {"Action_FlipVertical", "Align", "上下反転(&I)", {}, false},
     };
     ASSERT_EQ(form->Actions().size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -392,7 +398,9 @@ TEST_F(FormTest, MenusListTheirEntriesInOrderWithCaptionsAndShortcuts)
                   "Action_DistributeHorizontally:左右に等間隔(&H)",
                   "Action_DistributeVertically:上下に等間隔(&V)",
                   "Action_AlignCardHorizontalCentre:カードの左右中央へ(&E)",
-                  "Action_AlignCardVerticalCentre:カードの上下中央へ(&N)"}));
+                  "Action_AlignCardVerticalCentre:カードの上下中央へ(&N)", "MenuItem_AfterAlign:-",
+                  "Action_RotateRight:右へ90°回転(&G)", "Action_RotateLeft:左へ90°回転(&F)",
+                  "Action_FlipHorizontal:左右反転(&O)", "Action_FlipVertical:上下反転(&I)"}));
     EXPECT_EQ(Entries(Child<QMenu>(*form, "PopupMenu_Card")),
               (std::vector<std::string>{"MenuItem_CardUndo:元に戻す(&U)\tCtrl+Z",
                                         "MenuItem_CardRedo:やり直し(&R)\tCtrl+Y",
