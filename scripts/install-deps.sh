@@ -16,6 +16,8 @@ packages=(
   libqrencode-dev libpng-dev libharfbuzz-dev libfontconfig-dev zbar-tools
   fonts-dejavu-core
   libical-dev python3-icalendar python3-dateutil python3-vobject
+  # The other EMF readers exports are compared with (LibreOffice, Inkscape).
+  libreoffice-draw inkscape
 )
 
 missing=()

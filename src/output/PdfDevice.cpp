@@ -48,11 +48,28 @@ QByteArray& PdfDevice::out() const
     return document_.content();
 }
 
-void PdfDevice::beginDrawing(const std::optional<QRectF>& clip)
+void PdfDevice::beginDrawing(const SurfaceFrame& frame)
 {
-    out() += "q\n";
-    if (clip)
-        clipTo(*clip);
+    QByteArray& o = out();
+    o += "q\n";
+    const auto concatenate = [&o](const QTransform& t) {
+        if (t.isIdentity())
+            return;
+        AppendMatrix(o, t);
+        o += " cm\n";
+    };
+    concatenate(frame.outerTurn);
+    if (frame.clip)
+        clipTo(*frame.clip);
+    for (const QPolygonF& polygon : frame.clipPolygons) {
+        QPainterPath area;
+        area.addPolygon(polygon);
+        area.closeSubpath();
+        addPath(area);
+        o += "W n\n";
+    }
+    concatenate(frame.world);
+    turn_ = frame.world * frame.outerTurn;
 }
 
 void PdfDevice::endDrawing()
@@ -74,7 +91,7 @@ bool PdfDevice::setFill(const QBrush& brush)
         out() += " rg\n";
         return true;
     case Qt::TexturePattern:
-        out() += "/Pattern cs " + document_.patternName(brush.textureImage()) + " scn\n";
+        out() += "/Pattern cs " + document_.patternName(brush.textureImage(), turn_) + " scn\n";
         return true;
     default:
         return false;

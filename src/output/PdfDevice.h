@@ -15,7 +15,7 @@ public:
     std::unique_ptr<SurfaceDevice> playbackDevice(const DeviceCaps& reference) override;
 
 protected:
-    void beginDrawing(const std::optional<QRectF>& clip) override;
+    void beginDrawing(const SurfaceFrame& frame) override;
     void endDrawing() override;
     void clipTo(const QRectF& area) override;
     void drawPath(const QPainterPath& path, const QPen& pen, const QBrush& brush,
@@ -37,4 +37,5 @@ private:
     void addPoint(QPointF p);
 
     PdfDocument& document_;
+    QTransform turn_; // of the drawing under way, which patterns follow
 };

@@ -10,6 +10,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -189,10 +190,11 @@ struct PdfDocument::Impl
     bool inPage = false;
     std::vector<Font> fonts;
     std::map<QByteArray, size_t> fontByKey;
-    std::vector<std::pair<QRawFont, size_t>> fontByRaw;           // fonts met so far
-    std::map<ImageKey, QByteArray> images;                        // names of the pictures
-    std::map<QByteArray, int> imageObjects;                       // by name
-    std::map<std::pair<QByteArray, double>, QByteArray> patterns; // by tile image and page
+    std::vector<std::pair<QRawFont, size_t>> fontByRaw; // fonts met so far
+    std::map<ImageKey, QByteArray> images;              // names of the pictures
+    std::map<QByteArray, int> imageObjects;             // by name
+    // By tile image, page height and turn.
+    std::map<std::tuple<QByteArray, double, std::array<double, 6>>, QByteArray> patterns;
     std::vector<std::pair<QByteArray, int>> patternObjects;
 
     int reserve()
@@ -438,11 +440,13 @@ QByteArray PdfDocument::imageName(const QImage& image)
     return it->second;
 }
 
-QByteArray PdfDocument::patternName(const QImage& tile)
+QByteArray PdfDocument::patternName(const QImage& tile, const QTransform& turn)
 {
     const QByteArray image = imageName(tile);
     const double heightPt = impl_->pageList.empty() ? 0 : impl_->pageList.back().heightPt;
-    auto [it, added] = impl_->patterns.try_emplace({image, heightPt});
+    const std::array<double, 6> turnKey{turn.m11(), turn.m12(), turn.m21(),
+                                        turn.m22(), turn.dx(),  turn.dy()};
+    auto [it, added] = impl_->patterns.try_emplace({image, heightPt, turnKey});
     if (!added)
         return it->second;
     it->second = "/P" + QByteArray::number(qulonglong(impl_->patterns.size()));
@@ -451,12 +455,15 @@ QByteArray PdfDocument::patternName(const QImage& tile)
     const QByteArray side = QByteArray::number(tile.width());
     const QByteArray high = QByteArray::number(tile.height());
     const double scale = 72.0 / pixelsPerInch_;
+    // Pattern space is the page's default space, which no drawing's matrix turns.
+    const QTransform matrix = turn * QTransform(scale, 0, 0, -scale, 0, heightPt);
+    QByteArray numbers;
+    appendNumbers(numbers, {matrix.m11(), matrix.m12(), matrix.m21(), matrix.m22(), matrix.dx(),
+                            matrix.dy()});
     impl_->stream(number,
                   " /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 " + side +
-                      ' ' + high + "] /XStep " + side + " /YStep " + high + " /Matrix [" +
-                      PdfDocument::number(scale) + " 0 0 " + PdfDocument::number(-scale) + " 0 " +
-                      PdfDocument::number(heightPt) + "] /Resources << /XObject << /T " +
-                      Ref(imageObject) + " >> >>",
+                      ' ' + high + "] /XStep " + side + " /YStep " + high + " /Matrix [" + numbers +
+                      "] /Resources << /XObject << /T " + Ref(imageObject) + " >> >>",
                   "q " + side + " 0 0 -" + high + " 0 " + high + " cm /T Do Q");
     impl_->patternObjects.emplace_back(it->second, number);
     return it->second;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTransform>
 
 #include <initializer_list>
 #include <memory>
@@ -35,8 +36,8 @@ public:
     void useGlyph(const QByteArray& fontName, quint32 glyph, const QString& text);
     QByteArray imageName(const QImage& image);
     // A tiling of tile with its first pixel on the page's top left, at one tile pixel
-    // to one page pixel.
-    QByteArray patternName(const QImage& tile);
+    // to one page pixel, turned on the page's pixels by turn.
+    QByteArray patternName(const QImage& tile, const QTransform& turn = QTransform());
 
     // The whole file; the document takes no more pages.
     QByteArray finish();

@@ -120,9 +120,14 @@ bool DeviceContext::restoreDC(int level)
 
 void DeviceContext::intersectClipRect(const TRect& r)
 {
-    const TPoint a = LPtoDP({r.Left, r.Top});
-    const TPoint b = LPtoDP({r.Right, r.Bottom});
-    TRect device{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
+    TRect device;
+    if (state_.world.isIdentity()) {
+        const TPoint a = LPtoDP({r.Left, r.Top});
+        const TPoint b = LPtoDP({r.Right, r.Bottom});
+        device = {std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
+    } else {
+        device = turnedClipBox(r);
+    }
     if (state_.clipped) {
         const TRect& old = state_.clip;
         device = TRect{std::max(device.Left, old.Left), std::max(device.Top, old.Top),
@@ -179,7 +184,54 @@ void DeviceContext::lineTo(int x, int y)
     state_.currentPos = {x, y};
 }
 
-TPoint DeviceContext::LPtoDP(TPoint p) const
+bool DeviceContext::setWorldTransform(const XForm& transform)
+{
+    if (!transform.isInvertible())
+        return false;
+    state_.world = transform;
+    return true;
+}
+
+bool DeviceContext::modifyWorldTransform(const XForm& transform, int mode)
+{
+    switch (mode) {
+    case MWT_IDENTITY:
+        state_.world = XForm{};
+        return true;
+    case MWT_LEFTMULTIPLY:
+        return setWorldTransform(Combine(transform, state_.world));
+    case MWT_RIGHTMULTIPLY:
+        return setWorldTransform(Combine(state_.world, transform));
+    default:
+        return false;
+    }
+}
+
+// The device box of a clipping rectangle given under a world transform. A turn that
+// is no quarter turn leaves the corners off the axes: they are kept as well.
+TRect DeviceContext::turnedClipBox(const TRect& r)
+{
+    std::array<DevicePoint, 4> corners;
+    const TPoint logical[4] = {
+        {r.Left, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}};
+    TRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (int i = 0; i < 4; ++i) {
+        double x = 0, y = 0;
+        state_.world.map(logical[i].X, logical[i].Y, x, y);
+        corners[i] = pageToDevice(x, y);
+        const TPoint d{RoundToInt32(corners[i].x), RoundToInt32(corners[i].y)};
+        box = {std::min(box.Left, d.X), std::min(box.Top, d.Y), std::max(box.Right, d.X),
+               std::max(box.Bottom, d.Y)};
+    }
+    const auto near = [](double a, double b) { return std::abs(a - b) < 1e-6; };
+    const bool upright = (near(corners[0].x, corners[3].x) && near(corners[0].y, corners[1].y)) ||
+                         (near(corners[0].y, corners[3].y) && near(corners[0].x, corners[1].x));
+    if (!upright)
+        state_.clipQuads.push_back(corners);
+    return box;
+}
+
+TPoint DeviceContext::pageToDeviceRounded(TPoint p) const
 {
     const DcState& s = state_;
     return TPoint{
@@ -187,6 +239,23 @@ TPoint DeviceContext::LPtoDP(TPoint p) const
                         s.viewportOrg.X),
         SaturateToInt32(roundedScale(int64_t(p.Y) - s.windowOrg.Y, s.viewportExt.Y, s.windowExt.Y) +
                         s.viewportOrg.Y)};
+}
+
+DevicePoint DeviceContext::pageToDevice(double x, double y) const
+{
+    const DcState& s = state_;
+    return DevicePoint{(x - s.windowOrg.X) * s.viewportExt.X / s.windowExt.X + s.viewportOrg.X,
+                       (y - s.windowOrg.Y) * s.viewportExt.Y / s.windowExt.Y + s.viewportOrg.Y};
+}
+
+TPoint DeviceContext::LPtoDP(TPoint p) const
+{
+    if (state_.world.isIdentity())
+        return pageToDeviceRounded(p);
+    double x = 0, y = 0;
+    state_.world.map(p.X, p.Y, x, y);
+    const DevicePoint d = pageToDevice(x, y);
+    return TPoint{RoundToInt32(d.x), RoundToInt32(d.y)};
 }
 
 double DeviceContext::scaleX() const

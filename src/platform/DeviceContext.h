@@ -2,6 +2,9 @@
 
 #include "platform/Gdi.h"
 #include "platform/Types.h"
+#include "platform/WorldTransform.h"
+
+#include <array>
 
 #include <string>
 #include <vector>
@@ -43,10 +46,14 @@ struct DcState
     unsigned textAlign = TA_LEFT | TA_TOP;
     int polyFillMode = ALTERNATE;
     TPoint currentPos{0, 0};
+    // From logical to page space, before the mapping.
+    XForm world;
     // The clipping rectangle in device units, as IntersectClipRect made it; none at
-    // first (the whole device).
+    // first (the whole device). A rectangle given under a turn that is no quarter
+    // turn is also kept as its four corners, and clip is then their bounding box.
     bool clipped = false;
     TRect clip;
+    std::vector<std::array<DevicePoint, 4>> clipQuads;
 };
 
 // Text measurements of the selected font in logical units.
@@ -91,6 +98,11 @@ public:
     virtual void setTextAlign(unsigned align);
     virtual void setPolyFillMode(int mode);
     virtual void moveTo(int x, int y);
+    // SetWorldTransform: false, and nothing changed, for a transform that is not
+    // invertible. As in GDI's advanced graphics mode, which every context is in.
+    virtual bool setWorldTransform(const XForm& transform);
+    // ModifyWorldTransform with MWT_IDENTITY, MWT_LEFTMULTIPLY or MWT_RIGHTMULTIPLY.
+    virtual bool modifyWorldTransform(const XForm& transform, int mode);
     // Narrows the clipping area to a rectangle given in logical units, converted
     // under the mapping in force; SaveDC and RestoreDC keep and bring it back.
     virtual void intersectClipRect(const TRect& r);
@@ -113,8 +125,13 @@ public:
     // Stretches an image into dest; an alpha channel is blended, not copied.
     virtual void stretchImage(const TRect& dest, const QImage& image) = 0;
 
-    // Logical to device coordinates with GDI's integer rounding.
+    // Logical to device coordinates with GDI's integer rounding, through the world
+    // transform and the mapping.
     TPoint LPtoDP(TPoint p) const;
+    // Page (after the world transform) to device coordinates, unrounded.
+    DevicePoint pageToDevice(double x, double y) const;
+    // Page to device with GDI's integer rounding: LPtoDP without the world transform.
+    TPoint pageToDeviceRounded(TPoint p) const;
     // Device units per logical unit along each axis, signed (negative y in MM_HIMETRIC).
     double scaleX() const;
     double scaleY() const;
@@ -132,6 +149,7 @@ protected:
 private:
     // The extents MM_TEXT and MM_HIMETRIC fix.
     void applyFixedExtents();
+    TRect turnedClipBox(const TRect& r);
 
     DeviceCaps caps_;
     std::vector<DcState> saved_;
@@ -160,8 +178,23 @@ inline bool RestoreDC(HDC dc, int level)
 inline int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
 {
     dc->intersectClipRect(TRect{left, top, right, bottom});
-    const TRect& clip = dc->state().clip;
-    return clip.Right > clip.Left && clip.Bottom > clip.Top ? SIMPLEREGION : NULLREGION;
+    const DcState& state = dc->state();
+    const TRect& clip = state.clip;
+    if (clip.Right <= clip.Left || clip.Bottom <= clip.Top)
+        return NULLREGION;
+    return state.clipQuads.empty() ? SIMPLEREGION : COMPLEXREGION;
+}
+inline bool SetWorldTransform(HDC dc, const XForm& transform)
+{
+    return dc->setWorldTransform(transform);
+}
+inline bool ModifyWorldTransform(HDC dc, const XForm& transform, int mode)
+{
+    return dc->modifyWorldTransform(transform, mode);
+}
+inline XForm GetWorldTransform(HDC dc)
+{
+    return dc->state().world;
 }
 inline int GetDeviceCaps(HDC dc, int index)
 {

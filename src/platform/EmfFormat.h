@@ -126,6 +126,7 @@ constexpr uint32_t PS_ENDCAP_FLAT = 0x00000200;
 constexpr uint32_t PS_GEOMETRIC = 0x00010000;
 
 constexpr uint32_t GM_COMPATIBLE = 1;
+constexpr uint32_t GM_ADVANCED = 2;
 constexpr uint32_t ETO_NO_RECT = 0x100;
 constexpr uint32_t ETO_PDY = 0x2000;
 constexpr uint32_t SRCCOPY = 0x00CC0020;

@@ -42,6 +42,12 @@ public:
     uint32_t u32(uint64_t offset) const { return ReadU32(at(offset, 4)); }
     int32_t i32(uint64_t offset) const { return ReadI32(at(offset, 4)); }
     uint8_t u8(uint64_t offset) const { return *at(offset, 1); }
+    float f32(uint64_t offset) const { return ReadF32(at(offset, 4)); }
+    XForm xform(uint64_t offset) const
+    {
+        return XForm{f32(offset),      f32(offset + 4),  f32(offset + 8),
+                     f32(offset + 12), f32(offset + 16), f32(offset + 20)};
+    }
     TPoint point(uint64_t offset) const { return {i32(offset), i32(offset + 4)}; }
     TRect rect(uint64_t offset) const
     {
@@ -242,6 +248,12 @@ private:
             break;
         case EMR_SAVEDC:
             dc_.saveDC();
+            break;
+        case EMR_SETWORLDTRANSFORM:
+            dc_.setWorldTransform(rec.xform(8));
+            break;
+        case EMR_MODIFYWORLDTRANSFORM:
+            dc_.modifyWorldTransform(rec.xform(8), rec.i32(32));
             break;
         case EMR_RESTOREDC:
             if (rec.i32(8) < 0)

@@ -2,6 +2,7 @@
 
 #include "platform/EmfFormat.h"
 #include "platform/Fonts.h"
+#include "platform/WorldTransformQt.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -183,7 +184,8 @@ Box deviceBox(const DeviceContext& dc, const std::vector<TPoint>& points)
 // The pixels a shape with excluded right and bottom edges covers.
 Box boxExclusive(const DeviceContext& dc, const TRect& r)
 {
-    Box box = deviceBox(dc, {{r.Left, r.Top}, {r.Right, r.Bottom}});
+    Box box =
+        deviceBox(dc, {{r.Left, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}, {r.Right, r.Top}});
     if (box.right == box.left || box.bottom == box.top)
         return Box{};
     box.right -= 1;
@@ -248,6 +250,9 @@ struct EmittedState
     int rop2 = R2_COPYPEN;
     unsigned textAlign = TA_LEFT | TA_TOP;
     int polyFillMode = ALTERNATE;
+    // The reader's mapping is one to one and its world transform ours with our
+    // mapping.
+    bool turned = false;
     std::array<uint32_t, SlotCount> selected = {kStockFlag | kDefaultStock[PenSlot],
                                                 kStockFlag | kDefaultStock[BrushSlot],
                                                 kStockFlag | kDefaultStock[FontSlot]};
@@ -378,8 +383,12 @@ struct EmfRecorder::Impl
         emitted.*field = value;
     }
 
-    void mappingRecord(uint32_t type, int32_t a, int32_t b)
+    void mappingRecord(const DcState& state, uint32_t type, int32_t a, int32_t b)
     {
+        if (emitted.turned) {
+            turnChanged(state);
+            return;
+        }
         emitPoint(type, a, b);
         mappingChanged();
     }
@@ -455,27 +464,21 @@ struct EmfRecorder::Impl
 
     void addBounds(const Box& box) { bounds.unite(box); }
 
-    // Writes what write writes in reference pixels: an identity mapping from the
-    // origin, and the mapping in force set again afterwards. libemf2svg maps the
-    // size of a bitmap record as if it were a point, origins included, and so drew
-    // pictures under a card's mapping several times too large. The mapping is set
-    // back record by record: libemf2svg does not restore it with RESTOREDC, and
-    // Inkscape keeps the extents when switching to MM_TEXT, so neither is used.
-    template <typename Write> void inReferencePixels(const DcState& state, Write write)
+    // A one-to-one mapping from the origin, in reference pixels. Inkscape keeps the
+    // extents when switching to MM_TEXT, so the anisotropic mode is used.
+    void emitPixelMapping(int readerMode)
     {
-        const bool identity = state.mapMode == MM_TEXT && state.windowOrg == TPoint{0, 0} &&
-                              state.viewportOrg == TPoint{0, 0};
-        if (identity) {
-            write();
-            return;
-        }
-        if (state.mapMode != MM_ANISOTROPIC)
+        if (readerMode != MM_ANISOTROPIC)
             emitU32(EMR_SETMAPMODE, MM_ANISOTROPIC);
         emitPoint(EMR_SETWINDOWEXTEX, 1, 1);
         emitPoint(EMR_SETVIEWPORTEXTEX, 1, 1);
         emitPoint(EMR_SETWINDOWORGEX, 0, 0);
         emitPoint(EMR_SETVIEWPORTORGEX, 0, 0);
-        write();
+    }
+
+    // The mapping of state, after a one-to-one mapping in the anisotropic mode.
+    void emitMapping(const DcState& state)
+    {
         if (state.mapMode != MM_ANISOTROPIC)
             emitU32(EMR_SETMAPMODE, static_cast<uint32_t>(state.mapMode));
         if (state.mapMode == MM_ANISOTROPIC) {
@@ -484,6 +487,62 @@ struct EmfRecorder::Impl
         }
         emitPoint(EMR_SETWINDOWORGEX, state.windowOrg.X, state.windowOrg.Y);
         emitPoint(EMR_SETVIEWPORTORGEX, state.viewportOrg.X, state.viewportOrg.Y);
+    }
+
+    // Writes what write writes in reference pixels: an identity mapping from the
+    // origin, and the mapping in force set again afterwards. libemf2svg maps the
+    // size of a bitmap record as if it were a point, origins included, and so drew
+    // pictures under a card's mapping several times too large. The mapping is set
+    // back record by record: libemf2svg does not restore it with RESTOREDC, and
+    // Inkscape keeps the extents when switching to MM_TEXT, so neither is used.
+    // While turned, the reader's mapping already is one to one and write writes
+    // logical units.
+    template <typename Write> void inReferencePixels(const DcState& state, Write write)
+    {
+        const bool identity = state.mapMode == MM_TEXT && state.windowOrg == TPoint{0, 0} &&
+                              state.viewportOrg == TPoint{0, 0};
+        if (identity || emitted.turned) {
+            write();
+            return;
+        }
+        emitPixelMapping(state.mapMode);
+        write();
+        emitMapping(state);
+    }
+
+    // A world transform goes to the reader as the whole of ours, world transform and
+    // mapping together, over a one-to-one mapping. libemf2svg applies a world
+    // transform after the mapping instead of before it, which only that agrees with.
+    void emitTurn(const DcState& state)
+    {
+        Record rec(EMR_SETWORLDTRANSFORM);
+        xform(rec, ToXForm(ToQTransform(state.world) * MappingTransform(state)));
+        write(rec);
+    }
+
+    // After the world transform or the mapping changed: the reader's state to match.
+    void turnChanged(const DcState& state)
+    {
+        const bool turn = !state.world.isIdentity();
+        if (turn && !emitted.turned)
+            emitPixelMapping(state.mapMode);
+        if (turn) {
+            emitTurn(state);
+        } else if (emitted.turned) {
+            Record rec(EMR_MODIFYWORLDTRANSFORM);
+            xform(rec, XForm{});
+            rec.u32(MWT_IDENTITY);
+            write(rec);
+            emitMapping(state);
+        }
+        emitted.turned = turn;
+        mappingChanged();
+    }
+
+    static void xform(Record& rec, const XForm& t)
+    {
+        for (float v : {t.eM11, t.eM12, t.eM21, t.eM22, t.eDx, t.eDy})
+            rec.f32(v);
     }
 
     void realiseShapeObjects(const DeviceContext& dc)
@@ -595,7 +654,9 @@ bool PlaybackOnlyRecordings::Active()
 int EmfRecorder::setMapMode(int mode)
 {
     const int previous = DeviceContext::setMapMode(mode);
-    if (previous != 0) {
+    if (previous != 0 && impl_->emitted.turned) {
+        impl_->turnChanged(state_);
+    } else if (previous != 0) {
         impl_->emitU32(EMR_SETMAPMODE, static_cast<uint32_t>(mode));
         impl_->mappingChanged();
     }
@@ -606,7 +667,7 @@ bool EmfRecorder::setWindowExt(int cx, int cy)
 {
     if (!DeviceContext::setWindowExt(cx, cy))
         return false;
-    impl_->mappingRecord(EMR_SETWINDOWEXTEX, cx, cy);
+    impl_->mappingRecord(state_, EMR_SETWINDOWEXTEX, cx, cy);
     return true;
 }
 
@@ -614,21 +675,21 @@ bool EmfRecorder::setViewportExt(int cx, int cy)
 {
     if (!DeviceContext::setViewportExt(cx, cy))
         return false;
-    impl_->mappingRecord(EMR_SETVIEWPORTEXTEX, cx, cy);
+    impl_->mappingRecord(state_, EMR_SETVIEWPORTEXTEX, cx, cy);
     return true;
 }
 
 bool EmfRecorder::setWindowOrg(int x, int y)
 {
     DeviceContext::setWindowOrg(x, y);
-    impl_->mappingRecord(EMR_SETWINDOWORGEX, x, y);
+    impl_->mappingRecord(state_, EMR_SETWINDOWORGEX, x, y);
     return true;
 }
 
 bool EmfRecorder::setViewportOrg(int x, int y)
 {
     DeviceContext::setViewportOrg(x, y);
-    impl_->mappingRecord(EMR_SETVIEWPORTORGEX, x, y);
+    impl_->mappingRecord(state_, EMR_SETVIEWPORTORGEX, x, y);
     return true;
 }
 
@@ -636,7 +697,7 @@ bool EmfRecorder::offsetWindowOrg(int dx, int dy)
 {
     // The format has no offset record: the new origin is written instead.
     DeviceContext::offsetWindowOrg(dx, dy);
-    impl_->mappingRecord(EMR_SETWINDOWORGEX, state_.windowOrg.X, state_.windowOrg.Y);
+    impl_->mappingRecord(state_, EMR_SETWINDOWORGEX, state_.windowOrg.X, state_.windowOrg.Y);
     return true;
 }
 
@@ -661,8 +722,15 @@ bool EmfRecorder::restoreDC(int level)
     if (!DeviceContext::restoreDC(level))
         return false;
     impl_->emitU32(EMR_RESTOREDC, static_cast<uint32_t>(target - depth - 1));
+    const bool wasTurned = impl_->emitted.turned;
     impl_->emitted = impl_->savedEmitted[target - 1];
     impl_->savedEmitted.resize(target - 1);
+    // Not every reader brings the mapping back with the restore: where a turn ends or
+    // comes back, the reader's mapping and transform are set anew.
+    if (wasTurned || impl_->emitted.turned) {
+        impl_->emitted.turned = wasTurned;
+        impl_->turnChanged(state_);
+    }
     // The restore selected the stock objects of the save; what was created since is
     // no longer selected and goes now.
     for (size_t s = 0; s < SlotCount; ++s)
@@ -721,6 +789,24 @@ void EmfRecorder::intersectClipRect(const TRect& r)
     Record rec(EMR_INTERSECTCLIPRECT);
     rec.rect(r);
     impl_->write(rec);
+}
+
+bool EmfRecorder::setWorldTransform(const XForm& transform)
+{
+    impl_->requireOpen();
+    if (!DeviceContext::setWorldTransform(transform))
+        return false;
+    impl_->turnChanged(state_);
+    return true;
+}
+
+bool EmfRecorder::modifyWorldTransform(const XForm& transform, int mode)
+{
+    impl_->requireOpen();
+    if (!DeviceContext::modifyWorldTransform(transform, mode))
+        return false;
+    impl_->turnChanged(state_);
+    return true;
 }
 
 void EmfRecorder::rectangle(const TRect& r)
@@ -900,7 +986,8 @@ void EmfRecorder::extTextOut(int x, int y, unsigned options, const TRect* rect,
     const uint32_t stringBytes = (count * 2 + 3) / 4 * 4;
     Record rec(EMR_EXTTEXTOUTW);
     rec.rect(box.rect());
-    rec.u32(GM_COMPATIBLE);
+    // Readers turn text by the world transform only in the advanced mode.
+    rec.u32(state_.world.isIdentity() ? GM_COMPATIBLE : GM_ADVANCED);
     // 0.01 mm per reference pixel, as GDI fills in for the compatible mode.
     rec.f32(static_cast<float>(impl_->caps.horzSize * 100.0 / impl_->caps.horzRes));
     rec.f32(static_cast<float>(impl_->caps.vertSize * 100.0 / impl_->caps.vertRes));
@@ -1145,8 +1232,10 @@ void EmfRecorder::stretchImage(const TRect& dest, const QImage& image)
     const Impl::ConvertedPicture& picture = impl_->convertedPicture(image, width, height);
     // Where the picture lands in reference pixels (x, y, cx, cy), mirrored where the
     // mapping mirrors it.
-    const TPoint from = LPtoDP({dest.Left, dest.Top});
-    const TPoint to = LPtoDP({dest.Right, dest.Bottom});
+    // While turned, in logical units (see inReferencePixels).
+    const bool turned = !state_.world.isIdentity();
+    const TPoint from = turned ? TPoint{dest.Left, dest.Top} : LPtoDP({dest.Left, dest.Top});
+    const TPoint to = turned ? TPoint{dest.Right, dest.Bottom} : LPtoDP({dest.Right, dest.Bottom});
     const TRect target{from.X, from.Y, to.X - from.X, to.Y - from.Y};
     impl_->inReferencePixels(state_, [&] {
         if (!picture.alpha) {

@@ -32,6 +32,8 @@ public:
     void setPolyFillMode(int mode) override;
     void moveTo(int x, int y) override;
     void intersectClipRect(const TRect& r) override;
+    bool setWorldTransform(const XForm& transform) override;
+    bool modifyWorldTransform(const XForm& transform, int mode) override;
 
     void rectangle(const TRect& r) override;
     void ellipse(const TRect& r) override;

@@ -81,7 +81,16 @@ enum : unsigned
 enum : int
 {
     NULLREGION = 1,
-    SIMPLEREGION = 2
+    SIMPLEREGION = 2,
+    COMPLEXREGION = 3
+};
+
+// How ModifyWorldTransform combines a transform with the one in force.
+enum : int
+{
+    MWT_IDENTITY = 1,
+    MWT_LEFTMULTIPLY = 2,  // the new transform first, then the one in force
+    MWT_RIGHTMULTIPLY = 3, // the one in force first, then the new transform
 };
 enum : int
 {

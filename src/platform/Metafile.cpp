@@ -154,8 +154,9 @@ bool PlayEnhMetaFile(HDC dc, const TEnhMetaFile& metafile, const TRect& rect)
 
     // The frame, in reference pixels, onto rect in the target's device pixels and
     // through the target's own outer transform onto the painter.
-    const TPoint topLeft = dc->LPtoDP({rect.Left, rect.Top});
-    const TPoint bottomRight = dc->LPtoDP({rect.Right, rect.Bottom});
+    // The target's world transform turns the whole playback on the surface.
+    const TPoint topLeft = dc->pageToDeviceRounded({rect.Left, rect.Top});
+    const TPoint bottomRight = dc->pageToDeviceRounded({rect.Right, rect.Bottom});
     const double scaleX = (double(bottomRight.X) - topLeft.X) / frameWidth;
     const double scaleY = (double(bottomRight.Y) - topLeft.Y) / frameHeight;
     const double offsetX = topLeft.X - scaleX * frame.Left * perX;
@@ -165,6 +166,7 @@ bool PlayEnhMetaFile(HDC dc, const TEnhMetaFile& metafile, const TRect& rect)
     player->setOuterTransform(scaleX * target->outerScaleX(), scaleY * target->outerScaleY(),
                               offsetX * target->outerScaleX() + target->outerOffsetX(),
                               offsetY * target->outerScaleY() + target->outerOffsetY());
+    player->setOuterTurn(target->surfaceTurn());
     ReplayEnhMetaFile(*player, metafile);
     return true;
 }

@@ -40,12 +40,13 @@ void PaintGlyph(QPainter& painter, const QFont& font, const QString& fontKey, co
 }
 
 // Draws glyph, a QFont at the measuring size scaled by scale, with its origin at
-// origin in painter pixels; leaves that transform on the painter.
+// origin in painter pixels before turn; leaves that transform on the painter.
 void PaintScaledGlyph(QPainter& painter, const QFont& font, const QString& fontKey,
                       const QString& glyph, FontSynthesis synthesis, double scale,
-                      const QColor& color, QPointF origin, double angle = 0)
+                      const QColor& color, QPointF origin, double angle = 0,
+                      const QTransform& turn = QTransform())
 {
-    painter.setTransform(GlyphPlacement(origin, angle, scale));
+    painter.setTransform(GlyphPlacement(origin, angle, scale) * turn);
     PaintGlyph(painter, font, fontKey, glyph, synthesis, color);
 }
 
@@ -234,12 +235,20 @@ std::unique_ptr<SurfaceDevice> PainterDevice::playbackDevice(const DeviceCaps& r
 }
 
 // Keeps the caller's painter state and gives a drawing call device pixels.
-void PainterDevice::beginDrawing(const std::optional<QRectF>& clip)
+void PainterDevice::beginDrawing(const SurfaceFrame& frame)
 {
     painter_.save();
-    painter_.resetTransform();
-    if (clip)
-        painter_.setClipRect(*clip, Qt::IntersectClip);
+    painter_.setTransform(frame.outerTurn);
+    if (frame.clip)
+        painter_.setClipRect(*frame.clip, Qt::IntersectClip);
+    for (const QPolygonF& polygon : frame.clipPolygons) {
+        QPainterPath area;
+        area.addPolygon(polygon);
+        area.closeSubpath();
+        painter_.setClipPath(area, Qt::IntersectClip);
+    }
+    turn_ = frame.world * frame.outerTurn;
+    painter_.setTransform(turn_);
     painter_.setBrushOrigin(0, 0);
     painter_.setRenderHint(QPainter::Antialiasing, true);
     painter_.setRenderHint(QPainter::TextAntialiasing, true);
@@ -292,17 +301,19 @@ void PainterDevice::drawText(const PlacedText& text)
 {
     painter_.setFont(text.font);
     painter_.setPen(text.color);
-    const bool large = text.angle == 0 && LargeGlyphCache::Applies(painter_, text.em);
+    // Glyphs filled once into images are for upright text only.
+    const bool large =
+        text.angle == 0 && turn_.isIdentity() && LargeGlyphCache::Applies(painter_, text.em);
     for (const PlacedText::Character& c : text.characters) {
         if (large) {
             LargeGlyphs().Draw(painter_, text.font, text.fontKey, c.text, text.synthesis,
                                text.scale, text.color, c.origin);
         } else {
             PaintScaledGlyph(painter_, text.font, text.fontKey, c.text, text.synthesis, text.scale,
-                             text.color, c.origin, text.angle);
+                             text.color, c.origin, text.angle, turn_);
         }
     }
-    painter_.resetTransform();
+    painter_.setTransform(turn_);
 }
 
 void PainterDevice::invertDots(const QPolygon& dots)

@@ -20,7 +20,7 @@ public:
     std::unique_ptr<SurfaceDevice> playbackDevice(const DeviceCaps& reference) override;
 
 protected:
-    void beginDrawing(const std::optional<QRectF>& clip) override;
+    void beginDrawing(const SurfaceFrame& frame) override;
     void endDrawing() override;
     void clipTo(const QRectF& area) override;
     void drawPath(const QPainterPath& path, const QPen& pen, const QBrush& brush,
@@ -36,6 +36,7 @@ private:
     void setPen(const QPen& pen, bool invertPen);
 
     QPainter& painter_;
+    QTransform turn_; // of the drawing under way: world turn, then outer turn
 };
 
 // The capabilities of a paint device: its size in pixels and millimetres and its

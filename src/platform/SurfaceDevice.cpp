@@ -1,6 +1,7 @@
 #include "platform/SurfaceDevice.h"
 
 #include "platform/Saturate.h"
+#include "platform/WorldTransformQt.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -167,26 +168,33 @@ const QList<QGlyphRun>& GlyphRunsOf(const QFont& font, const QString& fontKey,
     return GlyphRunCache::Of(font, fontKey, character);
 }
 
-// Opens a drawing on the surface for one call, within the context's clipping
-// rectangle.
+// Opens a drawing on the surface for one call, within the context's clipping area
+// and through its world transform.
 class SurfaceDevice::DrawingScope
 {
 public:
     explicit DrawingScope(SurfaceDevice& device) : device_(device)
     {
-        std::optional<QRectF> clip;
-        if (device.state_.clipped) {
-            const TRect& c = device.state_.clip;
-            const auto x = [&](int32_t v) {
-                return v * device.outerScaleX_ + device.outerOffsetX_;
-            };
-            const auto y = [&](int32_t v) {
-                return v * device.outerScaleY_ + device.outerOffsetY_;
-            };
-            clip =
-                QRectF(QPointF(x(c.Left), y(c.Top)), QPointF(x(c.Right), y(c.Bottom))).normalized();
+        SurfaceFrame frame;
+        frame.outerTurn = device.outerTurn_;
+        const auto onSurface = [&](double x, double y) {
+            return QPointF(x * device.outerScaleX_ + device.outerOffsetX_,
+                           y * device.outerScaleY_ + device.outerOffsetY_);
+        };
+        const DcState& state = device.state_;
+        if (state.clipped) {
+            const TRect& c = state.clip;
+            frame.clip =
+                QRectF(onSurface(c.Left, c.Top), onSurface(c.Right, c.Bottom)).normalized();
+            for (const auto& quad : state.clipQuads) {
+                QPolygonF polygon;
+                for (const DevicePoint& p : quad)
+                    polygon << onSurface(p.x, p.y);
+                frame.clipPolygons.push_back(polygon);
+            }
         }
-        device_.beginDrawing(clip);
+        frame.world = device.worldTurn();
+        device_.beginDrawing(frame);
     }
     ~DrawingScope() { device_.endDrawing(); }
     DrawingScope(const DrawingScope&) = delete;
@@ -196,6 +204,23 @@ private:
     SurfaceDevice& device_;
 };
 
+// Everything is laid out in surface pixels as if there were no world transform,
+// then turned on the surface by the world transform as the surface sees it.
+QTransform SurfaceDevice::worldTurn() const
+{
+    if (state_.world.isIdentity())
+        return QTransform();
+    const QTransform outer(outerScaleX_, 0, 0, outerScaleY_, outerOffsetX_, outerOffsetY_);
+    bool invertible = false;
+    const QTransform back = outer.inverted(&invertible);
+    return invertible ? back * WorldOnDevice(state_) * outer : QTransform();
+}
+
+QTransform SurfaceDevice::surfaceTurn() const
+{
+    return worldTurn() * outerTurn_;
+}
+
 void SurfaceDevice::setOuterTransform(double scaleX, double scaleY, double offsetX, double offsetY)
 {
     outerScaleX_ = scaleX;
@@ -204,9 +229,10 @@ void SurfaceDevice::setOuterTransform(double scaleX, double scaleY, double offse
     outerOffsetY_ = offsetY;
 }
 
+// Before the world turn, which the surface applies.
 QPointF SurfaceDevice::toPixels(TPoint logical) const
 {
-    const TPoint p = LPtoDP(logical);
+    const TPoint p = pageToDeviceRounded(logical);
     return QPointF(p.X * outerScaleX_ + outerOffsetX_, p.Y * outerScaleY_ + outerOffsetY_);
 }
 
@@ -230,7 +256,16 @@ QPointF SurfaceDevice::vertex(TPoint logical, bool stroked) const
 double SurfaceDevice::thinnestLine() const
 {
     constexpr double kThinnestMm = 0.1;
-    return std::max(1.0, kThinnestMm * pixelsPerInch() / 25.4);
+    return std::max(1.0, kThinnestMm * pixelsPerInch() / 25.4) / turnScale();
+}
+
+// How much the world turn enlarges what is laid out before it: a recording made
+// under a world transform brings the whole scale of a card in it.
+double SurfaceDevice::turnScale() const
+{
+    const QTransform turn = worldTurn();
+    const double scale = std::sqrt(std::abs(turn.determinant()));
+    return std::isfinite(scale) && scale > 0 ? scale : 1.0;
 }
 
 SurfaceDevice::Stroke SurfaceDevice::stroke() const
@@ -270,7 +305,7 @@ QBrush SurfaceDevice::brush(const LogBrush& logBrush) const
         const DeviceCaps& c = caps();
         const double devicePerMm =
             c.horzSize > 0 && c.horzRes > 0 ? double(c.horzRes) / c.horzSize : c.logPixelsX / 25.4;
-        const double pixelsPerMm = devicePerMm * std::abs(outerScaleX_);
+        const double pixelsPerMm = devicePerMm * std::abs(outerScaleX_) / turnScale();
         return QBrush(hatchTile(logBrush.hatch, pixelsPerMm, toQColor(logBrush.color), gap));
     }
     default:

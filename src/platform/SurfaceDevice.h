@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPen>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 #include <QString>
 #include <QTransform>
@@ -20,6 +21,17 @@
 
 class QPainterPath;
 class QPolygon;
+
+// What every drawing call of a surface device draws within and through, in surface
+// pixels: first the outer turn (of a recording played under a turned context) and
+// the clipping area under it, then the world turn for everything drawn.
+struct SurfaceFrame
+{
+    QTransform outerTurn;
+    std::optional<QRectF> clip;
+    std::vector<QPolygonF> clipPolygons; // clipping rectangles turned off the axes
+    QTransform world;                    // identity without a world transform
+};
 
 // The characters of one text call as they are drawn: each character's glyphs laid
 // out at the measuring size, scaled by scale, turned by angle and put at origin in
@@ -73,6 +85,12 @@ public:
     double outerScaleY() const { return outerScaleY_; }
     double outerOffsetX() const { return outerOffsetX_; }
     double outerOffsetY() const { return outerOffsetY_; }
+    // A turn of the surface's pixels after everything else: the world transform of
+    // the context a recording is played on.
+    void setOuterTurn(const QTransform& turn) { outerTurn_ = turn; }
+    // This context's world transform as a transform of the surface's pixels, the
+    // outer turn included.
+    QTransform surfaceTurn() const;
 
     // A context of the same kind on the same surface for a recording made against
     // reference.
@@ -91,9 +109,10 @@ public:
     void stretchImage(const TRect& dest, const QImage& image) override;
 
 protected:
-    // Every drawing call paints between these two, within clip (surface pixels) when
-    // the context clips; what the call changes of the surface's state ends with it.
-    virtual void beginDrawing(const std::optional<QRectF>& clip) = 0;
+    // Every drawing call paints between these two, within the frame's clipping area
+    // and through its turns; what the call changes of the surface's state ends with
+    // it. The calls below take surface pixels before the world turn.
+    virtual void beginDrawing(const SurfaceFrame& frame) = 0;
     virtual void endDrawing() = 0;
     // Narrows the current drawing's clip.
     virtual void clipTo(const QRectF& area) = 0;
@@ -121,6 +140,7 @@ private:
     };
 
     double thinnestLine() const;
+    double turnScale() const;
     QPointF toPixels(TPoint logical) const;
     QRectF box(const TRect& r) const;
     QPointF vertex(TPoint logical, bool stroked) const;
@@ -133,5 +153,9 @@ private:
                         const FontShape& shape, double em);
     PlacedText placedText(double em) const;
 
+    // The world transform as a turn of the surface's pixels, without the outer turn.
+    QTransform worldTurn() const;
+
     double outerScaleX_ = 1, outerScaleY_ = 1, outerOffsetX_ = 0, outerOffsetY_ = 0;
+    QTransform outerTurn_;
 };

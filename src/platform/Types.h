@@ -14,6 +14,14 @@ struct TPoint
     friend bool operator==(const TPoint&, const TPoint&) = default;
 };
 
+// A point in device units before rounding.
+struct DevicePoint
+{
+    double x = 0;
+    double y = 0;
+    friend bool operator==(const DevicePoint&, const DevicePoint&) = default;
+};
+
 // Right and bottom edges are exclusive, as in GDI.
 struct TRect
 {
