@@ -1072,7 +1072,7 @@ QRect CardPage::itemViewArea(TMyCardItem& item) const
 {
     const int cw = PaintBox_Card->width();
     const int ch = PaintBox_Card->height();
-    const TRect r = CardToViewRect(item.BoundsRect());
+    const TRect r = CardToViewRect(TurnedBounds(item));
     QRect area(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom));
     if (!dynamic_cast<const TMyCardImage*>(&item)) {
         const DeviceCaps caps = DeviceCapsOf(*PaintBox_Card);
@@ -1080,9 +1080,8 @@ QRect CardPage::itemViewArea(TMyCardItem& item) const
         SetMapMode(recorder.get(), MM_ANISOTROPIC);
         SetWindowExtEx(recorder.get(), kCardExtentX, kCardExtentY);
         SetViewportExtEx(recorder.get(), cw, ch);
-        OffsetWindowOrgEx(recorder.get(), -item.Left(), -item.Top());
-        TCanvas canvas(recorder.get());
-        item.Draw(canvas);
+        TCanvas canvas;
+        DrawItemOnCard(recorder.get(), canvas, item);
         const TRect b = CloseEnhMetaFile(*recorder).bounds();
         if (b.Right >= b.Left && b.Bottom >= b.Top)
             area |= QRect(QPoint(b.Left, b.Top), QPoint(b.Right, b.Bottom));

@@ -242,6 +242,11 @@ TPoint HeartPoint(const TRect& square, long double u, long double v);
 // n*pi/5 - pi/2 inverted.
 double StarAngle(int n, bool inverted);
 
+// Draws an item at its place, mirrored and turned as it lies, on a context whose
+// mapping turns card units into device units; the context's state is restored
+// afterwards, also when Draw throws.
+void DrawItemOnCard(HDC dc, TCanvas& canvas, TMyCardItem& item);
+
 // What a card reports to the one who edits it: an item of the card changed (its
 // properties or bounds), and an item is leaving the card (removed, taken out or
 // cleared), reported while it is still alive.
