@@ -30,15 +30,19 @@ void CardPage::EditPositionAndSize()
         return;
     TPositionSizeDialog dialog(this);
     dialog.SetRect(item->BoundsRect());
+    dialog.SetRotation(item->Rotation());
     if (dialog.exec() != QDialog::Accepted)
         return;
     const std::optional<TRect> typed = dialog.Rect();
     // The item may have left the card meanwhile (a step undone from elsewhere).
     if (!typed || document_.Card().IndexOf(item) < 0)
         return;
-    const TRect before = item->BoundsRect();
-    item->SetBoundsRect(item->AdjustedBounds(*typed));
-    document_.ItemsMoved({item}, {before}, QStringLiteral("位置とサイズ"));
+    const TItemPlacement before = item->Placement();
+    TItemPlacement placed = before;
+    placed.Bounds = item->AdjustedBounds(*typed);
+    placed.Rotation = dialog.Rotation();
+    item->SetPlacement(placed);
+    document_.ItemsPlaced({item}, {before}, QStringLiteral("位置とサイズ"));
     followSelection();
 }
 

@@ -450,13 +450,16 @@ TEST_F(CardArrange, PositionAndSizeAreTypedInTenthsOfAMillimetre)
     struct Typed
     {
         const char* name;
-        double left, top, width, height;
+        double left, top, width, height, degrees;
         TRect expected;
+        int32_t rotation;
     };
     const Typed cases[] = {
-        {"typed", 12.3, 4.5, 20.0, 10.1, {1230, 450, 3230, 1460}},
+        {"typed", 12.3, 4.5, 20.0, 10.1, 0, {1230, 450, 3230, 1460}, 0},
         // Values left as shown keep their exact units: 30.0 is 3004 rounded.
-        {"only the height", 30.0, 20.0, 15.0, 12.0, {3004, 2000, 4500, 3200}},
+        {"only the height", 30.0, 20.0, 15.0, 12.0, 0, {3004, 2000, 4500, 3200}, 0},
+        // The turn to a tenth of a degree, about the frame's centre.
+        {"turned", 30.0, 20.0, 15.0, 10.0, 30.5, {3004, 2000, 4500, 3000}, 305},
     };
     for (const Typed& k : cases) {
         SCOPED_TRACE(k.name);
@@ -470,13 +473,17 @@ TEST_F(CardArrange, PositionAndSizeAreTypedInTenthsOfAMillimetre)
             dialog->Edit_Top->setValue(k.top);
             dialog->Edit_Width->setValue(k.width);
             dialog->Edit_Height->setValue(k.height);
+            dialog->Edit_Rotation->setValue(k.degrees);
             dialog->Button_OK->click();
         });
         const int steps = form->Document->History().index();
         Child<QAction>(*form, "Action_EditPositionSize")->trigger();
         EXPECT_EQ(b->BoundsRect(), k.expected);
+        EXPECT_EQ(b->Rotation(), k.rotation);
         EXPECT_EQ(form->Document->History().index(), steps + 1);
     }
+    Child<QAction>(*form, "Action_EditUndo")->trigger();
+    EXPECT_EQ(b->Rotation(), 0);
     Child<QAction>(*form, "Action_EditUndo")->trigger();
     EXPECT_EQ(b->BoundsRect(), (TRect{3004, 2000, 4500, 3000}));
 
