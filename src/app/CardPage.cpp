@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -29,6 +30,9 @@ constexpr int kHandleSize = 6;   // the visible squares inside the bands
 constexpr int kSnapPixels = 4;   // how near a line pulls a dragged item
 constexpr int kBandPixels = 3;   // a press moved less than this is a click
 constexpr int kMinDragSize = 32; // pixels, while resizing
+constexpr int kRotatorSize = 11; // the turning handle's diameter, pixels
+constexpr int kRotatorGap = 18;  // from the frame's edge to the handle's centre
+constexpr int kTurnSnap = 150;   // Shift: turns in steps of 15 degrees
 constexpr int kDoubleClickWaitMs = 400;
 constexpr int kMinZoomStep = -5;
 constexpr int kMaxZoomStep = 30;
@@ -281,6 +285,13 @@ void CardPage::createControls()
     PaintBox_Resizer = new TPaintBox(Panel_Card);
     PaintBox_Resizer->setObjectName("PaintBox_Resizer");
     PaintBox_Resizer->resize(105, 105);
+
+    PaintBox_Rotator = new TPaintBox(Panel_Card);
+    PaintBox_Rotator->setObjectName("PaintBox_Rotator");
+    PaintBox_Rotator->resize(kRotatorSize, kRotatorSize);
+    PaintBox_Rotator->setCursor(Qt::CrossCursor);
+    PaintBox_Rotator->setToolTip(QStringLiteral("ドラッグで回転 (Shift: 15°ずつ)"));
+    PaintBox_Rotator->hide();
 }
 
 void CardPage::bindHandlers()
@@ -311,6 +322,16 @@ void CardPage::bindHandlers()
         PaintBox_ResizerMouseUp(b, s, x, y);
     };
     PaintBox_Resizer->OnClick = [this] { PaintBox_ResizerClick(); };
+    PaintBox_Rotator->OnPaint = [this](QPainter& p, const QRect&) { PaintBox_RotatorPaint(p); };
+    PaintBox_Rotator->OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) {
+        PaintBox_RotatorMouseDown(b, s, x, y);
+    };
+    PaintBox_Rotator->OnMouseMove = [this](TShiftState s, int x, int y) {
+        PaintBox_RotatorMouseMove(s, x, y);
+    };
+    PaintBox_Rotator->OnMouseUp = [this](TMouseButton b, TShiftState s, int x, int y) {
+        PaintBox_RotatorMouseUp(b, s, x, y);
+    };
     PaintBox_Resizer->OnDblClick = [this] { PaintBox_ResizerDblClick(); };
 
     // Every wheel notch over the card zooms, through the window's commands.
@@ -530,11 +551,13 @@ void CardPage::ShowFrameAt(const TRect& r)
     PaintBox_Resizer->setGeometry(r.Left, r.Top, std::max(0, r.Width()), std::max(0, r.Height()));
     PaintBox_Resizer->raise();
     PaintBox_Resizer->show();
+    placeRotator();
 }
 
 void CardPage::HideFrame()
 {
     PaintBox_Resizer->hide();
+    PaintBox_Rotator->hide();
 }
 
 void CardPage::RepaintFrame()
@@ -847,6 +870,8 @@ void CardPage::PaintBox_ResizerMouseDown(TMouseButton button, TShiftState, int x
                                                   : PressMode(BandsAt(x, y, g.width(), g.height()));
     if (dragMode_ == dmMove)
         PaintBox_Resizer->setCursor(Qt::SizeAllCursor);
+    // Out of the way while the item moves; it comes back at the release.
+    PaintBox_Rotator->hide();
     document_.BeginDrag(dragMode_ == dmMove);
 }
 
@@ -929,6 +954,7 @@ void CardPage::PaintBox_ResizerMouseUp(TMouseButton, TShiftState, int, int)
     document_.EndDrag();
     dragMode_ = dmNone;
     PaintBox_Resizer->setCursor(Qt::ArrowCursor);
+    placeRotator();
 }
 
 // Shift+click or Ctrl+click on the frame adds the top item under the pointer to
@@ -964,6 +990,77 @@ void CardPage::openSelectedProperties()
         commands_.editShape->trigger();
     else if (dynamic_cast<TMyCardQrCode*>(selected))
         commands_.editQrCode->trigger();
+}
+
+// ---- The turning handle ----------------------------------------------------------------
+
+QPointF CardPage::selectedCentre() const
+{
+    const TCardPointF c = FrameCentre(document_.Selected()->BoundsRect());
+    return {c.X * PaintBox_Card->width() / kCardExtentX,
+            c.Y * PaintBox_Card->height() / kCardExtentY};
+}
+
+void CardPage::placeRotator()
+{
+    if (turning_)
+        return; // stays under the pointer until the release
+    const TMyCardItem* item = document_.Selected();
+    if (!item || !PaintBox_Resizer->isVisible()) {
+        PaintBox_Rotator->hide();
+        return;
+    }
+    // Along the item's own up direction from its centre, past its top edge.
+    const double angle = item->Rotation() * std::numbers::pi / 1800.0;
+    const QPointF up(std::sin(angle), -std::cos(angle));
+    const double reach =
+        std::abs(item->Height()) / 2.0 * PaintBox_Card->height() / kCardExtentY + kRotatorGap;
+    const QPointF centre = selectedCentre();
+    QPointF at = centre + up * reach;
+    if (!QRectF(Panel_Card->rect()).contains(at))
+        at = centre - up * reach;
+    PaintBox_Rotator->move(static_cast<int>(std::lround(at.x())) - kRotatorSize / 2,
+                           static_cast<int>(std::lround(at.y())) - kRotatorSize / 2);
+    PaintBox_Rotator->raise();
+    PaintBox_Rotator->show();
+}
+
+void CardPage::PaintBox_RotatorPaint(QPainter& painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0, 90, 200), 1.5));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(1, 1, kRotatorSize - 2, kRotatorSize - 2));
+}
+
+void CardPage::PaintBox_RotatorMouseDown(TMouseButton button, TShiftState, int, int)
+{
+    if (button != mbLeft || !document_.Selected())
+        return;
+    turning_ = true;
+    document_.BeginDrag(QStringLiteral("回転"));
+}
+
+// The item turns to face the pointer from its centre: straight above is 0 degrees.
+void CardPage::PaintBox_RotatorMouseMove(TShiftState shift, int x, int y)
+{
+    TMyCardItem* item = document_.Selected();
+    if (!turning_ || !item || !(shift & ssLeft))
+        return;
+    const QPointF d = QPointF(PaintBox_Rotator->mapTo(Panel_Card, QPoint(x, y))) - selectedCentre();
+    if (d.isNull())
+        return;
+    int64_t tenths = std::lround(std::atan2(d.x(), -d.y()) * 1800.0 / std::numbers::pi);
+    if (shift & ssShift)
+        tenths = (tenths + (tenths >= 0 ? kTurnSnap / 2 : -kTurnSnap / 2)) / kTurnSnap * kTurnSnap;
+    item->SetRotation(tenths);
+}
+
+void CardPage::PaintBox_RotatorMouseUp(TMouseButton, TShiftState, int, int)
+{
+    turning_ = false;
+    document_.EndDrag();
+    placeRotator();
 }
 
 // ---- Keys of the card page --------------------------------------------------------------

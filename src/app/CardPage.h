@@ -63,6 +63,8 @@ public:
     TPanel* Panel_Card = nullptr;
     TPaintBox* PaintBox_Card = nullptr;
     TPaintBox* PaintBox_Resizer = nullptr;
+    // The round handle above the selected item that turns it (Shift: by 15 degrees).
+    TPaintBox* PaintBox_Rotator = nullptr;
 
     // ---- Zoom ----------------------------------------------------------------
     // The card view's size is 2^(step / 10) times the card's; clamped.
@@ -174,6 +176,15 @@ private:
     void PaintBox_ResizerMouseUp(TMouseButton button, TShiftState shift, int x, int y);
     void PaintBox_ResizerClick();
     void PaintBox_ResizerDblClick();
+    void PaintBox_RotatorPaint(QPainter& painter);
+    void PaintBox_RotatorMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void PaintBox_RotatorMouseMove(TShiftState shift, int x, int y);
+    void PaintBox_RotatorMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    // Puts the turning handle above the selected item's turned top edge, or below
+    // it where the card ends above; hidden without a single selection.
+    void placeRotator();
+    // The selected item's centre in view pixels.
+    QPointF selectedCentre() const;
     // Runs the property command of the selected item's kind.
     void openSelectedProperties();
 
@@ -194,6 +205,7 @@ private:
     std::optional<TPoint> addPoint_;
     // Where the selected item lay when the frame was last put over it.
     std::optional<TItemPlacement> framed_;
+    bool turning_ = false; // the turning handle is being dragged
     // A press on the view: the modifiers held, where it was (view pixels), and
     // what it started.
     TShiftState pressShift_ = 0;

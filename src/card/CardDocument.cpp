@@ -221,9 +221,14 @@ void CardDocument::ItemsPlaced(const std::vector<TMyCardItem*>& items,
 
 void CardDocument::BeginDrag(bool move)
 {
+    BeginDrag(move ? QStringLiteral("項目の移動") : QStringLiteral("項目のサイズ変更"));
+}
+
+void CardDocument::BeginDrag(const QString& text)
+{
     drag_.reset();
     if (!selection_.empty())
-        drag_ = Drag{selection_, PlacementsOf(selection_), move};
+        drag_ = Drag{selection_, PlacementsOf(selection_), text};
 }
 
 void CardDocument::EndDrag()
@@ -232,8 +237,7 @@ void CardDocument::EndDrag()
         return;
     const Drag drag = *drag_;
     drag_.reset();
-    ItemsPlaced(drag.items, drag.before,
-                drag.move ? QStringLiteral("項目の移動") : QStringLiteral("項目のサイズ変更"));
+    ItemsPlaced(drag.items, drag.before, drag.text);
 }
 
 namespace {

@@ -90,6 +90,8 @@ public:
     // A mouse drag of the selected items: one step from the press to the release,
     // however many positions it passed.
     void BeginDrag(bool move);
+    // The same for a drag that turns or otherwise changes the items, named text.
+    void BeginDrag(const QString& text);
     void EndDrag();
     // Moves the selected items together one step in (dx, dy), each -1, 0 or 1: their
     // common bounds to the next millimetre line of the grid, or by 0.1 mm off the
@@ -154,7 +156,7 @@ private:
     {
         std::vector<TMyCardItem*> items;
         std::vector<TItemPlacement> before; // at the press
-        bool move;                          // or a resize
+        QString text;                       // the step's name
     };
     std::optional<Drag> drag_;
 };

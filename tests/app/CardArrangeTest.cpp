@@ -349,6 +349,34 @@ TEST_F(CardArrange, TurningSeveralItemsGoesAboutTheirCommonCentreInOneStep)
     EXPECT_EQ(b->Rotation(), 0);
 }
 
+// The handle above the selected item turns it to face the pointer from its
+// centre; Shift keeps to 15-degree steps. The whole drag is one step.
+TEST_F(CardArrange, TurningHandleTurnsTheItemShiftBySteps)
+{
+    QWidget* handle = form->Page->PaintBox_Rotator;
+    for (const bool shift : {false, true}) {
+        SCOPED_TRACE(shift ? "shift" : "free");
+        a->SetPlacement({{1000, 1000, 2000, 1500}});
+        form->Document->Select(a);
+        ASSERT_TRUE(handle->isVisible());
+        const QPoint centre = ViewPoint(1500, 1250);
+        EXPECT_LT(handle->geometry().center().y(), ViewPoint(0, 1000).y()); // above the frame
+        EXPECT_NEAR(handle->geometry().center().x(), centre.x(), 1);
+        const int steps = form->Document->History().count();
+        const Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
+        // Right of the centre and a little below: about 93 degrees.
+        const QPoint to = handle->mapFromGlobal(View()->mapToGlobal(centre + QPoint(100, 5)));
+        Drag(handle, handle->rect().center(), to, modifiers);
+        if (shift)
+            EXPECT_EQ(a->Rotation(), 900);
+        else
+            EXPECT_NEAR(a->Rotation(), 929, 3);
+        EXPECT_EQ(a->BoundsRect(), Rect(1000, 1000, 2000, 1500)); // about its centre
+        EXPECT_EQ(form->Document->History().count(), steps + 1);
+        EXPECT_EQ(form->Document->History().undoText(), QStringLiteral("回転"));
+    }
+}
+
 // Mirrored text or codes would be unreadable: the two mirror entries are off
 // while a label or a QR code is among the selection.
 TEST_F(CardArrange, MirrorEntriesAreOffForLabelsAndQrCodes)
