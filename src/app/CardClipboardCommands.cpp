@@ -107,7 +107,7 @@ void CardClipboardCommands::Paste()
     if (const std::string caption = TrimSpaceAndControls(plain.toStdString()); !caption.empty()) {
         TMyCardLabel* label = AddNewLabel(document_.Card());
         label->SetCaption(caption);
-        label->GrowToText();
+        label->GrowToText(document_.Front().Extent());
         document_.ItemsAdded({label}, text);
         return;
     }
@@ -137,7 +137,7 @@ void CardClipboardCommands::pasteItems(std::vector<std::unique_ptr<TMyCardItem>>
     std::vector<TRect> existing;
     for (int i = 0; i < document_.Card().Count(); ++i)
         existing.push_back(document_.Card().ItemAt(i)->BoundsRect());
-    const int32_t shift = PasteShift(pasted, existing, duplicate);
+    const int32_t shift = PasteShift(pasted, existing, duplicate, document_.Front().Extent());
 
     std::vector<TMyCardItem*> added;
     for (auto& item : items) {

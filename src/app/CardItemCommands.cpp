@@ -113,7 +113,7 @@ void CardItemCommands::AddLabel()
     label->SetCaption(text);
     if (at)
         page_.PlaceNewItem(*label, *at);
-    label->GrowToText();
+    label->GrowToText(document_.Front().Extent());
     page_.SelectNewItem(label);
     document_.ItemAdded(label, QStringLiteral("ラベルの追加"));
 }
@@ -268,7 +268,7 @@ void CardItemCommands::EditLabel()
             Prompts::ShowMessage(QStringLiteral("ラベルを削除しました"), window_);
         } else {
             ApplyLabelForm(*label, dialog);
-            label->GrowToText();
+            label->GrowToText(document_.Front().Extent());
             label->Changed();
             document_.LabelChanged(label, kept);
         }

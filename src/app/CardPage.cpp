@@ -448,8 +448,8 @@ void CardPage::SetZoom(int step)
     step = std::clamp(step, kMinZoomStep, kMaxZoomStep);
     zoomStep_ = step;
     const double s = std::pow(2.0, step / 10.0);
-    const int w = MmToPixels(s * kCardWidthMm, dpiX());
-    const int h = MmToPixels(s * kCardHeightMm, dpiY());
+    const int w = MmToPixels(s * cardWidthMm(), dpiX());
+    const int h = MmToPixels(s * cardHeightMm(), dpiY());
     Panel1->SetClientSize(w + 4, h + 4);
     Panel_Card->SetClientSize(w, h);
     // The scroll box's content reaches 8 pixels past Panel1 on every side.
@@ -475,8 +475,8 @@ void CardPage::ZoomToFit()
     int step = kMaxZoomStep;
     while (step > kMinZoomStep) {
         const double s = std::pow(2.0, step / 10.0);
-        if (MmToPixels(s * kCardWidthMm, dpiX()) <= room.width() &&
-            MmToPixels(s * kCardHeightMm, dpiY()) <= room.height())
+        if (MmToPixels(s * cardWidthMm(), dpiX()) <= room.width() &&
+            MmToPixels(s * cardHeightMm(), dpiY()) <= room.height())
             break;
         --step;
     }
@@ -503,25 +503,26 @@ void CardPage::SetSnapping(bool on)
 
 namespace {
 
-TPoint ViewToCardPoint(int x, int y, int cw, int ch)
+TPoint ViewToCardPoint(int x, int y, int cw, int ch, const TMyCard& card)
 {
-    return {RoundHalfEven(static_cast<double>(x * kCardExtentX) / cw),
-            RoundHalfEven(static_cast<double>(y * kCardExtentY) / ch)};
+    return {RoundHalfEven(static_cast<double>(int64_t{x} * card.Width()) / cw),
+            RoundHalfEven(static_cast<double>(int64_t{y} * card.Height()) / ch)};
 }
 
 } // namespace
 
 TPoint CardPage::viewToCard(QPoint view) const
 {
-    return ViewToCardPoint(view.x(), view.y(), PaintBox_Card->width(), PaintBox_Card->height());
+    return ViewToCardPoint(view.x(), view.y(), PaintBox_Card->width(), PaintBox_Card->height(),
+                           document_.Front());
 }
 
 TRect CardPage::ViewToCardRect(const TRect& r) const
 {
     const int cw = PaintBox_Card->width();
     const int ch = PaintBox_Card->height();
-    const TPoint topLeft = ViewToCardPoint(r.Left, r.Top, cw, ch);
-    const TPoint bottomRight = ViewToCardPoint(r.Right, r.Bottom, cw, ch);
+    const TPoint topLeft = ViewToCardPoint(r.Left, r.Top, cw, ch, document_.Front());
+    const TPoint bottomRight = ViewToCardPoint(r.Right, r.Bottom, cw, ch, document_.Front());
     return {topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y};
 }
 
@@ -529,10 +530,10 @@ TRect CardPage::CardToViewRect(const TRect& r) const
 {
     const double cw = PaintBox_Card->width();
     const double ch = PaintBox_Card->height();
-    return {RoundHalfEven(cw * (r.Left / static_cast<double>(kCardExtentX))),
-            RoundHalfEven(ch * (r.Top / static_cast<double>(kCardExtentY))),
-            RoundHalfEven(cw * (r.Right / static_cast<double>(kCardExtentX))),
-            RoundHalfEven(ch * (r.Bottom / static_cast<double>(kCardExtentY)))};
+    return {RoundHalfEven(cw * (r.Left / static_cast<double>(cardWidth()))),
+            RoundHalfEven(ch * (r.Top / static_cast<double>(cardHeight()))),
+            RoundHalfEven(cw * (r.Right / static_cast<double>(cardWidth()))),
+            RoundHalfEven(ch * (r.Bottom / static_cast<double>(cardHeight())))};
 }
 
 TRect CardPage::FrameRectOf(const TMyCardItem& item) const
@@ -540,8 +541,8 @@ TRect CardPage::FrameRectOf(const TMyCardItem& item) const
     const int cw = PaintBox_Card->width();
     const int ch = PaintBox_Card->height();
     const TRect r = TurnedBounds(item);
-    return {cw * r.Left / kCardExtentX, ch * r.Top / kCardExtentY, cw * r.Right / kCardExtentX + 1,
-            ch * r.Bottom / kCardExtentY + 1};
+    return {cw * r.Left / cardWidth(), ch * r.Top / cardHeight(), cw * r.Right / cardWidth() + 1,
+            ch * r.Bottom / cardHeight() + 1};
 }
 
 // ---- Selection and the frame ----------------------------------------------------------
@@ -620,24 +621,25 @@ void CardPage::ToggleSelected(TMyCardItem* item)
 SnapTargets CardPage::snapTargets() const
 {
     SnapTargets targets;
+    targets.Card = document_.Front().Extent();
     for (int i = 0; i < document_.Card().Count(); ++i)
         if (TMyCardItem* item = document_.Card().ItemAt(i); !document_.IsSelected(item))
             targets.Others.push_back(TurnedBounds(*item));
     targets.Tolerance =
-        kSnapPixels * kCardExtentX / std::max(1, static_cast<int>(PaintBox_Card->width()));
+        kSnapPixels * cardWidth() / std::max(1, static_cast<int>(PaintBox_Card->width()));
     return targets;
 }
 
 namespace {
 
 // The view strip a guide line is drawn in.
-QRect GuideArea(const SnapGuide& guide, int cw, int ch)
+QRect GuideArea(const SnapGuide& guide, int cw, int ch, const TMyCard& card)
 {
     if (guide.Dir == SnapGuide::Vertical) {
-        const int x = static_cast<int>(int64_t{guide.Position} * cw / kCardExtentX);
+        const int x = static_cast<int>(int64_t{guide.Position} * cw / card.Width());
         return {x - 1, 0, 3, ch};
     }
-    const int y = static_cast<int>(int64_t{guide.Position} * ch / kCardExtentY);
+    const int y = static_cast<int>(int64_t{guide.Position} * ch / card.Height());
     return {0, y - 1, cw, 3};
 }
 
@@ -650,10 +652,10 @@ void CardPage::setGuides(std::vector<SnapGuide> guides)
     const int cw = PaintBox_Card->width();
     const int ch = PaintBox_Card->height();
     for (const SnapGuide& g : guides_)
-        PaintBox_Card->update(GuideArea(g, cw, ch));
+        PaintBox_Card->update(GuideArea(g, cw, ch, document_.Front()));
     guides_ = std::move(guides);
     for (const SnapGuide& g : guides_)
-        PaintBox_Card->update(GuideArea(g, cw, ch));
+        PaintBox_Card->update(GuideArea(g, cw, ch, document_.Front()));
 }
 
 // ---- Card view mouse ----------------------------------------------------------------------
@@ -733,8 +735,8 @@ void CardPage::moveSelectedTo(QPoint view, bool snap)
         dy += snapped.Dy;
         guides = std::move(snapped.Guides);
     }
-    dx = std::clamp(dx, std::min(0, -bounds.Left), std::max(0, kCardExtentX - bounds.Right));
-    dy = std::clamp(dy, std::min(0, -bounds.Top), std::max(0, kCardExtentY - bounds.Bottom));
+    dx = std::clamp(dx, std::min(0, -bounds.Left), std::max(0, cardWidth() - bounds.Right));
+    dy = std::clamp(dy, std::min(0, -bounds.Top), std::max(0, cardHeight() - bounds.Bottom));
     for (size_t i = 0; i < drag.items.size(); ++i)
         if (document_.Card().IndexOf(drag.items[i]) >= 0)
             drag.items[i]->SetBoundsRect(Offset(drag.start[i].Bounds, dx, dy));
@@ -831,8 +833,8 @@ void CardPage::PaintBox_ResizerPaint(QPainter& painter, const QRect&)
     if (selected && !Resizable(*selected)) {
         // A turned item: its outline, which is moved as a whole.
         const QPoint origin = PaintBox_Resizer->pos();
-        const double sx = PaintBox_Card->width() / double(kCardExtentX);
-        const double sy = PaintBox_Card->height() / double(kCardExtentY);
+        const double sx = PaintBox_Card->width() / double(cardWidth());
+        const double sy = PaintBox_Card->height() / double(cardHeight());
         std::vector<TPoint> outline;
         for (const TCardPointF& p : TurnedCorners(selected->Placement()))
             outline.push_back({static_cast<int32_t>(std::lround(p.X * sx)) - origin.x(),
@@ -997,8 +999,8 @@ void CardPage::openSelectedProperties()
 QPointF CardPage::selectedCentre() const
 {
     const TCardPointF c = FrameCentre(document_.Selected()->BoundsRect());
-    return {c.X * PaintBox_Card->width() / kCardExtentX,
-            c.Y * PaintBox_Card->height() / kCardExtentY};
+    return {c.X * PaintBox_Card->width() / cardWidth(),
+            c.Y * PaintBox_Card->height() / cardHeight()};
 }
 
 void CardPage::placeRotator()
@@ -1014,7 +1016,7 @@ void CardPage::placeRotator()
     const double angle = item->Rotation() * std::numbers::pi / 1800.0;
     const QPointF up(std::sin(angle), -std::cos(angle));
     const double reach =
-        std::abs(item->Height()) / 2.0 * PaintBox_Card->height() / kCardExtentY + kRotatorGap;
+        std::abs(item->Height()) / 2.0 * PaintBox_Card->height() / cardHeight() + kRotatorGap;
     const QPointF centre = selectedCentre();
     QPointF at = centre + up * reach;
     if (!QRectF(Panel_Card->rect()).contains(at))
@@ -1124,13 +1126,13 @@ void CardPage::paintOverlay(QPainter& painter) const
     if (showGrid_) {
         // Every millimetre while the dots stay apart, else every 5 or 10.
         int pitch = 1;
-        while (pitch < 10 && cw * pitch / kCardWidthMm < 6)
+        while (pitch < 10 && cw * pitch / cardWidthMm() < 6)
             pitch = pitch == 1 ? 5 : 10;
         // Thousands of dots on every repaint of a drag: handed over in one call.
         QList<QPoint> dots;
-        for (int x = 0; x <= kCardWidthMm; x += pitch)
-            for (int y = 0; y <= kCardHeightMm; y += pitch)
-                dots.append(QPoint(x * cw / kCardWidthMm, y * ch / kCardHeightMm));
+        for (int x = 0; x <= cardWidthMm(); x += pitch)
+            for (int y = 0; y <= cardHeightMm(); y += pitch)
+                dots.append(QPoint(int(x * cw / cardWidthMm()), int(y * ch / cardHeightMm())));
         painter.setPen(QPen(QColor(160, 160, 160), 1));
         painter.drawPoints(dots.constData(), static_cast<int>(dots.size()));
     }
@@ -1148,7 +1150,7 @@ void CardPage::paintOverlay(QPainter& painter) const
     }
     painter.setPen(QPen(QColor(220, 0, 160), 1));
     for (const SnapGuide& g : guides_) {
-        const QRect a = GuideArea(g, cw, ch);
+        const QRect a = GuideArea(g, cw, ch, document_.Front());
         if (g.Dir == SnapGuide::Vertical)
             painter.drawLine(a.left() + 1, 0, a.left() + 1, ch);
         else
@@ -1175,7 +1177,7 @@ QRect CardPage::itemViewArea(TMyCardItem& item) const
         const DeviceCaps caps = DeviceCapsOf(*PaintBox_Card);
         auto recorder = CreateEnhMetaFile(&caps, {}, TRect{});
         SetMapMode(recorder.get(), MM_ANISOTROPIC);
-        SetWindowExtEx(recorder.get(), kCardExtentX, kCardExtentY);
+        SetWindowExtEx(recorder.get(), cardWidth(), cardHeight());
         SetViewportExtEx(recorder.get(), cw, ch);
         TCanvas canvas;
         DrawItemOnCard(recorder.get(), canvas, item);

@@ -187,6 +187,11 @@ private:
     QPointF selectedCentre() const;
     // Runs the property command of the selected item's kind.
     void openSelectedProperties();
+    // The card's size (the front's, which the back shares) in card units and mm.
+    int32_t cardWidth() const { return document_.Front().Width(); }
+    int32_t cardHeight() const { return document_.Front().Height(); }
+    double cardWidthMm() const { return cardWidth() / 100.0; }
+    double cardHeightMm() const { return cardHeight() / 100.0; }
 
     CardDocument& document_;
     Commands commands_;

@@ -16,7 +16,7 @@ void CardPage::Align(CardAlignment how)
     std::vector<TRect> before;
     for (const TMyCardItem* item : items)
         before.push_back(item->BoundsRect());
-    const std::vector<TRect> after = AlignRects(how, before);
+    const std::vector<TRect> after = AlignRects(how, before, document_.Front().Extent());
     for (size_t i = 0; i < items.size(); ++i)
         items[i]->SetBoundsRect(after[i]);
     document_.ItemsMoved(items, before, QStringLiteral("配置"));
@@ -63,8 +63,8 @@ std::optional<TPoint> CardPage::TakeAddPoint()
 void CardPage::PlaceNewItem(TMyCardItem& item, const TPoint& at)
 {
     // As much of the item as fits stays on the card, its top-left corner first.
-    const int32_t left = std::max(0, std::min(at.X, kCardExtentX - item.Width()));
-    const int32_t top = std::max(0, std::min(at.Y, kCardExtentY - item.Height()));
+    const int32_t left = std::max(0, std::min(at.X, cardWidth() - item.Width()));
+    const int32_t top = std::max(0, std::min(at.Y, cardHeight() - item.Height()));
     item.SetBounds(left, top, item.Width(), item.Height());
     if (document_.IsSelected(&item))
         followSelection();

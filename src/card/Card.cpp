@@ -159,7 +159,7 @@ void TMyCard::PaintView(HDC dc, int width, int height) const
     SavedDcState saved(dc);
     if (SetMapMode(dc, MM_ANISOTROPIC) == 0)
         return;
-    if (!SetViewportExtEx(dc, width, height) || !SetWindowExtEx(dc, kCardExtentX, kCardExtentY))
+    if (!SetViewportExtEx(dc, width, height) || !SetWindowExtEx(dc, width_, height_))
         return;
     Paint(dc);
 }
@@ -192,16 +192,37 @@ void TMyCard::PaintInPlace(HDC dc, const TRect& place) const
     // edge is cut there, so it never lands on the neighbouring card.
     if (SetMapMode(dc, MM_ANISOTROPIC) != 0 && SetViewportOrgEx(dc, place.Left, place.Top) &&
         SetViewportExtEx(dc, place.Width(), place.Height()) &&
-        SetWindowExtEx(dc, kCardExtentX, kCardExtentY)) {
-        IntersectClipRect(dc, 0, 0, kCardExtentX, kCardExtentY);
+        SetWindowExtEx(dc, width_, height_)) {
+        IntersectClipRect(dc, 0, 0, width_, height_);
         Paint(dc);
     }
 }
 
+bool TMyCard::IsValidSize(int32_t width, int32_t height)
+{
+    const auto valid = [](int32_t side) {
+        return side >= kMinCardSide && side <= kMaxCardSide && side % 10 == 0;
+    };
+    return valid(width) && valid(height);
+}
+
+bool TMyCard::SetSize(int32_t width, int32_t height)
+{
+    if (!IsValidSize(width, height))
+        return false;
+    width_ = width;
+    height_ = height;
+    if (back_)
+        back_->SetSize(width, height);
+    return true;
+}
+
 TMyCard& TMyCard::Back()
 {
-    if (!back_)
+    if (!back_) {
         back_ = std::make_unique<TMyCard>();
+        back_->SetSize(width_, height_);
+    }
     return *back_;
 }
 

@@ -9,9 +9,6 @@
 // Lining up items: pure functions on rectangles in card units, so the editor
 // only hands over the selected items' bounds and records the result.
 
-// The whole card, (0, 0)-(9100, 5500).
-constexpr TRect kCardRect{0, 0, kCardExtentX, kCardExtentY};
-
 enum class CardAlignment
 {
     Left,
@@ -45,7 +42,7 @@ enum class CardAlignment
 // A rectangle given with its right (bottom) left of (above) its left (top) edge is
 // measured by the two edges' actual extent and keeps its orientation.
 std::vector<TRect> AlignRects(CardAlignment how, std::span<const TRect> rects,
-                              const TRect& card = kCardRect);
+                              const TRect& card = kDefaultCardRect);
 
 // A rectangle typed as left, top, width and height in millimetres, in card units
 // rounded to the nearest 0.1 mm (halves away from zero). Nothing when a value is

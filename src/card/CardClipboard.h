@@ -54,4 +54,4 @@ bool HasCardItems(const QMimeData& mime);
 // down, in card units.
 constexpr int32_t kPasteStep = 200;
 int32_t PasteShift(std::span<const TRect> pasted, std::span<const TRect> existing, bool duplicate,
-                   const TRect& card = kCardRect);
+                   const TRect& card = kDefaultCardRect);

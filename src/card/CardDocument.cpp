@@ -278,10 +278,10 @@ bool CardDocument::Nudge(int dx, int dy, bool onGrid)
         return false;
     const std::vector<TMyCardItem*> items = selection_;
     const TRect bounds = CommonBounds(items);
-    const int32_t left =
-        KeptOnCard(NudgedEdge(bounds.Left, dx, onGrid), bounds.Left, bounds.Width(), kCardExtentX);
-    const int32_t top =
-        KeptOnCard(NudgedEdge(bounds.Top, dy, onGrid), bounds.Top, bounds.Height(), kCardExtentY);
+    const int32_t left = KeptOnCard(NudgedEdge(bounds.Left, dx, onGrid), bounds.Left,
+                                    bounds.Width(), front_.Width());
+    const int32_t top = KeptOnCard(NudgedEdge(bounds.Top, dy, onGrid), bounds.Top, bounds.Height(),
+                                   front_.Height());
     if (left == bounds.Left && top == bounds.Top)
         return false;
     const std::vector<TItemPlacement> before = PlacementsOf(items);
@@ -335,8 +335,8 @@ bool CardDocument::placeSelection(
         items[i]->SetPlacement(place(before[i], centre));
     // Turned out past the card's edge, the items come back as far as they fit.
     const TRect bounds = CommonBounds(items);
-    const int32_t dx = OntoCard(bounds.Left, bounds.Right, kCardExtentX);
-    const int32_t dy = OntoCard(bounds.Top, bounds.Bottom, kCardExtentY);
+    const int32_t dx = OntoCard(bounds.Left, bounds.Right, front_.Width());
+    const int32_t dy = OntoCard(bounds.Top, bounds.Bottom, front_.Height());
     if (dx != 0 || dy != 0)
         for (TMyCardItem* item : items) {
             TItemPlacement p = item->Placement();

@@ -379,6 +379,30 @@ void ReadCardItems(TMyCard& card, const TMyData& data, const CardItemClasses& kn
         ReadItem(card, data.Items(i), known);
 }
 
+namespace {
+
+// A card of its own size carries it in the file's own pairs; a card of 91 x 55 mm
+// is written as before.
+void WriteCardSize(TValueList& values, const TMyCard& card)
+{
+    if (card.Width() == kDefaultCardWidth && card.Height() == kDefaultCardHeight)
+        return;
+    SetInt(values, "CardWidth", card.Width());
+    SetInt(values, "CardHeight", card.Height());
+}
+
+// The size a file gives, 91 x 55 mm where it gives none or one that no card has.
+std::pair<int32_t, int32_t> ReadCardSize(const TValueList& values)
+{
+    const std::optional<int32_t> width = ParseInt(values.GetValue("CardWidth"));
+    const std::optional<int32_t> height = ParseInt(values.GetValue("CardHeight"));
+    if (!width || !height || !TMyCard::IsValidSize(*width, *height))
+        return {kDefaultCardWidth, kDefaultCardHeight};
+    return {*width, *height};
+}
+
+} // namespace
+
 bool SaveCardToFile(const TMyCard& card, const std::string& fileName)
 {
     std::vector<const TMyCardItem*> items;
@@ -386,6 +410,7 @@ bool SaveCardToFile(const TMyCard& card, const std::string& fileName)
         items.push_back(card.ItemAt(i));
     TMyData data;
     WriteCardItems(data, items);
+    WriteCardSize(data.Values(), card);
     WriteCardBack(data, card.Back());
     return data.SaveToFile(fileName);
 }
@@ -402,5 +427,7 @@ bool LoadCardFromFile(TMyCard& card, const std::string& fileName, const CardItem
         return false;
     staged.Commit();
     stagedBack.Commit();
+    const auto [width, height] = ReadCardSize(data.Values());
+    card.SetSize(width, height);
     return true;
 }

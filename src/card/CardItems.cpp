@@ -147,15 +147,16 @@ QSize PixelsAtReference(int64_t width, int64_t height)
         return int((std::clamp<int64_t>(units, 1, most) * kDpi + kUnitsPerInch - 1) /
                    kUnitsPerInch);
     };
-    return QSize(pixels(width, kCardExtentX), pixels(height, kCardExtentY));
+    return QSize(pixels(width, kMaxCardSide), pixels(height, kMaxCardSide));
 }
 
 } // namespace
 
 TMyCardImage::TMyCardImage()
 {
-    // Before the item has a size: a picture is loaded for a place on the card.
-    Picture.SetDecodeLimit(PixelsAtReference(kCardExtentX, kCardExtentY));
+    // Before the item has a size: a picture is loaded for a place on a card, lying
+    // or standing.
+    Picture.SetDecodeLimit(PixelsAtReference(kDefaultCardWidth, kDefaultCardWidth));
     Picture.OnChange = [this] { PictureChanged(); };
 }
 

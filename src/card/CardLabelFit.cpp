@@ -19,16 +19,16 @@ bool TMyCardLabel::TextFits() const
     return extent.Width() <= Width() && extent.Height() <= Height();
 }
 
-void TMyCardLabel::GrowToText()
+void TMyCardLabel::GrowToText(const TRect& card)
 {
     // Horizontal lines grow the box to the right and down, columns down; a box
     // needs more width than it has only for more columns than fit, or a character
     // wider than the box.
     const TRect extent = NaturalTextExtent(*this);
     const int32_t width =
-        std::clamp(extent.Width(), Width(), std::max(Width(), kCardExtentX - Left()));
+        std::clamp(extent.Width(), Width(), std::max(Width(), card.Right - Left()));
     const int32_t height =
-        std::clamp(extent.Height(), Height(), std::max(Height(), kCardExtentY - Top()));
+        std::clamp(extent.Height(), Height(), std::max(Height(), card.Bottom - Top()));
     if (width != Width() || height != Height())
         SetBounds(Left(), Top(), width, height);
 }

@@ -22,7 +22,7 @@ struct SnapGuide
 
 struct SnapTargets
 {
-    TRect Card = kCardRect;
+    TRect Card = kDefaultCardRect;
     // Distance of the margin lines from the card's edges, 0 for none: 3 mm, what
     // print shops ask to keep free of text on a card that is cut.
     int32_t Margin = 300;

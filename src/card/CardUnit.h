@@ -16,8 +16,8 @@
 // shapes, and the card that owns the items and paints them on the screen and on
 // an A4 sheet of ten cards.
 //
-// Card units are 0.01 mm. The card is 9100 x 5500 card units, origin at its
-// top-left corner, y downwards.
+// Card units are 0.01 mm, origin at the card's top-left corner, y downwards. A
+// card is 9100 x 5500 card units (91 x 55 mm lying) unless given its own size.
 
 class TMyCardItem;
 
@@ -38,10 +38,13 @@ struct TItemPlacement
 // A rotation in tenths of a degree brought into 0..3599.
 int32_t NormalRotation(int64_t tenths);
 
-constexpr int32_t kCardWidthMm = 91;
-constexpr int32_t kCardHeightMm = 55;
-constexpr int32_t kCardExtentX = 9100; // card units across the card
-constexpr int32_t kCardExtentY = 5500; // card units down the card
+constexpr int32_t kDefaultCardWidth = 9100;  // card units across the card
+constexpr int32_t kDefaultCardHeight = 5500; // card units down the card
+// The whole card of the default size, (0, 0)-(9100, 5500).
+constexpr TRect kDefaultCardRect{0, 0, kDefaultCardWidth, kDefaultCardHeight};
+// A card's own size: 20 to 150 mm either way, in whole 0.1 mm.
+constexpr int32_t kMinCardSide = kMinCardSideUnits;
+constexpr int32_t kMaxCardSide = kMaxCardSideUnits;
 
 // Base of the card items. An item knows its rectangle on the card and draws
 // itself on a canvas whose logical unit is the card unit and whose origin is the
@@ -170,7 +173,7 @@ public:
     bool TextFits() const;
     // Grows the box to the caption's extent, never past the card's edges from its
     // top-left corner; a box already large enough stays.
-    void GrowToText();
+    void GrowToText(const TRect& card);
 
     void Draw(TCanvas& canvas) override;
 
@@ -266,6 +269,15 @@ public:
     TMyCard(const TMyCard&) = delete;
     TMyCard& operator=(const TMyCard&) = delete;
 
+    // The card's size in card units; the back has the front's.
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
+    TRect Extent() const { return TRect{0, 0, width_, height_}; }
+    // False, and nothing changed, for a size out of 20..150 mm or not in whole
+    // 0.1 mm. Sets the back's size too.
+    bool SetSize(int32_t width, int32_t height);
+    static bool IsValidSize(int32_t width, int32_t height);
+
     // Layout of the A4 sheet: cards at (LeftMargin + 91 j, TopMargin + 55 i) mm.
     const int32_t LeftMargin = 14;
     const int32_t TopMargin = 11;
@@ -310,7 +322,7 @@ public:
     // device units. Restores the context after each item, also when Draw throws.
     void Paint(HDC dc) const;
     // The card view: stretches the card over (0, 0)-(width, height) device units
-    // (MM_ANISOTROPIC, window extent 9100 x 5500, viewport extent width x height)
+    // (MM_ANISOTROPIC, window extent the card's size, viewport extent width x height)
     // and paints; the context's state is restored afterwards.
     void PaintView(HDC dc, int width, int height) const;
     // Draws the card Rows x Columns times on a context that stands for an A4
@@ -347,4 +359,6 @@ private:
     std::vector<std::unique_ptr<TMyCardItem>> items_;
     TCardObserver observer_;
     std::unique_ptr<TMyCard> back_; // made when first asked for
+    int32_t width_ = kDefaultCardWidth;
+    int32_t height_ = kDefaultCardHeight;
 };

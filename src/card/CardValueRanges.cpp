@@ -18,6 +18,7 @@ constexpr CardValueInterval kShape[] = {{0, 13}, {100, 110}};
 constexpr CardValueInterval kStyle[] = {{0, 7}};
 constexpr CardValueInterval kPenWidth[] = {{0, 1000}};
 constexpr CardValueInterval kSwitch[] = {{0, 1}};
+constexpr CardValueInterval kCardSide[] = {{kMinCardSideUnits, kMaxCardSideUnits}};
 constexpr CardValueInterval kLineSpacing[] = {{kMinLineSpacing, kMaxLineSpacing}};
 constexpr CardValueInterval kLetterSpacing[] = {{kMinLetterSpacing, kMaxLetterSpacing}};
 constexpr CardValueInterval kRotation[] = {{0, kFullTurn - 1}};
@@ -51,6 +52,8 @@ constexpr KeyRange kRanges[] = {
     {"Rotation", kRotation},
     {"FlipH", kSwitch},
     {"FlipV", kSwitch},
+    {"CardWidth", kCardSide},
+    {"CardHeight", kCardSide},
 };
 
 bool SameKey(std::string_view a, std::string_view b)

@@ -58,3 +58,6 @@ constexpr int32_t kFullTurn = 3600;
 
 // Largest coordinate or size of an item in card units.
 constexpr int32_t kMaxCardCoordinate = 1'000'000;
+// A card's own width and height, 20 to 150 mm.
+constexpr int32_t kMinCardSideUnits = 2000;
+constexpr int32_t kMaxCardSideUnits = 15000;

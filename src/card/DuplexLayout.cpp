@@ -46,8 +46,8 @@ void PaintTurnedInPlace(const TMyCard& card, HDC dc, const TRect& place)
 {
     if (card.Count() == 0 || place.Width() <= 0 || place.Height() <= 0)
         return;
-    const int width = kCardWidthMm * kTurnedDpi * 10 / 254;
-    const int height = kCardHeightMm * kTurnedDpi * 10 / 254;
+    const int width = static_cast<int>(int64_t{card.Width()} * kTurnedDpi / 2540);
+    const int height = static_cast<int>(int64_t{card.Height()} * kTurnedDpi / 2540);
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.setDotsPerMeterX(kTurnedDpi * 10000 / 254);
     image.setDotsPerMeterY(kTurnedDpi * 10000 / 254);

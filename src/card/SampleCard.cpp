@@ -41,14 +41,14 @@ TMyCardQrCode* AddNewQrCode(TMyCard& card)
 
 CardBounds TemplateToCard(int x, int y, int w, int h, int panelWidth, int panelHeight)
 {
-    return {x * kCardExtentX / panelWidth, y * kCardExtentY / panelHeight,
-            w * kCardExtentX / panelWidth, h * kCardExtentY / panelHeight};
+    return {x * kDefaultCardWidth / panelWidth, y * kDefaultCardHeight / panelHeight,
+            w * kDefaultCardWidth / panelWidth, h * kDefaultCardHeight / panelHeight};
 }
 
 int TemplateFontSize(int points, int panelHeight, int dpiY)
 {
     const double panelHeightMm = static_cast<double>(panelHeight) / dpiY * 25.4;
-    return RoundHalfEven(points * static_cast<double>(kCardHeightMm) / (panelHeightMm * 0.5));
+    return RoundHalfEven(points * (kDefaultCardHeight / 100.0) / (panelHeightMm * 0.5));
 }
 
 namespace {

@@ -47,7 +47,8 @@ protected:
     // The view pixel over a card point, rounded down.
     QPoint ViewPoint(int cx, int cy) const
     {
-        return {cx * View()->width() / kCardExtentX, cy * View()->height() / kCardExtentY};
+        return {cx * View()->width() / kDefaultCardWidth,
+                cy * View()->height() / kDefaultCardHeight};
     }
 
     std::vector<TMyCardItem*> Selection() const { return form->Document->Selection(); }
@@ -563,10 +564,10 @@ TEST_F(CardArrange, ZoomKeepsTheSelectionFitAndTrueSize)
     Child<QAction>(*form, "Action_ViewZoomDown")->trigger();
     EXPECT_EQ(form->Document->Selected(), c);
     EXPECT_EQ(Frame()->geometry(),
-              QRect(QPoint(c->Left() * View()->width() / kCardExtentX,
-                           c->Top() * View()->height() / kCardExtentY),
-                    QPoint(c->BoundsRect().Right * View()->width() / kCardExtentX,
-                           c->BoundsRect().Bottom * View()->height() / kCardExtentY)));
+              QRect(QPoint(c->Left() * View()->width() / kDefaultCardWidth,
+                           c->Top() * View()->height() / kDefaultCardHeight),
+                    QPoint(c->BoundsRect().Right * View()->width() / kDefaultCardWidth,
+                           c->BoundsRect().Bottom * View()->height() / kDefaultCardHeight)));
 
     // 91 x 55 mm at 96 dpi.
     Child<QAction>(*form, "Action_ViewTrueSize")->trigger();

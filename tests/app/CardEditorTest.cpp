@@ -44,8 +44,8 @@ protected:
     // The view pixel that shows a card point.
     QPoint ViewPoint(int cx, int cy) const
     {
-        return {cx * form->Page->PaintBox_Card->width() / kCardExtentX,
-                cy * form->Page->PaintBox_Card->height() / kCardExtentY};
+        return {cx * form->Page->PaintBox_Card->width() / kDefaultCardWidth,
+                cy * form->Page->PaintBox_Card->height() / kDefaultCardHeight};
     }
 
     // The frame pixel over a view pixel.

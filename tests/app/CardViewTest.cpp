@@ -20,7 +20,7 @@ protected:
     // A card point's pixel in the view.
     static QPoint ViewPoint(int cx, int cy, QSize view)
     {
-        return {cx * view.width() / kCardExtentX, cy * view.height() / kCardExtentY};
+        return {cx * view.width() / kDefaultCardWidth, cy * view.height() / kDefaultCardHeight};
     }
 };
 

@@ -341,7 +341,7 @@ TEST(CardLabel, GrowToTextWidensTheBoxUpToTheCardsEdge)
         label.SetCaption(c.caption);
         label.Font.SetSize(80);
         label.SetBounds(c.left, c.top, c.width, c.height);
-        label.GrowToText();
+        label.GrowToText(kDefaultCardRect);
         EXPECT_EQ(label.Left(), c.left);
         EXPECT_EQ(label.Top(), c.top);
         EXPECT_GE(label.Width(), c.width);
@@ -363,7 +363,7 @@ TEST(CardLabel, SpreadVerticalTextGrowsDownToItsNaturalLength)
     label.SetBounds(500, 500, 1200, 300);
     label.SetTypesetting({true, true, kDefaultLineSpacing, kDefaultLetterSpacing});
     EXPECT_FALSE(label.TextFits());
-    label.GrowToText();
+    label.GrowToText(kDefaultCardRect);
     EXPECT_TRUE(label.TextFits());
     EXPECT_EQ(label.Left(), 500);
     EXPECT_EQ(label.Top(), 500);

@@ -63,7 +63,7 @@ TEST(LabelLayout, LabelWithoutTypesettingDrawsAsTextInItsRectangle)
         LoggingDevice reference;
         SetMapMode(&reference, MM_ANISOTROPIC);
         SetViewportExtEx(&reference, 728, 440);
-        SetWindowExtEx(&reference, kCardExtentX, kCardExtentY);
+        SetWindowExtEx(&reference, kDefaultCardWidth, kDefaultCardHeight);
         SetWindowOrgEx(&reference, -label.Left(), -label.Top());
         TCanvas canvas(&reference);
         canvas.Font.Assign(label.DrawingFont());

@@ -37,7 +37,7 @@ void FillShapesCard(TMyCard& card)
 void FillWholeCard(TMyCard& card)
 {
     auto* shape = card.Add<TMyCardShape>();
-    shape->SetBounds(0, 0, kCardExtentX, kCardExtentY);
+    shape->SetBounds(0, 0, kDefaultCardWidth, kDefaultCardHeight);
     shape->Pen.Width = 0;
 }
 

@@ -18,5 +18,5 @@ inline void MakeQuarterCard(TMyCard& card)
     brush.Color = clBlack;
     brush.Style = bsSolid;
     shape->SetBrush(brush);
-    shape->SetBounds(0, 0, kCardExtentX / 2, kCardExtentY / 2);
+    shape->SetBounds(0, 0, kDefaultCardWidth / 2, kDefaultCardHeight / 2);
 }
