@@ -3,6 +3,7 @@
 
 #include "app/CardPage.h"
 
+#include "card/ItemTurns.h"
 #include "dialogs/PositionSizeDialog.h"
 
 #include <algorithm>
@@ -13,13 +14,18 @@ void CardPage::Align(CardAlignment how)
     const std::vector<TMyCardItem*> items = document_.Selection();
     if (items.empty())
         return;
-    std::vector<TRect> before;
-    for (const TMyCardItem* item : items)
-        before.push_back(item->BoundsRect());
-    const std::vector<TRect> after = AlignRects(how, before, document_.Front().Extent());
-    for (size_t i = 0; i < items.size(); ++i)
-        items[i]->SetBoundsRect(after[i]);
-    document_.ItemsMoved(items, before, QStringLiteral("配置"));
+    // Turned items line up by their outlines; each frame moves as its outline does.
+    const std::vector<TItemPlacement> before = PlacementsOf(items);
+    std::vector<TRect> outlines;
+    for (const TItemPlacement& placement : before)
+        outlines.push_back(TurnedBounds(placement));
+    const std::vector<TRect> after = AlignRects(how, outlines, document_.Front().Extent());
+    for (size_t i = 0; i < items.size(); ++i) {
+        TRect frame = before[i].Bounds;
+        OffsetRect(frame, after[i].Left - outlines[i].Left, after[i].Top - outlines[i].Top);
+        items[i]->SetBoundsRect(frame);
+    }
+    document_.ItemsPlaced(items, before, QStringLiteral("配置"));
     followSelection();
 }
 
@@ -62,10 +68,13 @@ std::optional<TPoint> CardPage::TakeAddPoint()
 
 void CardPage::PlaceNewItem(TMyCardItem& item, const TPoint& at)
 {
-    // As much of the item as fits stays on the card, its top-left corner first.
-    const int32_t left = std::max(0, std::min(at.X, cardWidth() - item.Width()));
-    const int32_t top = std::max(0, std::min(at.Y, cardHeight() - item.Height()));
-    item.SetBounds(left, top, item.Width(), item.Height());
+    // As much of the item's outline as fits stays on the card, its top-left corner
+    // first.
+    const TRect outline = TurnedBounds(item);
+    const int32_t left = std::max(0, std::min(at.X, cardWidth() - outline.Width()));
+    const int32_t top = std::max(0, std::min(at.Y, cardHeight() - outline.Height()));
+    item.SetBounds(item.Left() + left - outline.Left, item.Top() + top - outline.Top, item.Width(),
+                   item.Height());
     if (document_.IsSelected(&item))
         followSelection();
 }
