@@ -585,8 +585,9 @@ void CardPage::AddPictureAt(const QString& fileName, QPoint view)
     picture.LoadFromBytes(file.readAll(), '.' + QFileInfo(fileName).suffix().toStdString());
     const TRect at = ViewToCardRect({view.x(), view.y(), view.x(), view.y()});
     TMyCardImage* image = AddNewImage(document_.Card());
-    image->SetBounds(at.Left, at.Top, image->Width(), image->Height());
     image->Picture.Assign(picture);
+    image->FitFrameToPicture();
+    PlaceNewItem(*image, {at.Left, at.Top});
     SelectNewItem(image);
     document_.ItemAdded(image, QStringLiteral("イメージの追加"));
 }

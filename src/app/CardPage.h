@@ -2,6 +2,7 @@
 
 #include "app/PaintBox.h"
 #include "card/CardAlignment.h"
+#include "card/CardClipboard.h"
 #include "card/CardDocument.h"
 #include "card/CardSnapping.h"
 
@@ -118,6 +119,10 @@ public:
     std::optional<TPoint> TakeAddPoint();
     // Puts a new item's top-left corner at a card point, kept on the card.
     void PlaceNewItem(TMyCardItem& item, const TPoint& at);
+
+    // Where pasted items go: the card point under the mouse when it is over the
+    // card view, else the centre of the part of the card the page shows.
+    PasteTarget CurrentPasteTarget() const;
 
     // ---- Dragging ---------------------------------------------------------------
     TDragMode DragMode() const { return dragMode_; }

@@ -6,6 +6,9 @@
 #include "card/ItemTurns.h"
 #include "dialogs/PositionSizeDialog.h"
 
+#include <QCursor>
+#include <QScrollArea>
+
 #include <algorithm>
 #include <utility>
 
@@ -64,6 +67,18 @@ void CardPage::SetAddPoint(QPoint screen)
 std::optional<TPoint> CardPage::TakeAddPoint()
 {
     return std::exchange(addPoint_, std::nullopt);
+}
+
+PasteTarget CardPage::CurrentPasteTarget() const
+{
+    const QPoint mouse = PaintBox_Card->mapFromGlobal(QCursor::pos());
+    if (PaintBox_Card->isVisible() && PaintBox_Card->rect().contains(mouse))
+        return {viewToCard(mouse), true};
+    // The view's part inside the scroll box's window.
+    const QRect shown = QRect(PaintBox_Card->mapFrom(ScrollBox1->viewport(), QPoint(0, 0)),
+                              ScrollBox1->viewport()->size()) &
+                        PaintBox_Card->rect();
+    return {viewToCard(shown.isEmpty() ? PaintBox_Card->rect().center() : shown.center()), false};
 }
 
 void CardPage::PlaceNewItem(TMyCardItem& item, const TPoint& at)

@@ -348,7 +348,8 @@ void TForm1::bindClipboardCommands()
 {
     ClipboardCommands = new CardClipboardCommands(
         *Document, [this] { return CardPageShown(); },
-        [this](const QString& text) { ShowStatusText(text); }, this);
+        [this](const QString& text) { ShowStatusText(text); },
+        [this] { return Page->CurrentPasteTarget(); }, this);
     const WindowActions& a = actions_;
     const std::pair<QAction*, void (CardClipboardCommands::*)()> commands[] = {
         {a.Action_EditCut, &CardClipboardCommands::Cut},

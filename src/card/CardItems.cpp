@@ -186,6 +186,20 @@ TRect TMyCardImage::FitRect(int32_t gw, int32_t gh, int32_t w, int32_t h)
     return TRect{0, static_cast<int32_t>(y), w, static_cast<int32_t>(y + fh)};
 }
 
+void TMyCardImage::FitFrameToPicture()
+{
+    if (Picture.Empty() || Picture.Width() <= 0 || Picture.Height() <= 0)
+        return;
+    constexpr int64_t kLongestSide = 3000; // card units
+    constexpr int64_t kDpi = 300, kUnitsPerInch = 2540;
+    const int64_t w = Picture.Width(), h = Picture.Height();
+    const int64_t longest = std::min(kLongestSide, std::max(w, h) * kUnitsPerInch / kDpi);
+    // At least a unit either way, however thin the picture.
+    const int64_t width = std::max<int64_t>(1, w >= h ? longest : longest * w / h);
+    const int64_t height = std::max<int64_t>(1, w >= h ? longest * h / w : longest);
+    SetBounds(Left(), Top(), static_cast<int32_t>(width), static_cast<int32_t>(height));
+}
+
 void TMyCardImage::FitDecodeLimit()
 {
     Picture.SetDecodeLimit(PixelsAtReference(Width(), Height()));

@@ -200,6 +200,10 @@ public:
     // Where a graphic of gw x gh pixels is drawn in an item of w x h: as large as
     // fits, aspect kept, centred along the axis with room to spare.
     static TRect FitRect(int32_t gw, int32_t gh, int32_t w, int32_t h);
+    // A frame of the picture's own proportions for a picture put on the card from
+    // elsewhere: its longer side 30 mm, or what the picture measures at 300 dpi when
+    // that is less. The top-left corner stays; without a picture nothing changes.
+    void FitFrameToPicture();
     // Lets the picture decode at no more pixels than the item's size takes at the
     // 1200 dpi the sheet is recorded at (never more than the card's); drawing does
     // this itself.

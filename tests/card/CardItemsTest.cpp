@@ -379,4 +379,28 @@ TEST(CardLabel, SpreadVerticalTextGrowsDownToItsNaturalLength)
     }
 }
 
+// Worked by hand: at 300 dpi a pixel is 2540 / 300 = 8.47 card units; the
+// longer side is 30 mm at most.
+TEST(CardImage, FrameForAPictureTakesItsProportions)
+{
+    const struct
+    {
+        int w, h;
+        int32_t width, height;
+    } cases[] = {
+        {600, 450, 3000, 2250}, // 50.8 mm wide: 30 mm
+        {100, 50, 846, 423},    // 8.5 mm at 300 dpi: as it measures
+        {30, 300, 254, 2540},   // standing
+        {1, 4000, 1, 3000},     // a hair: at least a unit
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.w);
+        TMyCardImage image;
+        image.SetBounds(500, 700, 1000, 1000);
+        image.Picture.LoadFromBytes(RedPng(c.w, c.h), ".png");
+        image.FitFrameToPicture();
+        EXPECT_EQ(image.BoundsRect(), Rect(500, 700, 500 + c.width, 700 + c.height));
+    }
+}
+
 } // namespace
