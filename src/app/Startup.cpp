@@ -97,6 +97,7 @@ int RunCardcal(int argc, char** argv)
     SetUpApplication(*app);
 
     TForm1 Form1;
+    Form1.RestoreRememberedState();
     Form1.show();
     if (!line.cardFile.empty())
         Form1.OpenStartFile(QFile::decodeName(line.cardFile.c_str()));

@@ -1,4 +1,5 @@
 #include "app/Unit1.h"
+#include "app/WindowState.h"
 
 #include "app/Application.h"
 #include "app/CardArrangeCommands.h"
@@ -236,9 +237,10 @@ void TForm1::closeEvent(QCloseEvent* event)
     // An error while asking or saving keeps the window open, so nothing is lost.
     bool mayClose = false;
     RunReportingErrors([&] { mayClose = !Files || Files->MayDiscardChanges(); });
-    if (mayClose)
+    if (mayClose) {
+        RunReportingErrors([this] { SaveWindowState(*this, *PageControl1); });
         QMainWindow::closeEvent(event);
-    else
+    } else
         event->ignore();
 }
 
@@ -257,6 +259,11 @@ void TForm1::ShowStatusText(const QString& text)
     StatusBar1->SetSimpleText(text);
 }
 
+void TForm1::RestoreRememberedState()
+{
+    RestoreWindowState(*this, *PageControl1);
+}
+
 void TForm1::OpenStartFile(const QString& fileName)
 {
     ShowCardPage();
@@ -272,6 +279,10 @@ void TForm1::bindEditing()
     connect(Files, &CardFileHandling::recentFilesChanged, this,
             ReportingErrors([this] { fillRecentFilesMenu(); }));
     fillRecentFilesMenu();
+    // However a card file was opened (from the list, a drop, another window), the
+    // card it holds is shown.
+    connect(Files, &CardFileHandling::cardReplaced, this,
+            ReportingErrors([this] { ShowCardPage(); }));
 
     // The two commands name the step they would take back or make again.
     QUndoStack* history = &Document->History();

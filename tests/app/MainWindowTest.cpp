@@ -1,5 +1,6 @@
 #include "AppTestHelpers.h"
 
+#include "app/CardFileHandling.h"
 #include "card/SampleCard.h"
 
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <string>
@@ -519,6 +521,45 @@ TEST_F(FormTest, ExitEndsTheEventLoop)
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
     guard.start(10000);
     EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Closed with the calendar shown at 700 x 500, the next window opens so.
+TEST_F(FormTest, WindowSizePositionAndPageAreRememberedFromTheLastClose)
+{
+    auto* pages = Child<QTabWidget>(*form, "PageControl1");
+    pages->setCurrentWidget(form->Calendar);
+    form->resize(700, 500);
+    QApplication::processEvents();
+    ASSERT_TRUE(form->close());
+
+    auto next = std::make_unique<TForm1>(Environment());
+    auto* nextPages = Child<QTabWidget>(*next, "PageControl1");
+    nextPages->setCurrentIndex(0);
+    ASSERT_NE(nextPages->currentWidget(), form->Calendar);
+    next->RestoreRememberedState();
+    EXPECT_EQ(next->size(), QSize(700, 500));
+    EXPECT_EQ(nextPages->currentIndex(), pages->currentIndex());
+    // The page is the card page again for whoever comes after this test.
+    nextPages->setCurrentIndex(0);
+    next->show();
+    ASSERT_TRUE(next->close());
+}
+
+// However a card file is opened, its card is shown, also from the calendar page.
+TEST_F(FormTest, OpeningACardFileFromTheCalendarPageShowsTheCard)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("card.kcrd");
+    ASSERT_TRUE(SaveCardToFile(*form->Card, file.toStdString()));
+    auto* pages = Child<QTabWidget>(*form, "PageControl1");
+    pages->setCurrentWidget(form->Calendar);
+    ASSERT_FALSE(form->CardPageShown());
+    ASSERT_TRUE(form->Files->OpenFile(file));
+    EXPECT_TRUE(form->CardPageShown());
 }
 
 } // namespace
