@@ -5,12 +5,14 @@
 #include "app/PageOutput.h"
 #include "app/PrintSettingsHolder.h"
 #include "app/Printing.h"
+
 #include "card/CardFile.h"
 #include "card/CardUnit.h"
 #include "card/QrCodeItem.h"
 #include "output/PageFiles.h"
 #include "output/PagePlacement.h"
 #include "platform/PainterDevice.h"
+#include <QPrinter>
 
 #include <QAction>
 #include <QFileInfo>
@@ -527,6 +529,8 @@ void TMergePrinting::Print(Merged& merged, const SheetPlaces& places, const Shee
     MergedCards& fronts = *merged.fronts;
     const int sheets = fronts.SheetCount(places);
     const auto front = [&](int k) { return fronts.Sheet(k, places, print.Adjust); };
+    output_.Printer().setDocName(
+        CardJobName(output_.CardFileName ? output_.CardFileName() : QString()));
     DeliverReportingErrors([&] {
         if (merged.backs)
             PrintTwoSidedPages(

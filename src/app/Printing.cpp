@@ -9,7 +9,9 @@
 #include "dialogs/PrintPreviewUnit.h"
 #include "output/PagePlacement.h"
 
+#include <QFileInfo>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace {
 
@@ -63,8 +65,10 @@ namespace {
 
 // The print dialog, then the paper check: cards are cut from the sheet, so anything
 // but its paper at true size would spoil them. False when cancelled or refused.
-bool PrinterTakesStock(QPrinter& printer, const TSheetLayout& stock, QWidget* parent)
+bool PrinterTakesStock(QPrinter& printer, const TSheetLayout& stock, QWidget* parent,
+                       std::optional<TDuplex> edge = std::nullopt)
 {
+    PrepareDuplex(printer, edge);
     if (!Prompts::PrintDialog(printer, parent))
         return false;
     const TPaperSize size = SizeOf(PaperOf(printer));
@@ -88,6 +92,27 @@ bool PrintStockPages(QPrinter& printer, int count, const std::function<TEnhMetaF
     return true;
 }
 
+QString CardJobName(const QString& fileName)
+{
+    return fileName.isEmpty() ? QStringLiteral("名刺") : QFileInfo(fileName).fileName();
+}
+
+QString CalendarJobName(int year, bool fiscalYear)
+{
+    return fiscalYear ? QStringLiteral("カレンダー %1年度").arg(year)
+                      : QStringLiteral("カレンダー %1年").arg(year);
+}
+
+void PrepareDuplex(QPrinter& printer, std::optional<TDuplex> edge)
+{
+    const QPrinter::DuplexMode mode = !edge                         ? QPrinter::DuplexNone
+                                      : *edge == TDuplex::ShortEdge ? QPrinter::DuplexShortSide
+                                                                    : QPrinter::DuplexLongSide;
+    const QList<QPrinter::DuplexMode> modes = QPrinterInfo(printer).supportedDuplexModes();
+    if (!printer.outputFileName().isEmpty() || modes.contains(mode))
+        printer.setDuplex(mode);
+}
+
 bool PrintsBothSides(const QPrinter& printer)
 {
     return !printer.outputFileName().isEmpty() || printer.duplex() != QPrinter::DuplexNone;
@@ -98,7 +123,7 @@ bool PrintTwoSidedPages(QPrinter& printer, int sheets,
                         const std::function<TEnhMetaFile(int)>& back, const TSheetLayout& stock,
                         TDuplex edge, QWidget* parent, std::optional<bool> oneJob)
 {
-    if (!PrinterTakesStock(printer, stock, parent))
+    if (!PrinterTakesStock(printer, stock, parent, edge))
         return false;
     const std::string name = PrinterName(printer);
     // The print dialog may have changed the printer's duplex.
@@ -190,6 +215,7 @@ QPrinter& PageOutput::Printer()
 
 void PageOutput::PrintCard()
 {
+    Printer().setDocName(CardJobName(CardFileName ? CardFileName() : QString()));
     std::optional<TCardSheetPages> pages = MakeCardSheetPages(card_, *PrintSettings, true, window_);
     if (!pages)
         return;
@@ -218,6 +244,9 @@ void PageOutput::PrintCard()
 
 void PageOutput::PrintCalendar()
 {
+    const TMyCalendar calendar = calendar_.CurrentCalendar();
+    Printer().setDocName(CalendarJobName(calendar.Year, calendar.JpnFiscalYear));
+    PrepareDuplex(Printer(), std::nullopt);
     if (!Prompts::PrintDialog(Printer(), window_))
         return;
 
@@ -233,7 +262,7 @@ void PageOutput::PrintCalendar()
             return;
         placement = TPagePlacement::FillPrintableArea;
     }
-    const TEnhMetaFile page = calendar_.CurrentCalendar().MakeMetafile({});
+    const TEnhMetaFile page = calendar.MakeMetafile({});
     PlayPages(
         Printer(), 1, [&](int) { return page; }, PrinterName(Printer()), placement);
 }

@@ -68,6 +68,7 @@ TForm1::TForm1(TForm1Environment environment, QWidget* parent)
     actions_ = CreateWindowActions(this);
     createControls();
     Output = new PageOutput(*Card, *Calendar, this);
+    Output->CardFileName = [this] { return Files ? Files->FileName() : QString(); };
     menus_ = BuildWindowMenus(*this, actions_, Output->PrintSettings->Action_FilePageSetup);
     Page->Panel_Card->PopupMenu = menus_.CardPopup;
     Calendar->SetPopupMenu(menus_.CalendarPopup);
