@@ -41,6 +41,17 @@ protected:
         return loaded;
     }
 
+    // A card of one entry, head and then more lines, opened; it holds one item.
+    std::unique_ptr<TMyCard> OpenEntry(std::vector<std::string> head,
+                                       const std::vector<std::string>& more)
+    {
+        SCOPED_TRACE(more.empty() ? "none" : more.front());
+        head.insert(head.end(), more.begin(), more.end());
+        std::unique_ptr<TMyCard> loaded = OpenEntries({Entry(head)});
+        EXPECT_EQ(loaded->Count(), 1);
+        return loaded;
+    }
+
     // A card made only of the given entries, opened.
     std::unique_ptr<TMyCard> OpenEntries(const std::vector<Entry>& entries)
     {
@@ -532,10 +543,7 @@ TEST_F(CardFileTest, TypesettingKeysReadWithTheirDefaultsAndRanges)
         {{"LineSpacing=1.5e2", "LetterSpacing=ten"}, "first", {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.lines.empty() ? "none" : c.lines.front());
-        std::vector<std::string> lines = head;
-        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
-        const std::unique_ptr<TMyCard> loaded = OpenEntries({Entry(lines)});
+        const std::unique_ptr<TMyCard> loaded = OpenEntry(head, c.lines);
         ASSERT_EQ(loaded->Count(), 1);
         EXPECT_EQ(AsLabel(*loaded->ItemAt(0)).Caption(), c.caption);
         EXPECT_EQ(AsLabel(*loaded->ItemAt(0)).Typesetting(), c.typesetting);
@@ -596,10 +604,7 @@ TEST_F(CardFileTest, TurnKeysReadWithTheirRanges)
         {{"Rotation=45.5"}, {frame}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.lines.empty() ? "none" : c.lines.front());
-        std::vector<std::string> lines = head;
-        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
-        const std::unique_ptr<TMyCard> loaded = OpenEntries({Entry(lines)});
+        const std::unique_ptr<TMyCard> loaded = OpenEntry(head, c.lines);
         ASSERT_EQ(loaded->Count(), 1);
         EXPECT_EQ(loaded->ItemAt(0)->Placement(), c.placement);
     }
