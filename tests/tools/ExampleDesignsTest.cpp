@@ -95,6 +95,34 @@ void BuildTategakiCard(TMyCard& card)
     name->SetFont(mincho);
 }
 
+// Turned and mirrored items: a tagline turned 30 degrees, a band across the
+// corner turned 45 degrees, and the logo picture turned a quarter and mirrored.
+void BuildTurnedCard(TMyCard& card)
+{
+    TMyCardShape* band = AddNewShape(card);
+    band->ItemName = "Band";
+    band->SetShape(0);
+    TPen pen = band->Pen;
+    pen.Style = psClear;
+    band->SetPen(pen);
+    TBrush brush = band->Brush;
+    brush.Style = bsSolid;
+    brush.Color = 0xC08040; // a light blue
+    band->SetBrush(brush);
+    band->SetPlacement({{6200, -300, 10200, 700}, 450});
+    AddLabel(card, "Company", "株式会社サンプル商事", {500, 500, 5400, 500}, 22);
+    AddLabel(card, "Name", "山田 太郎", {500, 1500, 5000, 900}, 40, fsBold);
+    AddLabel(card, "Tagline", "ようこそ！", {4800, 3300, 3000, 600}, 24, fsBold, taCenter)
+        ->SetRotation(3300);
+    TMyCardImage* logo = AddNewImage(card);
+    logo->ItemName = "Logo";
+    QFile picture(QStringLiteral(":/sample-picture.png"));
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    logo->Picture.LoadFromBytes(picture.readAll(), ".png");
+    logo->Picture.Transparent = true; // as the reader sets it
+    logo->SetPlacement({{500, 3000, 2500, 4300}, 900, true, false});
+}
+
 QByteArray Contents(const std::string& fileName)
 {
     QFile file(QString::fromStdString(fileName));
@@ -135,11 +163,13 @@ TEST_P(ExampleDesigns, FileHoldsTheDesignAndOpensAgainIdentical)
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleDesigns,
                          testing::Values(Example{"qr-card.kcrd", BuildQrCard},
                                          Example{"member-card.kcrd", BuildMemberCard},
-                                         Example{"tategaki-card.kcrd", BuildTategakiCard}),
+                                         Example{"tategaki-card.kcrd", BuildTategakiCard},
+                                         Example{"turned-card.kcrd", BuildTurnedCard}),
                          [](const auto& info) {
                              return std::string(info.param.build == BuildQrCard       ? "QrCard"
                                                 : info.param.build == BuildMemberCard ? "MemberCard"
-                                                                                      : "Tategaki");
+                                                : info.param.build == BuildTategakiCard ? "Tategaki"
+                                                                                        : "Turned");
                          });
 
 } // namespace
