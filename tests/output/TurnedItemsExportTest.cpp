@@ -140,8 +140,8 @@ void ExpectTurnedItems(const QImage& page, const char* reader)
     // The rectangle is filled inside its (clear) pen of 16 units, (8, 8)-(W - 7,
     // H - 7): half-extents (992.5, 492.5) about (2000.5, 3000.5) reach 1050.07.
     // On the first of the sheet's ten cards.
-    ExpectReach(Reach(page, Blue, PagePixels(kDefaultCardRect)),
-                {950, 1950, 3051, 4051}, "rectangle");
+    ExpectReach(Reach(page, Blue, PagePixels(kDefaultCardRect)), {950, 1950, 3051, 4051},
+                "rectangle");
     const TRect outline = TurnedBounds(image);
     ASSERT_EQ(outline, (TRect{5500, 0, 6500, 2000}));
     const Extremes green = Reach(page, Green, PagePixels(outline));
