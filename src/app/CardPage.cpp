@@ -222,10 +222,31 @@ bool Touches(const TRect& a, const TRect& b)
     return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
 }
 
-// Whether an item's own edges can be dragged: its frame lies along the card's axes.
+// Whether the frame's bands resize the item: its edges lie along the card's axes.
+// Other turned items are resized by handles on their turned outline.
 bool Resizable(const TMyCardItem& item)
 {
     return item.Rotation() == 0 || item.Rotation() == 1800;
+}
+
+// The handles of a turned item, in the frame's own points: corners, then the
+// middles of the top, right, bottom and left edges, with the drag each starts.
+struct TurnedHandle
+{
+    double x, y; // fractions of the frame's width and height
+    TDragMode mode;
+};
+constexpr TurnedHandle kTurnedHandles[] = {
+    {0, 0, TDragMode::dmTopLeft},     {1, 0, TDragMode::dmTopRight},
+    {1, 1, TDragMode::dmBottomRight}, {0, 1, TDragMode::dmBottomLeft},
+    {0.5, 0, TDragMode::dmTop},       {1, 0.5, TDragMode::dmRight},
+    {0.5, 1, TDragMode::dmBottom},    {0, 0.5, TDragMode::dmLeft},
+};
+
+int FrameEdges(int snapEdges)
+{
+    return (snapEdges & SnapLeft ? FrameLeft : 0) | (snapEdges & SnapTop ? FrameTop : 0) |
+           (snapEdges & SnapRight ? FrameRight : 0) | (snapEdges & SnapBottom ? FrameBottom : 0);
 }
 
 } // namespace
@@ -832,15 +853,23 @@ void CardPage::PaintBox_ResizerPaint(QPainter& painter, const QRect&)
         canvas.Pen.Mode = pmCopy;
     }
     if (selected && !Resizable(*selected)) {
-        // A turned item: its outline, which is moved as a whole.
-        const QPoint origin = PaintBox_Resizer->pos();
-        const double sx = PaintBox_Card->width() / double(cardWidth());
-        const double sy = PaintBox_Card->height() / double(cardHeight());
+        // A turned item: its outline, with handles at its corners and edges.
         std::vector<TPoint> outline;
-        for (const TCardPointF& p : TurnedCorners(selected->Placement()))
-            outline.push_back({static_cast<int32_t>(std::lround(p.X * sx)) - origin.x(),
-                               static_cast<int32_t>(std::lround(p.Y * sy)) - origin.y()});
+        for (int i = 0; i < 4; ++i) {
+            const QPoint p = turnedHandlePoint(i);
+            outline.push_back({p.x(), p.y()});
+        }
         canvas.Polygon(outline);
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(Qt::white);
+        for (int i = 0; i < int(std::size(kTurnedHandles)); ++i) {
+            const QPoint p = turnedHandlePoint(i);
+            painter.drawRect(p.x() - kHandleSize / 2, p.y() - kHandleSize / 2, kHandleSize - 1,
+                             kHandleSize - 1);
+        }
+        painter.restore();
         return;
     }
     canvas.Rectangle(1, 1, PaintBox_Resizer->width(), PaintBox_Resizer->height());
@@ -869,8 +898,10 @@ void CardPage::PaintBox_ResizerMouseDown(TMouseButton button, TShiftState, int x
     const QRect g = PaintBox_Resizer->geometry();
     DragStartRect = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
     const TMyCardItem* selected = document_.Selected();
-    dragMode_ = selected && !Resizable(*selected) ? dmMove
+    dragMode_ = selected && !Resizable(*selected) ? turnedHandleAt(QPoint(x, y))
                                                   : PressMode(BandsAt(x, y, g.width(), g.height()));
+    if (selected)
+        turnStart_ = selected->Placement();
     if (dragMode_ == dmMove)
         PaintBox_Resizer->setCursor(Qt::SizeAllCursor);
     // Out of the way while the item moves; it comes back at the release.
@@ -902,6 +933,10 @@ void CardPage::PaintBox_ResizerMouseMove(TShiftState shift, int x, int y)
     TMyCardItem* selected = document_.Selected();
     if (!selected)
         return;
+    if (mode != dmMove && !Resizable(*selected)) {
+        resizeTurned(*selected, screen);
+        return;
+    }
 
     const bool proportional = (shift & ssShift) && IsCorner(mode);
     if (proportional)
@@ -993,6 +1028,46 @@ void CardPage::openSelectedProperties()
         commands_.editShape->trigger();
     else if (dynamic_cast<TMyCardQrCode*>(selected))
         commands_.editQrCode->trigger();
+}
+
+// ---- Resizing a turned item ------------------------------------------------------------
+
+QPoint CardPage::turnedHandlePoint(int index) const
+{
+    const TItemPlacement placement = document_.Selected()->Placement();
+    const TurnedHandle& h = kTurnedHandles[index];
+    const TCardPointF p =
+        FromFrame(placement, {h.x * placement.Bounds.Width(), h.y * placement.Bounds.Height()});
+    const QPoint origin = PaintBox_Resizer->pos();
+    return {static_cast<int>(std::lround(p.X * PaintBox_Card->width() / cardWidth())) - origin.x(),
+            static_cast<int>(std::lround(p.Y * PaintBox_Card->height() / cardHeight())) -
+                origin.y()};
+}
+
+TDragMode CardPage::turnedHandleAt(QPoint framePoint) const
+{
+    for (int i = 0; i < int(std::size(kTurnedHandles)); ++i) {
+        const QPoint d = turnedHandlePoint(i) - framePoint;
+        if (std::abs(d.x()) < kHandleBand && std::abs(d.y()) < kHandleBand)
+            return kTurnedHandles[i].mode;
+    }
+    return dmMove;
+}
+
+// The dragged edges follow the pointer along the item's own turned axes; the
+// opposite ones stay where they lie on the card. Nothing snaps.
+void CardPage::resizeTurned(TMyCardItem& item, QPoint screen)
+{
+    const TPoint p = viewToCard(PaintBox_Card->mapFromGlobal(screen));
+    const TCardPointF local = ToFrame(turnStart_, {double(p.X), double(p.Y)});
+    const int32_t least = kMinDragSize * cardWidth() / std::max(1, PaintBox_Card->width());
+    TItemPlacement placed =
+        ResizedAlongTurn(turnStart_, FrameEdges(DraggedEdges(dragMode_)), local, least);
+    // Items of a fixed shape keep it, about the same centre.
+    placed.Bounds = FrameCentredAt(item.AdjustedBounds(placed.Bounds), FrameCentre(placed.Bounds));
+    item.SetPlacement(placed);
+    ShowFrameAt(FrameRectOf(item));
+    PaintBox_Rotator->hide();
 }
 
 // ---- The turning handle ----------------------------------------------------------------

@@ -190,6 +190,12 @@ private:
     void placeRotator();
     // The selected item's centre in view pixels.
     QPointF selectedCentre() const;
+    // A turned item's handle (corners, then edge middles) in frame pixels; the
+    // drag a press on the frame starts there.
+    QPoint turnedHandlePoint(int index) const;
+    TDragMode turnedHandleAt(QPoint framePoint) const;
+    // A drag of a turned item's handle to a screen point.
+    void resizeTurned(TMyCardItem& item, QPoint screen);
     // Runs the property command of the selected item's kind.
     void openSelectedProperties();
     // The card's size (the front's, which the back shares) in card units and mm.
@@ -215,7 +221,8 @@ private:
     std::optional<TPoint> addPoint_;
     // Where the selected item lay when the frame was last put over it.
     std::optional<TItemPlacement> framed_;
-    bool turning_ = false; // the turning handle is being dragged
+    bool turning_ = false;     // the turning handle is being dragged
+    TItemPlacement turnStart_; // the selected item at the press on the frame
     // A press on the view: the modifiers held, where it was (view pixels), and
     // what it started.
     TShiftState pressShift_ = 0;

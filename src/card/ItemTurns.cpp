@@ -116,6 +116,37 @@ TCardPointF ToFrame(const TItemPlacement& placement, TCardPointF p)
     return {centre.X + c * dx + s * dy - r.Left, centre.Y - s * dx + c * dy - r.Top};
 }
 
+TCardPointF FromFrame(const TItemPlacement& placement, TCardPointF local)
+{
+    const TRect& r = placement.Bounds;
+    double c = 1, s = 0;
+    CosSin(placement.Rotation, c, s);
+    const double dx = local.X - r.Width() / 2.0, dy = local.Y - r.Height() / 2.0;
+    const TCardPointF centre = FrameCentre(r);
+    return {centre.X + c * dx - s * dy, centre.Y + s * dx + c * dy};
+}
+
+TItemPlacement ResizedAlongTurn(const TItemPlacement& start, int edges, TCardPointF local,
+                                int32_t minSize)
+{
+    const double w = start.Bounds.Width(), h = start.Bounds.Height(), least = minSize;
+    double left = 0, top = 0, right = w, bottom = h;
+    if (edges & FrameLeft)
+        left = std::min(local.X, right - least);
+    if (edges & FrameRight)
+        right = std::max(local.X, left + least);
+    if (edges & FrameTop)
+        top = std::min(local.Y, bottom - least);
+    if (edges & FrameBottom)
+        bottom = std::max(local.Y, top + least);
+    TItemPlacement resized = start;
+    const TRect size{0, 0, static_cast<int32_t>(std::lround(right - left)),
+                     static_cast<int32_t>(std::lround(bottom - top))};
+    resized.Bounds =
+        FrameCentredAt(size, FromFrame(start, {(left + right) / 2, (top + bottom) / 2}));
+    return resized;
+}
+
 bool OutlineContains(const TItemPlacement& placement, TPoint p)
 {
     const TRect& r = placement.Bounds;

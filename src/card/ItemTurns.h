@@ -47,6 +47,24 @@ bool OutlineContains(const TItemPlacement& placement, TPoint p);
 // corner.
 TCardPointF ToFrame(const TItemPlacement& placement, TCardPointF p);
 
+// The frame's own point (origin at its top-left corner) where the turn puts it on
+// the card: the inverse of ToFrame.
+TCardPointF FromFrame(const TItemPlacement& placement, TCardPointF local);
+
+// The frame's edges a resize moves.
+enum TFrameEdge
+{
+    FrameLeft = 1,
+    FrameTop = 2,
+    FrameRight = 4,
+    FrameBottom = 8,
+};
+// The placement resized along its own turned axes: the edges named move to the
+// frame's own point local, the others stay where they lie on the card; the size
+// does not go below minSize either way. The turn and mirroring stay.
+TItemPlacement ResizedAlongTurn(const TItemPlacement& start, int edges, TCardPointF local,
+                                int32_t minSize);
+
 // The placement turned by delta tenths of a degree (clockwise) about a card point:
 // the frame's centre goes round the point and the item turns with it.
 TItemPlacement TurnedAbout(const TItemPlacement& placement, TCardPointF centre, int32_t delta);

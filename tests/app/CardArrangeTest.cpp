@@ -1,5 +1,6 @@
 #include "AppTestHelpers.h"
 #include "app/Settings.h"
+#include "card/ItemTurns.h"
 #include "card/SampleCard.h"
 #include "dialogs/PositionSizeDialog.h"
 
@@ -376,6 +377,31 @@ TEST_F(CardArrange, TurningHandleTurnsTheItemShiftBySteps)
         EXPECT_EQ(form->Document->History().count(), steps + 1);
         EXPECT_EQ(form->Document->History().undoText(), QStringLiteral("回転"));
     }
+}
+
+// A turned item is resized by the handles on its turned outline, along its own
+// axes: turned a quarter, its right edge lies at the bottom of the outline; dragged
+// 38 pixels (about 500 units) down, the frame is 500 units wider and the outline's
+// top stays where it was.
+TEST_F(CardArrange, HandlesOfATurnedItemResizeItAlongItsOwnAxes)
+{
+    a->SetPlacement({{1000, 1000, 3000, 2000}, 900});
+    form->Document->Select(a);
+    ASSERT_EQ(TurnedBounds(*a), Rect(1500, 500, 2500, 2500));
+    const int steps = form->Document->History().count();
+    const QPoint handle = Frame()->mapFromGlobal(View()->mapToGlobal(ViewPoint(2000, 2500)));
+    DragFrame(handle, QPoint(0, 38));
+    EXPECT_EQ(a->Rotation(), 900);
+    EXPECT_NEAR(a->Width(), 2500, 20);
+    EXPECT_EQ(a->Height(), 1000);
+    EXPECT_NEAR(TurnedBounds(*a).Top, 500, 2);
+    EXPECT_EQ(TurnedBounds(*a).Left, 1500);
+    EXPECT_EQ(form->Document->History().count(), steps + 1);
+    // Inside the outline, away from the handles, the item moves as a whole.
+    const TRect before = a->BoundsRect();
+    DragFrame(Frame()->mapFromGlobal(View()->mapToGlobal(ViewPoint(2000, 1500))), QPoint(20, 0));
+    EXPECT_EQ(a->Width(), before.Width());
+    EXPECT_GT(a->Left(), before.Left);
 }
 
 // Mirrored text or codes would be unreadable: the two mirror entries are off

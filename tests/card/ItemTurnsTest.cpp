@@ -90,4 +90,26 @@ TEST(ItemTurns, MirroringATurnedItemTurnsItBack)
     EXPECT_EQ(MirroredAbout(p, {0, 3000}, false).Bounds, (TRect{1000, 3600, 2000, 4000}));
 }
 
+// Worked by hand: a 2000 x 1000 frame about (2000, 1500) turned a quarter; its
+// right edge moved out to its own x = 2500 gives a 2500 x 1000 frame whose centre,
+// (1250, 500) of its own, lies at (2000, 1750) on the card: the left edge, the
+// outline's top at y = 500, stays.
+TEST(ItemTurns, ResizingAlongTheTurnKeepsTheOppositeEdge)
+{
+    const TItemPlacement start{{1000, 1000, 3000, 2000}, 900, true, false};
+    const TItemPlacement wider = ResizedAlongTurn(start, FrameRight, {2500, 300}, 100);
+    EXPECT_EQ(wider.Bounds, (TRect{750, 1250, 3250, 2250}));
+    EXPECT_EQ(wider.Rotation, 900);
+    EXPECT_TRUE(wider.FlipH);
+    EXPECT_EQ(TurnedBounds(wider).Top, 500);
+    // Past the opposite edge the frame stops at the least size.
+    const TItemPlacement least = ResizedAlongTurn(start, FrameLeft | FrameTop, {5000, 5000}, 100);
+    EXPECT_EQ(least.Bounds.Width(), 100);
+    EXPECT_EQ(least.Bounds.Height(), 100);
+    // FromFrame undoes ToFrame.
+    const TCardPointF p = FromFrame(start, ToFrame(start, {1234, 567}));
+    EXPECT_NEAR(p.X, 1234, 1e-9);
+    EXPECT_NEAR(p.Y, 567, 1e-9);
+}
+
 } // namespace
