@@ -2,6 +2,7 @@
 #include "card/ItemTurns.h"
 #include "card/SampleCard.h"
 #include "output/PageFiles.h"
+#include "support/FilledRectangle.h"
 #include "support/PageImages.h"
 
 #include <QBuffer>
@@ -46,16 +47,8 @@ void MakeTurnedCard(TMyCard& card)
     label->SetCaption("株式会社サンプル");
     label->Font.SetSize(20);
     label->SetPlacement({{4000, 3800, 8000, 4600}, 300});
-    TMyCardShape* shape = AddNewShape(card);
-    shape->SetShape(0);
-    TPen pen = shape->Pen;
-    pen.Style = psClear;
-    shape->SetPen(pen);
-    TBrush brush = shape->Brush;
-    brush.Style = bsSolid;
-    brush.Color = 0xFF0000; // blue, as a Windows colour is BGR
-    shape->SetBrush(brush);
-    shape->SetPlacement({{1000, 2500, 3000, 3500}, 450});
+    // Blue: a Windows colour is BGR.
+    AddFilledRectangle(card, 0xFF0000, {{1000, 2500, 3000, 3500}, 450});
     TMyCardImage* image = AddNewImage(card);
     image->Picture.LoadFromBytes(HalvesPng(), ".png");
     image->SetPlacement({{5000, 500, 7000, 1500}, 900, true, false});

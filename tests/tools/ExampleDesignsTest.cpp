@@ -4,6 +4,7 @@
 #include "card/CardFile.h"
 #include "card/QrCodeItem.h"
 #include "card/QrCodeVCard.h"
+#include "support/FilledRectangle.h"
 #include "support/Fixtures.h"
 
 #include <QFile>
@@ -99,17 +100,8 @@ void BuildTategakiCard(TMyCard& card)
 // corner turned 45 degrees, and the logo picture turned a quarter and mirrored.
 void BuildTurnedCard(TMyCard& card)
 {
-    TMyCardShape* band = AddNewShape(card);
-    band->ItemName = "Band";
-    band->SetShape(0);
-    TPen pen = band->Pen;
-    pen.Style = psClear;
-    band->SetPen(pen);
-    TBrush brush = band->Brush;
-    brush.Style = bsSolid;
-    brush.Color = 0xC08040; // a light blue
-    band->SetBrush(brush);
-    band->SetPlacement({{6200, -300, 10200, 700}, 450});
+    // A light blue band.
+    AddFilledRectangle(card, 0xC08040, {{6200, -300, 10200, 700}, 450})->ItemName = "Band";
     AddLabel(card, "Company", "株式会社サンプル商事", {500, 500, 5400, 500}, 22);
     AddLabel(card, "Name", "山田 太郎", {500, 1500, 5000, 900}, 40, fsBold);
     AddLabel(card, "Tagline", "ようこそ！", {4800, 3300, 3000, 600}, 24, fsBold, taCenter)
