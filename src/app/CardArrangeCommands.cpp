@@ -8,6 +8,8 @@
 
 #include <QAction>
 
+#include <algorithm>
+
 namespace {
 
 const QString kGridKey = QStringLiteral("CardView/Grid");
@@ -32,6 +34,16 @@ void BindArrangeCommands(const WindowActions& a, CardDocument& document, CardPag
     onCardPage(a.Action_ViewTrueSize, &CardPage::ZoomTrueSize);
     for (const auto& [action, how] : a.align)
         onCardPage(action, [how = how](CardPage& p) { p.Align(how); });
+    onCardPage(a.Action_RotateRight,
+               [](CardPage& p) { p.Document().TurnSelection(900, QStringLiteral("右へ90°回転")); });
+    onCardPage(a.Action_RotateLeft, [](CardPage& p) {
+        p.Document().TurnSelection(-900, QStringLiteral("左へ90°回転"));
+    });
+    onCardPage(a.Action_FlipHorizontal,
+               [](CardPage& p) { p.Document().MirrorSelection(true, QStringLiteral("左右反転")); });
+    onCardPage(a.Action_FlipVertical, [](CardPage& p) {
+        p.Document().MirrorSelection(false, QStringLiteral("上下反転"));
+    });
 
     const auto toggle = [&](QAction* action, const QString& key, bool byDefault,
                             void (CardPage::*set)(bool)) {
@@ -47,11 +59,20 @@ void BindArrangeCommands(const WindowActions& a, CardDocument& document, CardPag
     toggle(a.Action_ViewGrid, kGridKey, false, &CardPage::SetShowGrid);
     toggle(a.Action_ViewSnap, kSnapKey, true, &CardPage::SetSnapping);
 
-    const auto follow = [&document, align = a.align, position = a.Action_EditPositionSize] {
-        const bool any = !document.Selection().empty();
-        for (const auto& [action, how] : align)
+    const auto follow = [&document, a] {
+        const std::vector<TMyCardItem*>& selection = document.Selection();
+        const bool any = !selection.empty();
+        for (const auto& [action, how] : a.align)
             action->setEnabled(any);
-        position->setEnabled(document.Selected() != nullptr);
+        a.Action_EditPositionSize->setEnabled(document.Selected() != nullptr);
+        a.Action_RotateRight->setEnabled(any);
+        a.Action_RotateLeft->setEnabled(any);
+        // A mirrored text or code would be unreadable: labels and QR codes never flip.
+        const bool flippable =
+            any && std::all_of(selection.begin(), selection.end(),
+                               [](const TMyCardItem* i) { return i->CanFlip(); });
+        a.Action_FlipHorizontal->setEnabled(flippable);
+        a.Action_FlipVertical->setEnabled(flippable);
     };
     follow();
     QObject::connect(&document, &CardDocument::selectionChanged, context, follow);

@@ -2,6 +2,7 @@
 
 #include "card/CardClipboard.h"
 #include "card/CardDocument.h"
+#include "card/ItemTurns.h"
 #include "card/SampleCard.h"
 #include "dialogs/LabelPropertyUnit.h"
 
@@ -33,9 +34,18 @@ QByteArray ClipboardPicturePng(const QMimeData& mime)
 
 CardClipboardCommands::CardClipboardCommands(CardDocument& document, std::function<bool()> active,
                                              std::function<void(const QString&)> status,
-                                             QObject* parent)
-    : QObject(parent), document_(document), active_(std::move(active)), status_(std::move(status))
+                                             std::function<PasteTarget()> target, QObject* parent)
+    : QObject(parent), document_(document), active_(std::move(active)), status_(std::move(status)),
+      target_(std::move(target))
 {
+}
+
+void CardClipboardCommands::pasteForeign(TMyCardItem* item, const QString& text)
+{
+    const TRect outline = TurnedBounds(*item);
+    const TPoint shift = PasteOffset(outline, target_(), document_.Front().Extent());
+    item->SetBounds(item->Left() + shift.X, item->Top() + shift.Y, item->Width(), item->Height());
+    document_.ItemsAdded({item}, text);
 }
 
 std::vector<TMyCardItem*> CardClipboardCommands::selectedInOrder() const
@@ -121,8 +131,12 @@ void CardClipboardCommands::Paste()
     if (const std::string caption = TrimSpaceAndControls(plain.toStdString()); !caption.empty()) {
         TMyCardLabel* label = AddNewLabel(document_.Card());
         label->SetCaption(caption);
+        // Grown from where it lands, so it stops at the card's edge there.
+        const TPoint shift =
+            PasteOffset(label->BoundsRect(), target_(), document_.Front().Extent());
+        label->SetBounds(shift.X, shift.Y, label->Width(), label->Height());
         label->GrowToText(document_.Front().Extent());
-        document_.ItemsAdded({label}, text);
+        pasteForeign(label, text);
         return;
     }
     if (mime && mime->hasImage()) {
@@ -144,7 +158,8 @@ void CardClipboardCommands::addPicture(const TPicture& picture, const QString& t
 {
     TMyCardImage* image = AddNewImage(document_.Card());
     image->Picture.Assign(picture);
-    document_.ItemsAdded({image}, text);
+    image->FitFrameToPicture();
+    pasteForeign(image, text);
 }
 
 void CardClipboardCommands::pasteItems(std::vector<std::unique_ptr<TMyCardItem>> items,
@@ -156,11 +171,22 @@ void CardClipboardCommands::pasteItems(std::vector<std::unique_ptr<TMyCardItem>>
     std::vector<TRect> existing;
     for (int i = 0; i < document_.Card().Count(); ++i)
         existing.push_back(document_.Card().ItemAt(i)->BoundsRect());
-    const int32_t shift = PasteShift(pasted, existing, duplicate, document_.Front().Extent());
+    const int32_t step = PasteShift(pasted, existing, duplicate, document_.Front().Extent());
+    TPoint shift{step, step};
+    if (const PasteTarget target = target_(); target.AtMouse && !duplicate && !items.empty()) {
+        TRect outline = TurnedBounds(*items.front());
+        for (const auto& item : items) {
+            const TRect r = TurnedBounds(*item);
+            outline = {std::min(outline.Left, r.Left), std::min(outline.Top, r.Top),
+                       std::max(outline.Right, r.Right), std::max(outline.Bottom, r.Bottom)};
+        }
+        shift = PasteOffset(outline, target, document_.Front().Extent());
+    }
 
     std::vector<TMyCardItem*> added;
     for (auto& item : items) {
-        item->SetBounds(item->Left() + shift, item->Top() + shift, item->Width(), item->Height());
+        item->SetBounds(item->Left() + shift.X, item->Top() + shift.Y, item->Width(),
+                        item->Height());
         added.push_back(document_.Card().Add(std::move(item)));
     }
     document_.ItemsAdded(added, text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "card/CardClipboard.h"
 #include "card/CardUnit.h"
 
 #include <QObject>
@@ -20,9 +21,10 @@ class CardClipboardCommands : public QObject
     Q_OBJECT
 public:
     // active: whether the card page is shown, the only place the commands act;
-    // status: shows why nothing was pasted.
+    // status: shows why nothing was pasted; target: where the user is on the card.
     CardClipboardCommands(CardDocument& document, std::function<bool()> active,
-                          std::function<void(const QString&)> status, QObject* parent);
+                          std::function<void(const QString&)> status,
+                          std::function<PasteTarget()> target, QObject* parent);
 
     void Cut();
     void Copy();
@@ -32,13 +34,17 @@ public:
 private:
     // The selected items in their stacking order, bottom first.
     std::vector<TMyCardItem*> selectedInOrder() const;
-    // Puts decoded items on the card where PasteShift places them, as one step.
     // Puts a picture item of picture on the card as one step.
     void addPicture(const TPicture& picture, const QString& text);
+    // Puts decoded items on the card, as one step: at the mouse when it is over the
+    // card, else where PasteShift places them.
     void pasteItems(std::vector<std::unique_ptr<TMyCardItem>> items, bool duplicate,
                     const QString& text);
 
     CardDocument& document_;
     std::function<bool()> active_;
     std::function<void(const QString&)> status_;
+    std::function<PasteTarget()> target_;
+    // A label or picture from another program where the user is, as one step.
+    void pasteForeign(TMyCardItem* item, const QString& text);
 };

@@ -107,16 +107,17 @@ void CardItemCommands::AddLabel()
     const std::optional<TPoint> at = page_.TakeAddPoint();
     const QString answer =
         Prompts::InputBox({QStringLiteral("ラベルの追加"), QStringLiteral("ラベルの文字"),
-                           QStringLiteral("New Label")},
+                           QStringLiteral("New Label"), true},
                           window_);
     const std::string text = TrimSpaceAndControls(answer.toStdString());
     if (text.empty())
         return;
     TMyCardLabel* label = AddNewLabel(document_.Card());
-    page_.SelectNewItem(label);
     label->SetCaption(text);
     if (at)
         page_.PlaceNewItem(*label, *at);
+    label->GrowToText(document_.Front().Extent());
+    page_.SelectNewItem(label);
     document_.ItemAdded(label, QStringLiteral("ラベルの追加"));
 }
 
@@ -270,6 +271,7 @@ void CardItemCommands::EditLabel()
             Prompts::ShowMessage(QStringLiteral("ラベルを削除しました"), window_);
         } else {
             ApplyLabelForm(*label, dialog);
+            label->GrowToText(document_.Front().Extent());
             label->Changed();
             document_.LabelChanged(label, kept);
         }

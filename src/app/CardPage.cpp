@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/CardSideBar.h"
+#include "card/ItemTurns.h"
 #include "card/SampleCard.h"
 #include "platform/EmfRecorder.h"
 #include "platform/PainterDevice.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -28,6 +30,9 @@ constexpr int kHandleSize = 6;   // the visible squares inside the bands
 constexpr int kSnapPixels = 4;   // how near a line pulls a dragged item
 constexpr int kBandPixels = 3;   // a press moved less than this is a click
 constexpr int kMinDragSize = 32; // pixels, while resizing
+constexpr int kRotatorSize = 11; // the turning handle's diameter, pixels
+constexpr int kRotatorGap = 18;  // from the frame's edge to the handle's centre
+constexpr int kTurnSnap = 150;   // Shift: turns in steps of 15 degrees
 constexpr int kDoubleClickWaitMs = 400;
 constexpr int kMinZoomStep = -5;
 constexpr int kMaxZoomStep = 30;
@@ -217,10 +222,31 @@ bool Touches(const TRect& a, const TRect& b)
     return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
 }
 
-bool Contains(const TMyCardItem& item, const TPoint& p)
+// Whether the frame's bands resize the item: its edges lie along the card's axes.
+// Other turned items are resized by handles on their turned outline.
+bool Resizable(const TMyCardItem& item)
 {
-    return item.Left() <= p.X && p.X < item.Left() + item.Width() && item.Top() <= p.Y &&
-           p.Y < item.Top() + item.Height();
+    return item.Rotation() == 0 || item.Rotation() == 1800;
+}
+
+// The handles of a turned item, in the frame's own points: corners, then the
+// middles of the top, right, bottom and left edges, with the drag each starts.
+struct TurnedHandle
+{
+    double x, y; // fractions of the frame's width and height
+    TDragMode mode;
+};
+constexpr TurnedHandle kTurnedHandles[] = {
+    {0, 0, TDragMode::dmTopLeft},     {1, 0, TDragMode::dmTopRight},
+    {1, 1, TDragMode::dmBottomRight}, {0, 1, TDragMode::dmBottomLeft},
+    {0.5, 0, TDragMode::dmTop},       {1, 0.5, TDragMode::dmRight},
+    {0.5, 1, TDragMode::dmBottom},    {0, 0.5, TDragMode::dmLeft},
+};
+
+int FrameEdges(int snapEdges)
+{
+    return (snapEdges & SnapLeft ? FrameLeft : 0) | (snapEdges & SnapTop ? FrameTop : 0) |
+           (snapEdges & SnapRight ? FrameRight : 0) | (snapEdges & SnapBottom ? FrameBottom : 0);
 }
 
 } // namespace
@@ -280,6 +306,13 @@ void CardPage::createControls()
     PaintBox_Resizer = new TPaintBox(Panel_Card);
     PaintBox_Resizer->setObjectName("PaintBox_Resizer");
     PaintBox_Resizer->resize(105, 105);
+
+    PaintBox_Rotator = new TPaintBox(Panel_Card);
+    PaintBox_Rotator->setObjectName("PaintBox_Rotator");
+    PaintBox_Rotator->resize(kRotatorSize, kRotatorSize);
+    PaintBox_Rotator->setCursor(Qt::CrossCursor);
+    PaintBox_Rotator->setToolTip(QStringLiteral("ドラッグで回転 (Shift: 15°ずつ)"));
+    PaintBox_Rotator->hide();
 }
 
 void CardPage::bindHandlers()
@@ -310,6 +343,16 @@ void CardPage::bindHandlers()
         PaintBox_ResizerMouseUp(b, s, x, y);
     };
     PaintBox_Resizer->OnClick = [this] { PaintBox_ResizerClick(); };
+    PaintBox_Rotator->OnPaint = [this](QPainter& p, const QRect&) { PaintBox_RotatorPaint(p); };
+    PaintBox_Rotator->OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) {
+        PaintBox_RotatorMouseDown(b, s, x, y);
+    };
+    PaintBox_Rotator->OnMouseMove = [this](TShiftState s, int x, int y) {
+        PaintBox_RotatorMouseMove(s, x, y);
+    };
+    PaintBox_Rotator->OnMouseUp = [this](TMouseButton b, TShiftState s, int x, int y) {
+        PaintBox_RotatorMouseUp(b, s, x, y);
+    };
     PaintBox_Resizer->OnDblClick = [this] { PaintBox_ResizerDblClick(); };
 
     // Every wheel notch over the card zooms, through the window's commands.
@@ -392,10 +435,12 @@ bool CardPage::scrollBoxEvent(QEvent* event, bool clientArea)
 
 void CardPage::followSelection()
 {
-    if (TMyCardItem* item = document_.Selected())
+    if (TMyCardItem* item = document_.Selected()) {
         ShowFrameAt(FrameRectOf(*item));
-    else
+        framed_ = item->Placement();
+    } else {
         HideFrame();
+    }
     // Several selected items are outlined on the view itself.
     PaintBox_Card->update();
 }
@@ -406,6 +451,9 @@ void CardPage::itemChanged(TMyCardItem* item)
         PaintBox_Card->update(*dragRepaintArea_ | itemViewArea(*item));
         return;
     }
+    // A command moved, resized or turned the selected item: the frame follows.
+    if (item == document_.Selected() && dragMode_ == dmNone && framed_ != item->Placement())
+        followSelection();
     PaintBox_Card->update();
 }
 
@@ -519,9 +567,9 @@ TRect CardPage::FrameRectOf(const TMyCardItem& item) const
 {
     const int cw = PaintBox_Card->width();
     const int ch = PaintBox_Card->height();
-    return {cw * item.Left() / cardWidth(), ch * item.Top() / cardHeight(),
-            cw * (item.Left() + item.Width()) / cardWidth() + 1,
-            ch * (item.Top() + item.Height()) / cardHeight() + 1};
+    const TRect r = TurnedBounds(item);
+    return {cw * r.Left / cardWidth(), ch * r.Top / cardHeight(), cw * r.Right / cardWidth() + 1,
+            ch * r.Bottom / cardHeight() + 1};
 }
 
 // ---- Selection and the frame ----------------------------------------------------------
@@ -531,11 +579,13 @@ void CardPage::ShowFrameAt(const TRect& r)
     PaintBox_Resizer->setGeometry(r.Left, r.Top, std::max(0, r.Width()), std::max(0, r.Height()));
     PaintBox_Resizer->raise();
     PaintBox_Resizer->show();
+    placeRotator();
 }
 
 void CardPage::HideFrame()
 {
     PaintBox_Resizer->hide();
+    PaintBox_Rotator->hide();
 }
 
 void CardPage::RepaintFrame()
@@ -547,7 +597,8 @@ void CardPage::SelectNewItem(TMyCardItem* item)
 {
     document_.Select(item);
     // The new item's frame is placed by its rounded bounds.
-    ShowFrameAt(CardToViewRect(item->BoundsRect()));
+    ShowFrameAt(CardToViewRect(TurnedBounds(*item)));
+    framed_ = item->Placement();
 }
 
 void CardPage::AddPictureAt(const QString& fileName, QPoint view)
@@ -561,8 +612,9 @@ void CardPage::AddPictureAt(const QString& fileName, QPoint view)
     picture.LoadFromBytes(file.readAll(), '.' + QFileInfo(fileName).suffix().toStdString());
     const TRect at = ViewToCardRect({view.x(), view.y(), view.x(), view.y()});
     TMyCardImage* image = AddNewImage(document_.Card());
-    image->SetBounds(at.Left, at.Top, image->Width(), image->Height());
     image->Picture.Assign(picture);
+    image->FitFrameToPicture();
+    PlaceNewItem(*image, {at.Left, at.Top});
     SelectNewItem(image);
     document_.ItemAdded(image, QStringLiteral("イメージの追加"));
 }
@@ -600,7 +652,7 @@ SnapTargets CardPage::snapTargets() const
     targets.Card = document_.Front().Extent();
     for (int i = 0; i < document_.Card().Count(); ++i)
         if (TMyCardItem* item = document_.Card().ItemAt(i); !document_.IsSelected(item))
-            targets.Others.push_back(item->BoundsRect());
+            targets.Others.push_back(TurnedBounds(*item));
     targets.Tolerance =
         kSnapPixels * cardWidth() / std::max(1, static_cast<int>(PaintBox_Card->width()));
     return targets;
@@ -642,7 +694,7 @@ namespace {
 TMyCardItem* TopItemAt(const TMyCard& card, const TPoint& p)
 {
     for (int i = card.Count() - 1; i >= 0; --i)
-        if (TMyCardItem* item = card.ItemAt(i); Contains(*item, p))
+        if (TMyCardItem* item = card.ItemAt(i); OutlineContains(item->Placement(), p))
             return item;
     return nullptr;
 }
@@ -668,10 +720,7 @@ void CardPage::PaintBox_CardMouseDown(TMouseButton button, TShiftState shift, in
         return;
     }
     if (!adding && document_.Selection().size() > 1 && document_.IsSelected(item)) {
-        std::vector<TRect> start;
-        for (const TMyCardItem* selected : document_.Selection())
-            start.push_back(selected->BoundsRect());
-        groupDrag_ = GroupDrag{document_.Selection(), std::move(start)};
+        groupDrag_ = GroupDrag{document_.Selection(), PlacementsOf(document_.Selection())};
         document_.BeginDrag(true);
     }
 }
@@ -699,10 +748,12 @@ void CardPage::moveSelectedTo(QPoint view, bool snap)
     GroupDrag& drag = *groupDrag_;
     const TPoint from = viewToCard(pressPoint_);
     const TPoint to = viewToCard(view);
-    TRect bounds = drag.start.front();
-    for (const TRect& r : drag.start)
+    TRect bounds = TurnedBounds(drag.start.front());
+    for (const TItemPlacement& p : drag.start) {
+        const TRect r = TurnedBounds(p);
         bounds = {std::min(bounds.Left, r.Left), std::min(bounds.Top, r.Top),
                   std::max(bounds.Right, r.Right), std::max(bounds.Bottom, r.Bottom)};
+    }
     int32_t dx = to.X - from.X;
     int32_t dy = to.Y - from.Y;
     std::vector<SnapGuide> guides;
@@ -716,7 +767,7 @@ void CardPage::moveSelectedTo(QPoint view, bool snap)
     dy = std::clamp(dy, std::min(0, -bounds.Top), std::max(0, cardHeight() - bounds.Bottom));
     for (size_t i = 0; i < drag.items.size(); ++i)
         if (document_.Card().IndexOf(drag.items[i]) >= 0)
-            drag.items[i]->SetBoundsRect(Offset(drag.start[i], dx, dy));
+            drag.items[i]->SetBoundsRect(Offset(drag.start[i].Bounds, dx, dy));
     drag.moved = drag.moved || dx != 0 || dy != 0;
     setGuides(std::move(guides));
     PaintBox_Card->update();
@@ -733,7 +784,7 @@ void CardPage::PaintBox_CardMouseUp(TMouseButton button, TShiftState, int, int)
         if (pressShift_ & (ssShift | ssCtrl))
             items = document_.Selection();
         for (TMyCardItem* item : CardOrder(document_.Card()))
-            if (Touches(item->BoundsRect(), area))
+            if (Touches(TurnedBounds(*item), area))
                 items.push_back(item);
         document_.SetSelection(items);
     }
@@ -801,10 +852,31 @@ void CardPage::PaintBox_ResizerPaint(QPainter& painter, const QRect&)
     canvas.Brush.Style = bsClear;
     // A label whose text does not fit its box gets a red frame, as its text is cut
     // at the card's edge or runs over what lies beside it.
-    const auto* label = dynamic_cast<const TMyCardLabel*>(document_.Selected());
+    const TMyCardItem* selected = document_.Selected();
+    const auto* label = dynamic_cast<const TMyCardLabel*>(selected);
     if (label && !label->TextFits()) {
         canvas.Pen.Color = clRed;
         canvas.Pen.Mode = pmCopy;
+    }
+    if (selected && !Resizable(*selected)) {
+        // A turned item: its outline, with handles at its corners and edges.
+        std::vector<TPoint> outline;
+        for (int i = 0; i < 4; ++i) {
+            const QPoint p = turnedHandlePoint(i);
+            outline.push_back({p.x(), p.y()});
+        }
+        canvas.Polygon(outline);
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(Qt::white);
+        for (int i = 0; i < int(std::size(kTurnedHandles)); ++i) {
+            const QPoint p = turnedHandlePoint(i);
+            painter.drawRect(p.x() - kHandleSize / 2, p.y() - kHandleSize / 2, kHandleSize - 1,
+                             kHandleSize - 1);
+        }
+        painter.restore();
+        return;
     }
     canvas.Rectangle(1, 1, PaintBox_Resizer->width(), PaintBox_Resizer->height());
 
@@ -831,9 +903,15 @@ void CardPage::PaintBox_ResizerMouseDown(TMouseButton button, TShiftState, int x
     DragStartPoint = {screen.x(), screen.y()};
     const QRect g = PaintBox_Resizer->geometry();
     DragStartRect = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
-    dragMode_ = PressMode(BandsAt(x, y, g.width(), g.height()));
+    const TMyCardItem* selected = document_.Selected();
+    dragMode_ = selected && !Resizable(*selected) ? turnedHandleAt(QPoint(x, y))
+                                                  : PressMode(BandsAt(x, y, g.width(), g.height()));
+    if (selected)
+        turnStart_ = selected->Placement();
     if (dragMode_ == dmMove)
         PaintBox_Resizer->setCursor(Qt::SizeAllCursor);
+    // Out of the way while the item moves; it comes back at the release.
+    PaintBox_Rotator->hide();
     document_.BeginDrag(dragMode_ == dmMove);
 }
 
@@ -843,8 +921,11 @@ void CardPage::PaintBox_ResizerMouseMove(TShiftState shift, int x, int y)
         // A release outside the window ends the drag here.
         document_.EndDrag();
         dragMode_ = dmNone;
-        PaintBox_Resizer->setCursor(
-            HoverCursor(BandsAt(x, y, PaintBox_Resizer->width(), PaintBox_Resizer->height())));
+        const TMyCardItem* selected = document_.Selected();
+        PaintBox_Resizer->setCursor(selected && !Resizable(*selected)
+                                        ? Qt::ArrowCursor
+                                        : HoverCursor(BandsAt(x, y, PaintBox_Resizer->width(),
+                                                              PaintBox_Resizer->height())));
         return;
     }
     const TDragMode mode = dragMode_;
@@ -858,6 +939,10 @@ void CardPage::PaintBox_ResizerMouseMove(TShiftState shift, int x, int y)
     TMyCardItem* selected = document_.Selected();
     if (!selected)
         return;
+    if (mode != dmMove && !Resizable(*selected)) {
+        resizeTurned(*selected, screen);
+        return;
+    }
 
     const bool proportional = (shift & ssShift) && IsCorner(mode);
     if (proportional)
@@ -870,13 +955,16 @@ void CardPage::PaintBox_ResizerMouseMove(TShiftState shift, int x, int y)
     TRect c;
     std::vector<SnapGuide> guides;
     if (mode == dmMove) {
-        c = {converted.Left, converted.Top, converted.Left + old.Width(),
-             converted.Top + old.Height()};
+        // The frame is over the turned outline: that is what moves and snaps.
+        const TRect outline = TurnedBounds(*selected);
+        TRect moved = {converted.Left, converted.Top, converted.Left + outline.Width(),
+                       converted.Top + outline.Height()};
         if (snap) {
-            SnapResult snapped = SnapMove(c, snapTargets());
-            c = Offset(c, snapped.Dx, snapped.Dy);
+            SnapResult snapped = SnapMove(moved, snapTargets());
+            moved = Offset(moved, snapped.Dx, snapped.Dy);
             guides = std::move(snapped.Guides);
         }
+        c = Offset(old, moved.Left - outline.Left, moved.Top - outline.Top);
     } else {
         const int edges = DraggedEdges(mode);
         c = {edges & SnapLeft ? converted.Left : old.Left,
@@ -897,7 +985,7 @@ void CardPage::PaintBox_ResizerMouseMove(TShiftState shift, int x, int y)
         dragRepaintArea_.reset();
     }
     setGuides(std::move(guides));
-    TRect frame = CardToViewRect(selected->BoundsRect());
+    TRect frame = CardToViewRect(TurnedBounds(*selected));
     ++frame.Right;
     ++frame.Bottom;
     PaintBox_Resizer->setGeometry(frame.Left, frame.Top, std::max(0, frame.Width()),
@@ -910,6 +998,7 @@ void CardPage::PaintBox_ResizerMouseUp(TMouseButton, TShiftState, int, int)
     document_.EndDrag();
     dragMode_ = dmNone;
     PaintBox_Resizer->setCursor(Qt::ArrowCursor);
+    placeRotator();
 }
 
 // Shift+click or Ctrl+click on the frame adds the top item under the pointer to
@@ -945,6 +1034,117 @@ void CardPage::openSelectedProperties()
         commands_.editShape->trigger();
     else if (dynamic_cast<TMyCardQrCode*>(selected))
         commands_.editQrCode->trigger();
+}
+
+// ---- Resizing a turned item ------------------------------------------------------------
+
+QPoint CardPage::turnedHandlePoint(int index) const
+{
+    const TItemPlacement placement = document_.Selected()->Placement();
+    const TurnedHandle& h = kTurnedHandles[index];
+    const TCardPointF p =
+        FromFrame(placement, {h.x * placement.Bounds.Width(), h.y * placement.Bounds.Height()});
+    const QPoint origin = PaintBox_Resizer->pos();
+    return {static_cast<int>(std::lround(p.X * PaintBox_Card->width() / cardWidth())) - origin.x(),
+            static_cast<int>(std::lround(p.Y * PaintBox_Card->height() / cardHeight())) -
+                origin.y()};
+}
+
+TDragMode CardPage::turnedHandleAt(QPoint framePoint) const
+{
+    for (int i = 0; i < int(std::size(kTurnedHandles)); ++i) {
+        const QPoint d = turnedHandlePoint(i) - framePoint;
+        if (std::abs(d.x()) < kHandleBand && std::abs(d.y()) < kHandleBand)
+            return kTurnedHandles[i].mode;
+    }
+    return dmMove;
+}
+
+// The dragged edges follow the pointer along the item's own turned axes; the
+// opposite ones stay where they lie on the card. Nothing snaps.
+void CardPage::resizeTurned(TMyCardItem& item, QPoint screen)
+{
+    const TPoint p = viewToCard(PaintBox_Card->mapFromGlobal(screen));
+    const TCardPointF local = ToFrame(turnStart_, {double(p.X), double(p.Y)});
+    const int32_t least = kMinDragSize * cardWidth() / std::max(1, PaintBox_Card->width());
+    TItemPlacement placed =
+        ResizedAlongTurn(turnStart_, FrameEdges(DraggedEdges(dragMode_)), local, least);
+    // Items of a fixed shape keep it, about the same centre.
+    placed.Bounds = FrameCentredAt(item.AdjustedBounds(placed.Bounds), FrameCentre(placed.Bounds));
+    item.SetPlacement(placed);
+    ShowFrameAt(FrameRectOf(item));
+    PaintBox_Rotator->hide();
+}
+
+// ---- The turning handle ----------------------------------------------------------------
+
+QPointF CardPage::selectedCentre() const
+{
+    const TCardPointF c = FrameCentre(document_.Selected()->BoundsRect());
+    return {c.X * PaintBox_Card->width() / cardWidth(),
+            c.Y * PaintBox_Card->height() / cardHeight()};
+}
+
+void CardPage::placeRotator()
+{
+    if (turning_)
+        return; // stays under the pointer until the release
+    const TMyCardItem* item = document_.Selected();
+    if (!item || !PaintBox_Resizer->isVisible()) {
+        PaintBox_Rotator->hide();
+        return;
+    }
+    // Along the item's own up direction from its centre, past its top edge.
+    const double angle = item->Rotation() * std::numbers::pi / 1800.0;
+    const QPointF up(std::sin(angle), -std::cos(angle));
+    const double reach =
+        std::abs(item->Height()) / 2.0 * PaintBox_Card->height() / cardHeight() + kRotatorGap;
+    const QPointF centre = selectedCentre();
+    QPointF at = centre + up * reach;
+    if (!QRectF(Panel_Card->rect()).contains(at))
+        at = centre - up * reach;
+    PaintBox_Rotator->move(static_cast<int>(std::lround(at.x())) - kRotatorSize / 2,
+                           static_cast<int>(std::lround(at.y())) - kRotatorSize / 2);
+    PaintBox_Rotator->raise();
+    PaintBox_Rotator->show();
+}
+
+void CardPage::PaintBox_RotatorPaint(QPainter& painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0, 90, 200), 1.5));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(1, 1, kRotatorSize - 2, kRotatorSize - 2));
+}
+
+void CardPage::PaintBox_RotatorMouseDown(TMouseButton button, TShiftState, int, int)
+{
+    if (button != mbLeft || !document_.Selected())
+        return;
+    turning_ = true;
+    document_.BeginDrag(QStringLiteral("回転"));
+}
+
+// The item turns to face the pointer from its centre: straight above is 0 degrees.
+void CardPage::PaintBox_RotatorMouseMove(TShiftState shift, int x, int y)
+{
+    TMyCardItem* item = document_.Selected();
+    if (!turning_ || !item || !(shift & ssLeft))
+        return;
+    const QPointF d = QPointF(PaintBox_Rotator->mapTo(Panel_Card, QPoint(x, y))) - selectedCentre();
+    if (d.isNull())
+        return;
+    int64_t tenths = std::lround(std::atan2(d.x(), -d.y()) * 1800.0 / std::numbers::pi);
+    if (shift & ssShift)
+        tenths = (tenths + (tenths >= 0 ? kTurnSnap / 2 : -kTurnSnap / 2)) / kTurnSnap * kTurnSnap;
+    item->SetRotation(tenths);
+}
+
+void CardPage::PaintBox_RotatorMouseUp(TMouseButton, TShiftState, int, int)
+{
+    turning_ = false;
+    document_.EndDrag();
+    placeRotator();
 }
 
 // ---- Keys of the card page --------------------------------------------------------------
@@ -1053,7 +1253,7 @@ QRect CardPage::itemViewArea(TMyCardItem& item) const
 {
     const int cw = PaintBox_Card->width();
     const int ch = PaintBox_Card->height();
-    const TRect r = CardToViewRect(item.BoundsRect());
+    const TRect r = CardToViewRect(TurnedBounds(item));
     QRect area(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom));
     if (!dynamic_cast<const TMyCardImage*>(&item)) {
         const DeviceCaps caps = DeviceCapsOf(*PaintBox_Card);
@@ -1061,9 +1261,8 @@ QRect CardPage::itemViewArea(TMyCardItem& item) const
         SetMapMode(recorder.get(), MM_ANISOTROPIC);
         SetWindowExtEx(recorder.get(), cardWidth(), cardHeight());
         SetViewportExtEx(recorder.get(), cw, ch);
-        OffsetWindowOrgEx(recorder.get(), -item.Left(), -item.Top());
-        TCanvas canvas(recorder.get());
-        item.Draw(canvas);
+        TCanvas canvas;
+        DrawItemOnCard(recorder.get(), canvas, item);
         const TRect b = CloseEnhMetaFile(*recorder).bounds();
         if (b.Right >= b.Left && b.Bottom >= b.Top)
             area |= QRect(QPoint(b.Left, b.Top), QPoint(b.Right, b.Bottom));

@@ -2,6 +2,7 @@
 
 #include "app/PaintBox.h"
 #include "card/CardAlignment.h"
+#include "card/CardClipboard.h"
 #include "card/CardDocument.h"
 #include "card/CardSnapping.h"
 
@@ -63,6 +64,8 @@ public:
     TPanel* Panel_Card = nullptr;
     TPaintBox* PaintBox_Card = nullptr;
     TPaintBox* PaintBox_Resizer = nullptr;
+    // The round handle above the selected item that turns it (Shift: by 15 degrees).
+    TPaintBox* PaintBox_Rotator = nullptr;
 
     // ---- Zoom ----------------------------------------------------------------
     // The card view's size is 2^(step / 10) times the card's; clamped.
@@ -118,6 +121,10 @@ public:
     std::optional<TPoint> TakeAddPoint();
     // Puts a new item's top-left corner at a card point, kept on the card.
     void PlaceNewItem(TMyCardItem& item, const TPoint& at);
+
+    // Where pasted items go: the card point under the mouse when it is over the
+    // card view, else the centre of the part of the card the page shows.
+    PasteTarget CurrentPasteTarget() const;
 
     // ---- Dragging ---------------------------------------------------------------
     TDragMode DragMode() const { return dragMode_; }
@@ -176,6 +183,21 @@ private:
     void PaintBox_ResizerMouseUp(TMouseButton button, TShiftState shift, int x, int y);
     void PaintBox_ResizerClick();
     void PaintBox_ResizerDblClick();
+    void PaintBox_RotatorPaint(QPainter& painter);
+    void PaintBox_RotatorMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void PaintBox_RotatorMouseMove(TShiftState shift, int x, int y);
+    void PaintBox_RotatorMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    // Puts the turning handle above the selected item's turned top edge, or below
+    // it where the card ends above; hidden without a single selection.
+    void placeRotator();
+    // The selected item's centre in view pixels.
+    QPointF selectedCentre() const;
+    // A turned item's handle (corners, then edge middles) in frame pixels; the
+    // drag a press on the frame starts there.
+    QPoint turnedHandlePoint(int index) const;
+    TDragMode turnedHandleAt(QPoint framePoint) const;
+    // A drag of a turned item's handle to a screen point.
+    void resizeTurned(TMyCardItem& item, QPoint screen);
     // Runs the property command of the selected item's kind.
     void openSelectedProperties();
     // The card's size (the front's, which the back shares) in card units and mm.
@@ -201,6 +223,10 @@ private:
     bool snapping_ = true;
     std::vector<SnapGuide> guides_;
     std::optional<TPoint> addPoint_;
+    // Where the selected item lay when the frame was last put over it.
+    std::optional<TItemPlacement> framed_;
+    bool turning_ = false;     // the turning handle is being dragged
+    TItemPlacement turnStart_; // the selected item at the press on the frame
     // A press on the view: the modifiers held, where it was (view pixels), and
     // what it started.
     TShiftState pressShift_ = 0;
@@ -209,7 +235,7 @@ private:
     struct GroupDrag
     {
         std::vector<TMyCardItem*> items;
-        std::vector<TRect> start;
+        std::vector<TItemPlacement> start;
         bool moved = false;
     };
     std::optional<GroupDrag> groupDrag_;

@@ -6,6 +6,7 @@
 #include "app/PageProgress.h"
 #include "app/PrintSettingsHolder.h"
 #include "app/Printing.h"
+
 #include "card/CardFile.h"
 #include "card/CardPlacement.h"
 #include "card/CardUnit.h"
@@ -13,6 +14,7 @@
 #include "output/PageFiles.h"
 #include "output/PagePlacement.h"
 #include "platform/PainterDevice.h"
+#include <QPrinter>
 
 #include <QAction>
 #include <QFileInfo>
@@ -535,6 +537,8 @@ void TMergePrinting::Print(Merged& merged, const SheetPlaces& places, const Shee
     MergedCards& fronts = *merged.fronts;
     const int sheets = fronts.SheetCount(places);
     const auto front = [&](int k) { return fronts.Sheet(k, places, print.Adjust); };
+    output_.Printer().setDocName(
+        CardJobName(output_.CardFileName ? output_.CardFileName() : QString()));
     DeliverReportingErrors([&] {
         if (merged.backs)
             PrintTwoSidedPages(

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class CalendarPage;
@@ -33,6 +34,8 @@ public:
     // The card sheet's print settings and their command.
     TPrintSettingsHolder* PrintSettings = nullptr;
     TFileDialog SaveDialog_Export;
+    // The card's file name, empty while it has none: print jobs are named by it.
+    std::function<QString()> CardFileName;
 
     // The card sheet: preview, print dialog, the stock's paper only, at true size
     // (Printing.cpp).

@@ -12,7 +12,9 @@
 #include "output/PagePlacement.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace {
 
@@ -66,8 +68,10 @@ namespace {
 
 // The print dialog, then the paper check: cards are cut from the sheet, so anything
 // but its paper at true size would spoil them. False when cancelled or refused.
-bool PrinterTakesStock(QPrinter& printer, const TSheetLayout& stock, QWidget* parent)
+bool PrinterTakesStock(QPrinter& printer, const TSheetLayout& stock, QWidget* parent,
+                       std::optional<TDuplex> edge = std::nullopt)
 {
+    PrepareDuplex(printer, edge);
     if (!Prompts::PrintDialog(printer, parent))
         return false;
     const TPaperSize size = SizeOf(PaperOf(printer));
@@ -112,6 +116,27 @@ bool PrintStockPages(QPrinter& printer, int count, const std::function<TEnhMetaF
     return PlayWithProgress(printer, count, page, PrinterName(printer), parent);
 }
 
+QString CardJobName(const QString& fileName)
+{
+    return fileName.isEmpty() ? QStringLiteral("名刺") : QFileInfo(fileName).fileName();
+}
+
+QString CalendarJobName(int year, bool fiscalYear)
+{
+    return fiscalYear ? QStringLiteral("カレンダー %1年度").arg(year)
+                      : QStringLiteral("カレンダー %1年").arg(year);
+}
+
+void PrepareDuplex(QPrinter& printer, std::optional<TDuplex> edge)
+{
+    const QPrinter::DuplexMode mode = !edge                         ? QPrinter::DuplexNone
+                                      : *edge == TDuplex::ShortEdge ? QPrinter::DuplexShortSide
+                                                                    : QPrinter::DuplexLongSide;
+    const QList<QPrinter::DuplexMode> modes = QPrinterInfo(printer).supportedDuplexModes();
+    if (!printer.outputFileName().isEmpty() || modes.contains(mode))
+        printer.setDuplex(mode);
+}
+
 bool PrintsBothSides(const QPrinter& printer)
 {
     return !printer.outputFileName().isEmpty() || printer.duplex() != QPrinter::DuplexNone;
@@ -122,7 +147,7 @@ bool PrintTwoSidedPages(QPrinter& printer, int sheets,
                         const std::function<TEnhMetaFile(int)>& back, const TSheetLayout& stock,
                         TDuplex edge, QWidget* parent, std::optional<bool> oneJob)
 {
-    if (!PrinterTakesStock(printer, stock, parent))
+    if (!PrinterTakesStock(printer, stock, parent, edge))
         return false;
     const std::string name = PrinterName(printer);
     // The print dialog may have changed the printer's duplex.
@@ -221,6 +246,7 @@ QPrinter& PageOutput::Printer()
 
 void PageOutput::PrintCard()
 {
+    Printer().setDocName(CardJobName(CardFileName ? CardFileName() : QString()));
     std::optional<TCardSheetPages> pages = MakeCardSheetPages(card_, *PrintSettings, true, window_);
     if (!pages)
         return;
@@ -249,6 +275,9 @@ void PageOutput::PrintCard()
 
 void PageOutput::PrintCalendar()
 {
+    const TMyCalendar calendar = calendar_.CurrentCalendar();
+    Printer().setDocName(CalendarJobName(calendar.Year, calendar.JpnFiscalYear));
+    PrepareDuplex(Printer(), std::nullopt);
     if (!Prompts::PrintDialog(Printer(), window_))
         return;
 
@@ -264,7 +293,7 @@ void PageOutput::PrintCalendar()
             return;
         placement = TPagePlacement::FillPrintableArea;
     }
-    const TEnhMetaFile page = calendar_.CurrentCalendar().MakeMetafile({});
+    const TEnhMetaFile page = calendar.MakeMetafile({});
     PlayPages(
         Printer(), 1, [&](int) { return page; }, PrinterName(Printer()), placement);
 }

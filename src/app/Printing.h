@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include <QString>
+
 class QPrinter;
 class QWidget;
 class TPrintSettingsHolder;
@@ -36,6 +38,17 @@ bool PrintTwoSidedPages(QPrinter& printer, int sheets,
                         const std::function<TEnhMetaFile(int)>& front,
                         const std::function<TEnhMetaFile(int)>& back, const TSheetLayout& stock,
                         TDuplex edge, QWidget* parent, std::optional<bool> oneJob = std::nullopt);
+
+// The name a print job carries, which queues and PDF printers show and name
+// their files by: the card file's name (名刺 for a card not saved yet), or the
+// calendar's year as the page titles it.
+QString CardJobName(const QString& fileName);
+QString CalendarJobName(int year, bool fiscalYear);
+
+// Sets the printer to print one side, or both turned over the edge, before the
+// print dialog shows it: where the printer has duplex (or prints to a file), the
+// dialog opens on what the job needs and a later job starts from its own.
+void PrepareDuplex(QPrinter& printer, std::optional<TDuplex> edge);
 
 // Whether printer takes both sides of a sheet in one job: a duplex printer or an
 // output file.

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -114,6 +116,35 @@ void ShowMessage(const QString& text, QWidget* parent)
     MessageBox({text, QGuiApplication::applicationDisplayName()}, parent);
 }
 
+namespace {
+
+// Ctrl+Enter in a text box of several lines confirms its dialog, where Enter
+// alone starts a new line.
+class ConfirmOnCtrlEnter : public QObject
+{
+public:
+    explicit ConfirmOnCtrlEnter(QDialog& dialog) : QObject(&dialog), dialog_(dialog) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                (key->modifiers() & Qt::ControlModifier)) {
+                dialog_.accept();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDialog& dialog_;
+};
+
+} // namespace
+
 QString InputBox(const InputRequest& request, QWidget* parent)
 {
     if (Hooks().inputBox)
@@ -121,7 +152,16 @@ QString InputBox(const InputRequest& request, QWidget* parent)
     QInputDialog dialog(parent);
     dialog.setWindowTitle(request.caption);
     dialog.setLabelText(request.prompt);
+    if (request.multiLine) {
+        dialog.setOption(QInputDialog::UsePlainTextEditForTextInput);
+        if (auto* edit = dialog.findChild<QPlainTextEdit*>()) {
+            edit->installEventFilter(new ConfirmOnCtrlEnter(dialog));
+            edit->setToolTip(QStringLiteral("Ctrl+Enter で確定"));
+        }
+    }
     dialog.setTextValue(request.preset);
+    if (auto* edit = dialog.findChild<QPlainTextEdit*>())
+        edit->selectAll(); // typing replaces the preset, as in a one-line box
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : request.preset;
 }
 

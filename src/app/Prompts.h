@@ -85,6 +85,8 @@ struct InputRequest
     QString caption;
     QString prompt;
     QString preset;
+    // Several lines: Enter starts a new line, Ctrl+Enter or OK confirms.
+    bool multiLine = false;
 };
 
 struct HookSet

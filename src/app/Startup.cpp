@@ -102,6 +102,7 @@ int RunCardcal(int argc, char** argv)
     SetUpApplication(*app);
 
     TForm1 Form1;
+    Form1.RestoreRememberedState();
     Form1.show();
     bool restored = false;
     RunReportingErrors([&] {

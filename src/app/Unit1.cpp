@@ -1,4 +1,5 @@
 #include "app/Unit1.h"
+#include "app/WindowState.h"
 
 #include "app/Application.h"
 #include "app/CardArrangeCommands.h"
@@ -68,6 +69,7 @@ TForm1::TForm1(TForm1Environment environment, QWidget* parent)
     actions_ = CreateWindowActions(this);
     createControls();
     Output = new PageOutput(*Card, *Calendar, this);
+    Output->CardFileName = [this] { return Files ? Files->FileName() : QString(); };
     menus_ = BuildWindowMenus(*this, actions_, Output->PrintSettings->Action_FilePageSetup);
     Page->Panel_Card->PopupMenu = menus_.CardPopup;
     Calendar->SetPopupMenu(menus_.CalendarPopup);
@@ -249,9 +251,10 @@ void TForm1::closeEvent(QCloseEvent* event)
     // An error while asking or saving keeps the window open, so nothing is lost.
     bool mayClose = false;
     RunReportingErrors([&] { mayClose = !Files || MayClose(); });
-    if (mayClose)
+    if (mayClose) {
+        RunReportingErrors([this] { SaveWindowState(*this, *PageControl1); });
         QMainWindow::closeEvent(event);
-    else
+    } else
         event->ignore();
 }
 
@@ -275,6 +278,11 @@ void TForm1::ShowStatusText(const QString& text)
     StatusBar1->SetSimpleText(text);
 }
 
+void TForm1::RestoreRememberedState()
+{
+    RestoreWindowState(*this, *PageControl1);
+}
+
 void TForm1::OpenStartFile(const QString& fileName)
 {
     ShowCardPage();
@@ -290,6 +298,10 @@ void TForm1::bindEditing()
     connect(Files, &CardFileHandling::recentFilesChanged, this,
             ReportingErrors([this] { fillRecentFilesMenu(); }));
     fillRecentFilesMenu();
+    // However a card file was opened (from the list, a drop, another window), the
+    // card it holds is shown.
+    connect(Files, &CardFileHandling::cardReplaced, this,
+            ReportingErrors([this] { ShowCardPage(); }));
 
     // The two commands name the step they would take back or make again.
     QUndoStack* history = &Document->History();
@@ -366,7 +378,8 @@ void TForm1::bindClipboardCommands()
 {
     ClipboardCommands = new CardClipboardCommands(
         *Document, [this] { return CardPageShown(); },
-        [this](const QString& text) { ShowStatusText(text); }, this);
+        [this](const QString& text) { ShowStatusText(text); },
+        [this] { return Page->CurrentPasteTarget(); }, this);
     const WindowActions& a = actions_;
     const std::pair<QAction*, void (CardClipboardCommands::*)()> commands[] = {
         {a.Action_EditCut, &CardClipboardCommands::Cut},

@@ -97,6 +97,8 @@ public:
     // Opens a card file named at start on the card page; a file that does not open
     // is reported and the sample card stays.
     void OpenStartFile(const QString& fileName);
+    // The size, position and page of the window as it was last closed.
+    void RestoreRememberedState();
 
     // ---- Printing and export, by the page shown ----------------------------------
     void Action_FilePrintExecute();

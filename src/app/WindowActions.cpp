@@ -112,6 +112,13 @@ WindowActions CreateWindowActions(QObject* owner)
     for (const AlignEntry& entry : kAlignEntries)
         a.align.emplace_back(make(entry.name, "Align", QString::fromUtf16(entry.caption)),
                              entry.how);
+    a.Action_RotateRight =
+        make("Action_RotateRight", "Align", QStringLiteral("右へ90°回転(&G)"), ctrl(Qt::Key_R));
+    a.Action_RotateLeft = make("Action_RotateLeft", "Align", QStringLiteral("左へ90°回転(&F)"),
+                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    a.Action_FlipHorizontal =
+        make("Action_FlipHorizontal", "Align", QStringLiteral("左右反転(&O)"));
+    a.Action_FlipVertical = make("Action_FlipVertical", "Align", QStringLiteral("上下反転(&I)"));
     return a;
 }
 

@@ -59,6 +59,11 @@ struct WindowActions
     QAction* Action_ViewTrueSize = nullptr;
     // The 配置 menu's entries in its order, each with what it does.
     std::vector<std::pair<QAction*, CardAlignment>> align;
+    // Turning and mirroring the selection, after the 配置 entries.
+    QAction* Action_RotateRight = nullptr;
+    QAction* Action_RotateLeft = nullptr;
+    QAction* Action_FlipHorizontal = nullptr;
+    QAction* Action_FlipVertical = nullptr;
 };
 
 // Makes the window's actions, owned by owner, with their captions and shortcuts.

@@ -148,6 +148,10 @@ WindowMenus BuildWindowMenus(QMainWindow& window, const WindowActions& actions, 
     menus.Align = AddMenu(bar, "MenuItem_Align", QStringLiteral("配置(&A)"));
     for (const auto& [action, how] : actions.align)
         menus.Align->addAction(action);
+    AddSeparator(menus.Align, "MenuItem_AfterAlign");
+    for (QAction* action : {actions.Action_RotateRight, actions.Action_RotateLeft,
+                            actions.Action_FlipHorizontal, actions.Action_FlipVertical})
+        menus.Align->addAction(action);
 
     menus.CardPopup = new QMenu(&window);
     menus.CardPopup->setObjectName("PopupMenu_Card");

@@ -1,6 +1,7 @@
 #include "card/CardPlacement.h"
 #include "card/CardUnit.h"
 #include "card/DcScopes.h"
+#include "card/ItemTurns.h"
 #include "card/SheetPainting.h"
 #include "platform/EmfRecorder.h"
 
@@ -126,22 +127,35 @@ void TMyCard::SendToBack(const TMyCardItem* item)
         std::rotate(items_.begin(), items_.begin() + index, items_.begin() + index + 1);
 }
 
+void DrawItemOnCard(HDC dc, TCanvas& canvas, TMyCardItem& item)
+{
+    SavedDcState saved(dc);
+    // Under a world transform (a card turned onto its sheet) the window origin
+    // moves in the turned page space, so the item's place goes into the transform.
+    if (const TItemPlacement placement = item.Placement();
+        placement.Upright() && GetWorldTransform(dc).isIdentity()) {
+        OffsetWindowOrgEx(dc, -item.Left(), -item.Top());
+    } else {
+        // The item's corner, mirroring and turn in one world transform, taken
+        // before whatever transform the context already has.
+        const TItemTransform t = ItemTransform(placement);
+        const XForm turn{float(t.M11),
+                         float(t.M12),
+                         float(t.M21),
+                         float(t.M22),
+                         float(t.Dx + item.Left()),
+                         float(t.Dy + item.Top())};
+        ModifyWorldTransform(dc, turn, MWT_LEFTMULTIPLY);
+    }
+    AttachedCanvas attached(canvas, dc);
+    item.Draw(canvas);
+}
+
 void TMyCard::Paint(HDC dc) const
 {
     TCanvas canvas; // one canvas for the whole paint
-    for (int i = 0; i < Count(); ++i) {
-        TMyCardItem* item = ItemAt(i);
-        SavedDcState saved(dc);
-        // Under a world transform the window origin moves in the turned page space:
-        // the item's place goes into the transform instead.
-        if (GetWorldTransform(dc).isIdentity())
-            OffsetWindowOrgEx(dc, -item->Left(), -item->Top());
-        else
-            ModifyWorldTransform(dc, XForm::Translation(item->Left(), item->Top()),
-                                 MWT_LEFTMULTIPLY);
-        AttachedCanvas attached(canvas, dc);
-        item->Draw(canvas);
-    }
+    for (int i = 0; i < Count(); ++i)
+        DrawItemOnCard(dc, canvas, *ItemAt(i));
 }
 
 void TMyCard::PaintView(HDC dc, int width, int height) const

@@ -116,3 +116,16 @@ int32_t PasteShift(std::span<const TRect> pasted, std::span<const TRect> existin
             return kPasteStep;
     }
 }
+
+TPoint PasteOffset(const TRect& outline, const PasteTarget& target, const TRect& card)
+{
+    const int64_t w = outline.Width(), h = outline.Height();
+    int64_t left = target.Point.X, top = target.Point.Y;
+    if (!target.AtMouse) {
+        left -= w / 2;
+        top -= h / 2;
+    }
+    left = std::max<int64_t>(card.Left, std::min<int64_t>(left, card.Right - w));
+    top = std::max<int64_t>(card.Top, std::min<int64_t>(top, card.Bottom - h));
+    return {static_cast<int32_t>(left - outline.Left), static_cast<int32_t>(top - outline.Top)};
+}

@@ -56,3 +56,16 @@ bool HasCardItems(const QMimeData& mime);
 constexpr int32_t kPasteStep = 200;
 int32_t PasteShift(std::span<const TRect> pasted, std::span<const TRect> existing, bool duplicate,
                    const TRect& card = kDefaultCardRect);
+
+// Where the user is when pasting: the card point under the mouse, or else the
+// centre of the part of the card that is shown.
+struct PasteTarget
+{
+    TPoint Point;
+    bool AtMouse = false;
+};
+
+// The shift that puts items whose outlines span outline where the user is: their
+// top-left corner at the mouse, or their centre at the shown part's centre; kept
+// on the card as far as they fit, their top-left corner first.
+TPoint PasteOffset(const TRect& outline, const PasteTarget& target, const TRect& card);

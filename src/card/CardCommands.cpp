@@ -61,31 +61,49 @@ void ItemOrderCommand::redo()
 
 // ---- Rectangle --------------------------------------------------------------------------------
 
+namespace {
+
+TItemPlacement WithBounds(TItemPlacement placement, const TRect& bounds)
+{
+    placement.Bounds = bounds;
+    return placement;
+}
+
+} // namespace
+
+ItemBoundsCommand::ItemBoundsCommand(TMyCard& card, TMyCardItem* item, const TItemPlacement& before,
+                                     const QString& text)
+    : CardCommand(card, item, text), before_(before), after_(item->Placement())
+{
+}
+
 ItemBoundsCommand::ItemBoundsCommand(TMyCard& card, TMyCardItem* item, const TRect& before,
                                      const QString& text)
-    : CardCommand(card, item, text), before_(before), after_(item->BoundsRect())
+    : ItemBoundsCommand(card, item, WithBounds(item->Placement(), before), text)
 {
 }
 
 void ItemBoundsCommand::undo()
 {
-    item_->SetBoundsRect(before_);
+    item_->SetPlacement(before_);
 }
 
 void ItemBoundsCommand::redo()
 {
-    item_->SetBoundsRect(after_);
+    item_->SetPlacement(after_);
 }
 
 // ---- Properties -------------------------------------------------------------------------------
 
 LabelState LabelState::Of(const TMyCardLabel& label)
 {
-    return {label.Caption(), label.Font, label.Alignment(), label.Layout(), label.Typesetting()};
+    return {label.BoundsRect(), label.Caption(), label.Font,
+            label.Alignment(),  label.Layout(),  label.Typesetting()};
 }
 
 void LabelState::ApplyTo(TMyCardLabel& label) const
 {
+    label.SetBoundsRect(bounds);
     label.SetCaption(caption);
     label.SetFont(font);
     label.SetAlignment(alignment);
@@ -193,37 +211,54 @@ namespace {
 
 constexpr int kItemsBoundsId = 0x4D4F5645; // any number no other step uses
 
-std::vector<TRect> BoundsOf(const std::vector<TMyCardItem*>& items)
+void SetPlacementsOf(const std::vector<TMyCardItem*>& items,
+                     const std::vector<TItemPlacement>& placements)
 {
-    std::vector<TRect> rects;
-    for (const TMyCardItem* item : items)
-        rects.push_back(item->BoundsRect());
-    return rects;
+    for (size_t i = 0; i < items.size() && i < placements.size(); ++i)
+        items[i]->SetPlacement(placements[i]);
 }
 
-void SetBoundsOf(const std::vector<TMyCardItem*>& items, const std::vector<TRect>& rects)
+std::vector<TItemPlacement> WithBounds(const std::vector<TMyCardItem*>& items,
+                                       const std::vector<TRect>& rects)
 {
-    for (size_t i = 0; i < items.size() && i < rects.size(); ++i)
-        items[i]->SetBoundsRect(rects[i]);
+    std::vector<TItemPlacement> placements = PlacementsOf(items);
+    for (size_t i = 0; i < placements.size() && i < rects.size(); ++i)
+        placements[i].Bounds = rects[i];
+    return placements;
 }
 
 } // namespace
 
+std::vector<TItemPlacement> PlacementsOf(const std::vector<TMyCardItem*>& items)
+{
+    std::vector<TItemPlacement> placements;
+    for (const TMyCardItem* item : items)
+        placements.push_back(item->Placement());
+    return placements;
+}
+
+ItemsBoundsCommand::ItemsBoundsCommand(TMyCard& card, std::vector<TMyCardItem*> items,
+                                       std::vector<TItemPlacement> before, const QString& text,
+                                       int drag)
+    : ItemsCommand(card, std::move(items), text), before_(std::move(before)),
+      after_(PlacementsOf(items_)), drag_(drag)
+{
+}
+
 ItemsBoundsCommand::ItemsBoundsCommand(TMyCard& card, std::vector<TMyCardItem*> items,
                                        std::vector<TRect> before, const QString& text, int drag)
-    : ItemsCommand(card, std::move(items), text), before_(std::move(before)),
-      after_(BoundsOf(items_)), drag_(drag)
+    : ItemsBoundsCommand(card, items, WithBounds(items, before), text, drag)
 {
 }
 
 void ItemsBoundsCommand::undo()
 {
-    SetBoundsOf(items_, before_);
+    SetPlacementsOf(items_, before_);
 }
 
 void ItemsBoundsCommand::redo()
 {
-    SetBoundsOf(items_, after_);
+    SetPlacementsOf(items_, after_);
 }
 
 int ItemsBoundsCommand::id() const

@@ -64,22 +64,27 @@ private:
     const int to_;
 };
 
-// An item's rectangle changed (a drag, a key); the item has its new rectangle.
+// An item's rectangle or turn changed (a drag, a key, a command); the item has
+// its new placement.
 class ItemBoundsCommand : public CardCommand
 {
 public:
+    ItemBoundsCommand(TMyCard& card, TMyCardItem* item, const TItemPlacement& before,
+                      const QString& text);
+    // Only the rectangle changed; the item kept its turn.
     ItemBoundsCommand(TMyCard& card, TMyCardItem* item, const TRect& before, const QString& text);
     void undo() override;
     void redo() override;
 
 private:
-    const TRect before_;
-    const TRect after_;
+    const TItemPlacement before_;
+    const TItemPlacement after_;
 };
 
-// What a label's property dialog changes.
+// What a label's property dialog changes; the box grows with its text.
 struct LabelState
 {
+    TRect bounds;
     std::string caption;
     TFont font;
     TAlignment alignment = taLeftJustify;
@@ -202,6 +207,9 @@ private:
 class ItemsBoundsCommand : public ItemsCommand
 {
 public:
+    ItemsBoundsCommand(TMyCard& card, std::vector<TMyCardItem*> items,
+                       std::vector<TItemPlacement> before, const QString& text, int drag = 0);
+    // Only the rectangles changed; the items kept their turns.
     ItemsBoundsCommand(TMyCard& card, std::vector<TMyCardItem*> items, std::vector<TRect> before,
                        const QString& text, int drag = 0);
     void undo() override;
@@ -210,8 +218,8 @@ public:
     bool mergeWith(const QUndoCommand* other) override;
 
 private:
-    const std::vector<TRect> before_;
-    std::vector<TRect> after_;
+    const std::vector<TItemPlacement> before_;
+    std::vector<TItemPlacement> after_;
     const int drag_;
 };
 
@@ -237,6 +245,9 @@ private:
     const int32_t widthBefore_, heightBefore_, widthAfter_, heightAfter_;
     const std::vector<Moved> moved_;
 };
+
+// The items' placements, in their order.
+std::vector<TItemPlacement> PlacementsOf(const std::vector<TMyCardItem*>& items);
 
 // The card's items bottom to top, as an order step keeps it.
 std::vector<TMyCardItem*> CardOrder(const TMyCard& card);

@@ -2,6 +2,7 @@
 
 #include "card/CardAlignment.h"
 #include "card/CardFile.h"
+#include "card/ItemTurns.h"
 
 #include <algorithm>
 
@@ -148,20 +149,12 @@ void CardDocument::SendToBack(TMyCardItem* item)
 
 namespace {
 
-std::vector<TRect> BoundsOf(const std::vector<TMyCardItem*>& items)
-{
-    std::vector<TRect> bounds;
-    for (const TMyCardItem* item : items)
-        bounds.push_back(item->BoundsRect());
-    return bounds;
-}
-
-// The rectangle around every item; the items are not empty.
+// The rectangle around every item's turned outline; the items are not empty.
 TRect CommonBounds(const std::vector<TMyCardItem*>& items)
 {
-    TRect r = items.front()->BoundsRect();
+    TRect r = TurnedBounds(*items.front());
     for (const TMyCardItem* item : items) {
-        const TRect b = item->BoundsRect();
+        const TRect b = TurnedBounds(*item);
         r = {std::min(r.Left, b.Left), std::min(r.Top, b.Top), std::max(r.Right, b.Right),
              std::max(r.Bottom, b.Bottom)};
     }
@@ -200,14 +193,23 @@ void CardDocument::reorderSelection(bool (*reorder)(TMyCard& card,
 void CardDocument::ItemsMoved(const std::vector<TMyCardItem*>& items,
                               const std::vector<TRect>& before, const QString& text)
 {
+    std::vector<TItemPlacement> placements = PlacementsOf(items);
+    for (size_t i = 0; i < placements.size() && i < before.size(); ++i)
+        placements[i].Bounds = before[i];
+    ItemsPlaced(items, placements, text);
+}
+
+void CardDocument::ItemsPlaced(const std::vector<TMyCardItem*>& items,
+                               const std::vector<TItemPlacement>& before, const QString& text)
+{
     std::vector<TMyCardItem*> onCard;
-    std::vector<TRect> onCardBefore;
+    std::vector<TItemPlacement> onCardBefore;
     bool changed = false;
     for (size_t i = 0; i < items.size() && i < before.size(); ++i)
         if (Card().IndexOf(items[i]) >= 0) {
             onCard.push_back(items[i]);
             onCardBefore.push_back(before[i]);
-            changed = changed || !(items[i]->BoundsRect() == before[i]);
+            changed = changed || !(items[i]->Placement() == before[i]);
         }
     if (!changed)
         return;
@@ -220,9 +222,14 @@ void CardDocument::ItemsMoved(const std::vector<TMyCardItem*>& items,
 
 void CardDocument::BeginDrag(bool move)
 {
+    BeginDrag(move ? QStringLiteral("項目の移動") : QStringLiteral("項目のサイズ変更"));
+}
+
+void CardDocument::BeginDrag(const QString& text)
+{
     drag_.reset();
     if (!selection_.empty())
-        drag_ = Drag{selection_, BoundsOf(selection_), move};
+        drag_ = Drag{selection_, PlacementsOf(selection_), text};
 }
 
 void CardDocument::EndDrag()
@@ -231,8 +238,7 @@ void CardDocument::EndDrag()
         return;
     const Drag drag = *drag_;
     drag_.reset();
-    ItemsMoved(drag.items, drag.before,
-               drag.move ? QStringLiteral("項目の移動") : QStringLiteral("項目のサイズ変更"));
+    ItemsPlaced(drag.items, drag.before, drag.text);
 }
 
 namespace {
@@ -279,13 +285,69 @@ bool CardDocument::Nudge(int dx, int dy, bool onGrid)
                                    front_.Height());
     if (left == bounds.Left && top == bounds.Top)
         return false;
-    const std::vector<TRect> before = BoundsOf(items);
+    const std::vector<TItemPlacement> before = PlacementsOf(items);
     for (TMyCardItem* item : items)
         item->SetBounds(item->Left() + left - bounds.Left, item->Top() + top - bounds.Top,
                         item->Width(), item->Height());
-    ItemsMoved(items, before, QStringLiteral("項目の移動"));
+    ItemsPlaced(items, before, QStringLiteral("項目の移動"));
     emit selectionChanged();
     return true;
+}
+
+namespace {
+
+// The shift that brings a rectangle onto the card, its left and top edges first
+// where it is larger than the card.
+int32_t OntoCard(int32_t low, int32_t high, int32_t extent)
+{
+    if (high > extent)
+        return std::max(extent - high, -low);
+    return low < 0 ? -low : 0;
+}
+
+} // namespace
+
+bool CardDocument::TurnSelection(int32_t delta, const QString& text)
+{
+    return placeSelection([delta](const TItemPlacement& p,
+                                  TCardPointF centre) { return TurnedAbout(p, centre, delta); },
+                          text);
+}
+
+bool CardDocument::MirrorSelection(bool horizontal, const QString& text)
+{
+    return placeSelection(
+        [horizontal](const TItemPlacement& p, TCardPointF centre) {
+            return MirroredAbout(p, centre, horizontal);
+        },
+        text);
+}
+
+bool CardDocument::placeSelection(
+    const std::function<TItemPlacement(const TItemPlacement&, TCardPointF)>& place,
+    const QString& text)
+{
+    if (selection_.empty())
+        return false;
+    const std::vector<TMyCardItem*> items = selection_;
+    const std::vector<TItemPlacement> before = PlacementsOf(items);
+    const TCardPointF centre = FrameCentre(CommonBounds(items));
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i]->SetPlacement(place(before[i], centre));
+    // Turned out past the card's edge, the items come back as far as they fit.
+    const TRect bounds = CommonBounds(items);
+    const int32_t dx = OntoCard(bounds.Left, bounds.Right, front_.Width());
+    const int32_t dy = OntoCard(bounds.Top, bounds.Bottom, front_.Height());
+    if (dx != 0 || dy != 0)
+        for (TMyCardItem* item : items) {
+            TItemPlacement p = item->Placement();
+            OffsetRect(p.Bounds, dx, dy);
+            item->SetPlacement(p);
+        }
+    const bool changed = PlacementsOf(items) != before;
+    ItemsPlaced(items, before, text);
+    emit selectionChanged();
+    return changed;
 }
 
 void CardDocument::LabelChanged(TMyCardLabel* label, const LabelState& before)

@@ -2,10 +2,12 @@
 
 #include "card/CardCommands.h"
 #include "card/CardUnit.h"
+#include "card/ItemTurns.h"
 
 #include <QObject>
 #include <QUndoStack>
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -76,9 +78,20 @@ public:
     // same order. One step when any of them changed.
     void ItemsMoved(const std::vector<TMyCardItem*>& items, const std::vector<TRect>& before,
                     const QString& text);
+    // The items already have new placements (moved, turned or mirrored); before
+    // holds their old ones. One step when any of them changed.
+    void ItemsPlaced(const std::vector<TMyCardItem*>& items,
+                     const std::vector<TItemPlacement>& before, const QString& text);
+    // The selected items turned by delta tenths of a degree (clockwise), or
+    // mirrored as seen on the card, together about the centre of their outlines,
+    // kept on the card where they fit, as one step. False when nothing changed.
+    bool TurnSelection(int32_t delta, const QString& text);
+    bool MirrorSelection(bool horizontal, const QString& text);
     // A mouse drag of the selected items: one step from the press to the release,
     // however many positions it passed.
     void BeginDrag(bool move);
+    // The same for a drag that turns or otherwise changes the items, named text.
+    void BeginDrag(const QString& text);
     void EndDrag();
     // Moves the selected items together one step in (dx, dy), each -1, 0 or 1: their
     // common bounds to the next millimetre line of the grid, or by 0.1 mm off the
@@ -129,6 +142,11 @@ signals:
 
 private:
     void push(QUndoCommand* step);
+    // Each selected item placed anew from its placement and the centre of the
+    // selection's outlines, then kept on the card, as one step.
+    bool
+    placeSelection(const std::function<TItemPlacement(const TItemPlacement&, TCardPointF)>& place,
+                   const QString& text);
     // Several selected items moved up or down the stacking order together, one step.
     void reorderSelection(bool (*reorder)(TMyCard& card, std::span<TMyCardItem* const> items),
                           const QString& text);
@@ -145,8 +163,8 @@ private:
     struct Drag
     {
         std::vector<TMyCardItem*> items;
-        std::vector<TRect> before; // at the press
-        bool move;                 // or a resize
+        std::vector<TItemPlacement> before; // at the press
+        QString text;                       // the step's name
     };
     std::optional<Drag> drag_;
 };

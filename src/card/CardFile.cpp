@@ -149,6 +149,13 @@ void WriteItemHeader(TValueList& values, const TMyCardItem& item)
     SetInt(values, "Top", item.Top());
     SetInt(values, "Width", item.Width());
     SetInt(values, "Height", item.Height());
+    // Only where used, so an item neither turned nor mirrored is written as before.
+    if (item.Rotation() != 0)
+        SetInt(values, "Rotation", item.Rotation());
+    if (item.FlipH())
+        SetInt(values, "FlipH", 1);
+    if (item.FlipV())
+        SetInt(values, "FlipV", 1);
 }
 
 // Written only where they differ from the default, so a label that uses none of
@@ -246,9 +253,14 @@ void WriteItem(TMyData& data, const TMyCardItem& item)
 void ReadItemHeader(TMyCardItem& item, const TValueList& values, int32_t defaultWidth,
                     int32_t defaultHeight)
 {
-    item.SetBounds(IntValue(values, "Left", 0), IntValue(values, "Top", 0),
-                   IntValue(values, "Width", defaultWidth),
-                   IntValue(values, "Height", defaultHeight));
+    const int32_t left = IntValue(values, "Left", 0);
+    const int32_t top = IntValue(values, "Top", 0);
+    const int32_t width = IntValue(values, "Width", defaultWidth);
+    const int32_t height = IntValue(values, "Height", defaultHeight);
+    item.SetPlacement({{left, top, left + width, top + height},
+                       IntValue(values, "Rotation", 0),
+                       IntValue(values, "FlipH", 0) != 0,
+                       IntValue(values, "FlipV", 0) != 0});
     if (std::string name = values.GetValue("ItemName"); !name.empty())
         item.ItemName = std::move(name);
 }

@@ -34,6 +34,50 @@ void TMyCardItem::SetBoundsRect(const TRect& rect)
     SetBounds(rect.Left, rect.Top, rect.Width(), rect.Height());
 }
 
+int32_t NormalRotation(int64_t tenths)
+{
+    const int64_t r = tenths % kFullTurn;
+    return static_cast<int32_t>(r < 0 ? r + kFullTurn : r);
+}
+
+void TMyCardItem::SetRotation(int64_t tenths)
+{
+    TItemPlacement placement = Placement();
+    placement.Rotation = NormalRotation(tenths);
+    SetPlacement(placement);
+}
+
+void TMyCardItem::SetFlip(bool horizontal, bool vertical)
+{
+    TItemPlacement placement = Placement();
+    placement.FlipH = horizontal;
+    placement.FlipV = vertical;
+    SetPlacement(placement);
+}
+
+TItemPlacement TMyCardItem::Placement() const
+{
+    return {BoundsRect(), rotation_, flipH_, flipV_};
+}
+
+void TMyCardItem::SetPlacement(const TItemPlacement& placement)
+{
+    const int32_t rotation = NormalRotation(placement.Rotation);
+    const bool flipH = placement.FlipH && CanFlip();
+    const bool flipV = placement.FlipV && CanFlip();
+    const TRect& r = placement.Bounds;
+    if (r == BoundsRect() && rotation == rotation_ && flipH == flipH_ && flipV == flipV_)
+        return;
+    left_ = r.Left;
+    top_ = r.Top;
+    width_ = r.Width();
+    height_ = r.Height();
+    rotation_ = rotation;
+    flipH_ = flipH;
+    flipV_ = flipV;
+    Changed();
+}
+
 void TMyCardItem::Draw(TCanvas&) {}
 
 // --- TMyCardLabel ---
@@ -140,6 +184,20 @@ TRect TMyCardImage::FitRect(int32_t gw, int32_t gh, int32_t w, int32_t h)
     const int64_t fh = ph * iw / pw;
     const int64_t y = (ih - fh) / 2;
     return TRect{0, static_cast<int32_t>(y), w, static_cast<int32_t>(y + fh)};
+}
+
+void TMyCardImage::FitFrameToPicture()
+{
+    if (Picture.Empty() || Picture.Width() <= 0 || Picture.Height() <= 0)
+        return;
+    constexpr int64_t kLongestSide = 3000; // card units
+    constexpr int64_t kDpi = 300, kUnitsPerInch = 2540;
+    const int64_t w = Picture.Width(), h = Picture.Height();
+    const int64_t longest = std::min(kLongestSide, std::max(w, h) * kUnitsPerInch / kDpi);
+    // At least a unit either way, however thin the picture.
+    const int64_t width = std::max<int64_t>(1, w >= h ? longest : longest * w / h);
+    const int64_t height = std::max<int64_t>(1, w >= h ? longest * h / w : longest);
+    SetBounds(Left(), Top(), static_cast<int32_t>(width), static_cast<int32_t>(height));
 }
 
 void TMyCardImage::FitDecodeLimit()

@@ -13,14 +13,18 @@ TFont TMyCardLabel::DrawingFont() const
 
 bool TMyCardLabel::TextFits() const
 {
-    // Measured as Draw lays the caption out, spacing and vertical writing included.
-    const TRect extent = LayOutLabel(*this).Extent;
+    // Measured as Draw lays the caption out, spacing and vertical writing included;
+    // spread text needs at least its natural length, or its characters overlap.
+    const TRect extent = NaturalTextExtent(*this);
     return extent.Width() <= Width() && extent.Height() <= Height();
 }
 
 void TMyCardLabel::GrowToText(const TRect& card)
 {
-    const TRect extent = LayOutLabel(*this).Extent;
+    // Horizontal lines grow the box to the right and down, columns down; a box
+    // needs more width than it has only for more columns than fit, or a character
+    // wider than the box.
+    const TRect extent = NaturalTextExtent(*this);
     const int32_t width =
         std::clamp(extent.Width(), Width(), std::max(Width(), card.Right - Left()));
     const int32_t height =

@@ -21,6 +21,23 @@
 
 class TMyCardItem;
 
+// Where an item lies: its unturned frame, then mirrored within that frame (FlipH
+// left to right, FlipV top to bottom) and turned about the frame's centre by
+// Rotation tenths of a degree, clockwise as seen on the card (0..3599).
+struct TItemPlacement
+{
+    TRect Bounds;
+    int32_t Rotation = 0;
+    bool FlipH = false;
+    bool FlipV = false;
+    // Neither turned nor mirrored: the item is its frame.
+    bool Upright() const { return Rotation == 0 && !FlipH && !FlipV; }
+    friend bool operator==(const TItemPlacement&, const TItemPlacement&) = default;
+};
+
+// A rotation in tenths of a degree brought into 0..3599.
+int32_t NormalRotation(int64_t tenths);
+
 constexpr int32_t kDefaultCardWidth = 9100;  // card units across the card
 constexpr int32_t kDefaultCardHeight = 5500; // card units down the card
 // The whole card of the default size, (0, 0)-(9100, 5500).
@@ -68,6 +85,20 @@ public:
     // items of a fixed shape override it.
     virtual TRect AdjustedBounds(const TRect& proposed) const { return proposed; }
 
+    // The turn and the mirroring; the frame above stays the unturned one.
+    int32_t Rotation() const { return rotation_; }
+    bool FlipH() const { return flipH_; }
+    bool FlipV() const { return flipV_; }
+    // Brought into 0..3599; notifies when it changed.
+    void SetRotation(int64_t tenths);
+    // Ignored, as a mirrored text would be unreadable, by items that cannot flip.
+    void SetFlip(bool horizontal, bool vertical);
+    // Labels and QR codes are never mirrored.
+    virtual bool CanFlip() const { return true; }
+    TItemPlacement Placement() const;
+    // The frame, turn and mirroring at once, notifying once when any changed.
+    void SetPlacement(const TItemPlacement& placement);
+
     // Draws inside (0, 0)-(Width, Height). Sets every canvas property it relies
     // on. The base draws nothing.
     virtual void Draw(TCanvas& canvas);
@@ -88,6 +119,9 @@ private:
     int32_t top_ = 0;
     int32_t width_ = 0;
     int32_t height_ = 0;
+    int32_t rotation_ = 0;
+    bool flipH_ = false;
+    bool flipV_ = false;
 };
 
 // How a label sets its lines. Vertical: lines run top to bottom and follow each
@@ -108,6 +142,8 @@ class TMyCardLabel : public TMyCardItem
 public:
     TMyCardLabel();
     const char* ClassName() const override { return "TMyCardLabel"; }
+    // Mirrored text would be unreadable.
+    bool CanFlip() const override { return false; }
 
     TAlignment Alignment() const { return alignment_; }
     TTextLayout Layout() const { return layout_; }
@@ -170,6 +206,10 @@ public:
     // Where a graphic of gw x gh pixels is drawn in an item of w x h: as large as
     // fits, aspect kept, centred along the axis with room to spare.
     static TRect FitRect(int32_t gw, int32_t gh, int32_t w, int32_t h);
+    // A frame of the picture's own proportions for a picture put on the card from
+    // elsewhere: its longer side 30 mm, or what the picture measures at 300 dpi when
+    // that is less. The top-left corner stays; without a picture nothing changes.
+    void FitFrameToPicture();
     // Lets the picture decode at no more pixels than the item's size takes at the
     // 1200 dpi the sheet is recorded at (never more than the card's); drawing does
     // this itself.
@@ -214,6 +254,11 @@ TPoint HeartPoint(const TRect& square, long double u, long double v);
 // Angle of point n of the five-pointed star, radians: n*pi/5 + pi/2 upright,
 // n*pi/5 - pi/2 inverted.
 double StarAngle(int n, bool inverted);
+
+// Draws an item at its place, mirrored and turned as it lies, on a context whose
+// mapping turns card units into device units; the context's state is restored
+// afterwards, also when Draw throws.
+void DrawItemOnCard(HDC dc, TCanvas& canvas, TMyCardItem& item);
 
 // What a card reports to the one who edits it: an item of the card changed (its
 // properties or bounds), and an item is leaving the card (removed, taken out or

@@ -21,6 +21,7 @@ constexpr CardValueInterval kSwitch[] = {{0, 1}};
 constexpr CardValueInterval kCardSide[] = {{kMinCardSideUnits, kMaxCardSideUnits}};
 constexpr CardValueInterval kLineSpacing[] = {{kMinLineSpacing, kMaxLineSpacing}};
 constexpr CardValueInterval kLetterSpacing[] = {{kMinLetterSpacing, kMaxLetterSpacing}};
+constexpr CardValueInterval kRotation[] = {{0, kFullTurn - 1}};
 
 struct KeyRange
 {
@@ -48,6 +49,9 @@ constexpr KeyRange kRanges[] = {
     {"Justify", kSwitch},
     {"LineSpacing", kLineSpacing},
     {"LetterSpacing", kLetterSpacing},
+    {"Rotation", kRotation},
+    {"FlipH", kSwitch},
+    {"FlipV", kSwitch},
     {"CardWidth", kCardSide},
     {"CardHeight", kCardSide},
 };

@@ -27,6 +27,8 @@
 //   Vertical, Justify        0 .. 1 (off, on)
 //   LineSpacing              80 .. 300 percent of the font's natural line height
 //   LetterSpacing            -200 .. 1000 thousandths of an em
+//   Rotation                 0 .. 3599 tenths of a degree, clockwise on the card
+//   FlipH, FlipV             0 .. 1 (off, on)
 //
 // Keys are matched ignoring letter case, as the file's keys are.
 
@@ -50,6 +52,9 @@ constexpr int32_t kMaxLineSpacing = 300;
 constexpr int32_t kDefaultLetterSpacing = 0;
 constexpr int32_t kMinLetterSpacing = -200;
 constexpr int32_t kMaxLetterSpacing = 1000;
+
+// A whole turn in the tenths of a degree an item's rotation counts.
+constexpr int32_t kFullTurn = 3600;
 
 // Largest coordinate or size of an item in card units.
 constexpr int32_t kMaxCardCoordinate = 1'000'000;

@@ -118,10 +118,9 @@ Box VisualBox(const TMyCardLabel& label)
 
 // Lines from left to right, one above the other; the block by Layout, each line by
 // Alignment or spread over the width.
-TLabelLayout LayOutHorizontal(const TMyCardLabel& label, const Measure& m,
-                              const std::vector<std::u16string>& lines)
+TLabelLayout LayOutHorizontal(const TMyCardLabel& label, const TLabelTypesetting& t,
+                              const Measure& m, const std::vector<std::u16string>& lines)
 {
-    const TLabelTypesetting& t = label.Typesetting();
     const auto [left, top, width, height] = VisualBox(label);
     // At 100 % the pitch and the block are the line height and n line heights
     // exactly, as plain text in a rectangle has them.
@@ -200,10 +199,9 @@ std::vector<ColumnPiece> PiecesOf(const std::u16string& line, const Measure& m)
 // Lines from top to bottom, one left of the other; each column by Alignment (left
 // is the top) or spread over the height, the block across by Layout (top is the
 // right-hand side, where vertical text starts).
-TLabelLayout LayOutVertical(const TMyCardLabel& label, const Measure& m,
+TLabelLayout LayOutVertical(const TMyCardLabel& label, const TLabelTypesetting& t, const Measure& m,
                             const std::vector<std::u16string>& lines)
 {
-    const TLabelTypesetting& t = label.Typesetting();
     const auto [left, top, width, height] = VisualBox(label);
     const double columnWidth = m.em * m.aspect;
     const double pitch = m.lineHeight() * m.aspect * (t.LineSpacing / 100.0);
@@ -265,9 +263,7 @@ TLabelLayout LayOutVertical(const TMyCardLabel& label, const Measure& m,
     return layout;
 }
 
-} // namespace
-
-TLabelLayout LayOutLabel(const TMyCardLabel& label, double aspect)
+TLabelLayout LayOut(const TMyCardLabel& label, const TLabelTypesetting& t, double aspect)
 {
     Measure m;
     m.font = ToLogFont(label.DrawingFont());
@@ -278,8 +274,21 @@ TLabelLayout LayOutLabel(const TMyCardLabel& label, double aspect)
     m.aspect = aspect;
     const std::vector<std::u16string> lines =
         SplitTextLines(QString::fromStdString(label.Caption()).toStdU16String());
-    return label.Typesetting().Vertical ? LayOutVertical(label, m, lines)
-                                        : LayOutHorizontal(label, m, lines);
+    return t.Vertical ? LayOutVertical(label, t, m, lines) : LayOutHorizontal(label, t, m, lines);
+}
+
+} // namespace
+
+TLabelLayout LayOutLabel(const TMyCardLabel& label, double aspect)
+{
+    return LayOut(label, label.Typesetting(), aspect);
+}
+
+TRect NaturalTextExtent(const TMyCardLabel& label)
+{
+    TLabelTypesetting natural = label.Typesetting();
+    natural.Justify = false;
+    return LayOut(label, natural, 1.0).Extent;
 }
 
 VerticalForm VerticalFormOf(char32_t c)

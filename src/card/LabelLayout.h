@@ -21,6 +21,9 @@ struct TLabelLayout
 // card unit is as wide as it is high), since glyphs keep their own aspect and the
 // x advances follow from it.
 TLabelLayout LayOutLabel(const TMyCardLabel& label, double aspect = 1.0);
+// The box the caption needs: spread lines are measured at their natural length,
+// since spreading squeezes them into whatever box they are given.
+TRect NaturalTextExtent(const TMyCardLabel& label);
 
 // Vertical writing: how a character stands in its column.
 enum class VerticalForm

@@ -21,6 +21,7 @@ std::unique_ptr<TMyCardItem> CopyOf(const TMyCardItem& item)
         made->SetAlignment(label->Alignment());
         made->SetLayout(label->Layout());
         made->SetFont(label->Font);
+        made->SetTypesetting(label->Typesetting());
         copy = std::move(made);
     } else if (const auto* image = dynamic_cast<const TMyCardImage*>(&item)) {
         auto made = std::make_unique<TMyCardImage>();
@@ -42,7 +43,7 @@ std::unique_ptr<TMyCardItem> CopyOf(const TMyCardItem& item)
         return nullptr;
     }
     copy->ItemName = item.ItemName;
-    copy->SetBoundsRect(item.BoundsRect());
+    copy->SetPlacement(item.Placement());
     return copy;
 }
 
@@ -68,9 +69,12 @@ struct MergedCards::Merged
     // A QR code's vCard: its cells go in escaped, a comma or semicolon in a
     // company's name would otherwise split it, and line breaks as "\n".
     bool vcard = false;
+    // The design's frame: each row's label grows from it to hold its text.
+    TRect frame;
 };
 
-MergedCards::MergedCards(const TMyCard& design, CsvTable table) : table_(std::move(table))
+MergedCards::MergedCards(const TMyCard& design, CsvTable table)
+    : table_(std::move(table)), cardExtent_(design.Extent())
 {
     for (int i = 0; i < design.Count(); ++i) {
         std::unique_ptr<TMyCardItem> copy = CopyOf(*design.ItemAt(i));
@@ -87,7 +91,7 @@ MergedCards::MergedCards(const TMyCard& design, CsvTable table) : table_(std::mo
         for (const std::string& name : merge.FieldNames())
             columns.push_back(table_.ColumnOf(name));
         const bool vcard = dynamic_cast<TMyCardQrCode*>(item) && IsVCard(*text);
-        merged_.push_back({item, std::move(merge), std::move(columns), vcard});
+        merged_.push_back({item, std::move(merge), std::move(columns), vcard, item->BoundsRect()});
     }
     printed_.resize(RowCount());
     std::iota(printed_.begin(), printed_.end(), size_t{0});
@@ -126,7 +130,9 @@ bool MergedCards::FillRow(size_t row, std::string* failedItem)
         const std::string text =
             merged.text.Expand([&](size_t field) -> std::string_view { return values[field]; });
         if (auto* label = dynamic_cast<TMyCardLabel*>(merged.item)) {
+            label->SetBoundsRect(merged.frame);
             label->SetCaption(text);
+            label->GrowToText(cardExtent_);
         } else if (auto* code = dynamic_cast<TMyCardQrCode*>(merged.item);
                    code && !code->SetText(text)) {
             fits = false;

@@ -166,6 +166,7 @@ private:
     std::vector<Merged> merged_;
     std::vector<size_t> printed_;
     bool leaveMissingEmpty_ = false;
+    TRect cardExtent_;
 };
 
 // The message for missing fields, one line each, naming the field and its item.

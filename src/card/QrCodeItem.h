@@ -15,6 +15,8 @@ class TMyCardQrCode : public TMyCardItem
 public:
     TMyCardQrCode();
     const char* ClassName() const override { return "TMyCardQrCode"; }
+    // A mirrored code does not scan.
+    bool CanFlip() const override { return false; }
 
     const std::string& Text() const { return text_; }
     QrLevel Level() const { return level_; }

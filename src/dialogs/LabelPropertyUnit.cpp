@@ -216,7 +216,12 @@ QStringList TLabelPropertyForm::FontFamilies()
 
 void TLabelPropertyForm::FormCreate()
 {
-    ComboBox_FontName->addItems(FontFamilies());
+    // Each family in its own face, by its Japanese name where it has one; the label
+    // keeps the family's own name.
+    for (const QString& family : FontFamilies()) {
+        ComboBox_FontName->addItem(JapaneseFamilyName(family), family);
+        ComboBox_FontName->setItemData(ComboBox_FontName->count() - 1, QFont(family), Qt::FontRole);
+    }
     for (const SizeEntry& entry : FontSizeEntries())
         ComboBox_FontSize->addItem(entry.text, entry.value);
 }
@@ -253,7 +258,9 @@ void TLabelPropertyForm::SetItemFont(const TFont& font)
 void TLabelPropertyForm::ShowFontName()
 {
     const QString name = QString::fromStdString(WorkFont.Name);
-    const int index = ComboBox_FontName->findText(name, Qt::MatchFixedString);
+    int index = ComboBox_FontName->findData(name, Qt::UserRole, Qt::MatchFixedString);
+    if (index < 0) // a face stored by its Japanese name
+        index = ComboBox_FontName->findText(name, Qt::MatchFixedString);
     ComboBox_FontName->setCurrentIndex(index);
     if (index >= 0) {
         ComboBox_FontName->setToolTip({});
@@ -374,7 +381,7 @@ void TLabelPropertyForm::LabeledEdit_TextChange()
 void TLabelPropertyForm::ComboBox_FontNameChange()
 {
     if (ComboBox_FontName->currentIndex() >= 0) {
-        WorkFont.Name = ComboBox_FontName->currentText().toStdString();
+        WorkFont.Name = ComboBox_FontName->currentData().toString().toStdString();
         SetItemFont(WorkFont);
     }
     RaiseItemChange();

@@ -5,7 +5,10 @@
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QLocale>
 #include <QPushButton>
+
+#include <cmath>
 
 namespace {
 
@@ -27,11 +30,18 @@ TPositionSizeDialog::TPositionSizeDialog(QWidget* parent) : QDialog(parent)
     Edit_Top = NewMmBox(this, -kMaxMm);
     Edit_Width = NewMmBox(this, 0.1);
     Edit_Height = NewMmBox(this, 0.1);
+    Edit_Rotation = new QDoubleSpinBox(this);
+    Edit_Rotation->setLocale(QLocale::c());
+    Edit_Rotation->setDecimals(1);
+    Edit_Rotation->setRange(0, 359.9);
+    Edit_Rotation->setWrapping(true); // past 359.9 comes 0 again
+    Edit_Rotation->setSuffix(QStringLiteral("°"));
     auto* form = new QFormLayout(this);
     form->addRow(QStringLiteral("左(&L):"), Edit_Left);
     form->addRow(QStringLiteral("上(&T):"), Edit_Top);
     form->addRow(QStringLiteral("幅(&W):"), Edit_Width);
     form->addRow(QStringLiteral("高さ(&H):"), Edit_Height);
+    form->addRow(QStringLiteral("回転(&R):"), Edit_Rotation);
     Button_OK = AddOkCancelRow(*this, *form);
 }
 
@@ -60,4 +70,14 @@ std::optional<TRect> TPositionSizeDialog::Rect() const
     const int32_t width = keep(typed->Width(), asShown->Width(), shown_.Width());
     const int32_t height = keep(typed->Height(), asShown->Height(), shown_.Height());
     return TRect{left, top, left + width, top + height};
+}
+
+void TPositionSizeDialog::SetRotation(int32_t tenths)
+{
+    Edit_Rotation->setValue(tenths / 10.0);
+}
+
+int32_t TPositionSizeDialog::Rotation() const
+{
+    return static_cast<int32_t>(std::lround(Edit_Rotation->value() * 10)) % 3600;
 }

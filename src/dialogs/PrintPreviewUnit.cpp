@@ -12,6 +12,9 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <QStyle>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -142,10 +145,19 @@ void TPrintPreviewForm::showEvent(QShowEvent* event)
     if (!BackMetafile)
         page_ = 0;
     followPage();
-    // Centred on the screen, not on the main window.
+    // Centred on the screen, not on the main window, and whole on it: a screen
+    // lower than the preview gets a lower preview, its title bar on the screen.
     if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(s->availableGeometry().center());
+        const QRect room = s->availableGeometry();
+        // Before the first show the frame is not known yet: allow for a title bar.
+        const int title = frameGeometry().height() > height()
+                              ? frameGeometry().height() - height()
+                              : style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
+        if (height() + title > room.height())
+            resize(width(), std::max(minimumHeight(), room.height() - title));
+        QRect frame(0, 0, width(), height() + title);
+        frame.moveCenter(room.center());
+        frame.moveTop(std::max(frame.top(), room.top()));
         move(frame.topLeft());
     }
     QDialog::showEvent(event);

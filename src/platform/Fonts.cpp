@@ -5,9 +5,13 @@
 #include <QFontMetricsF>
 #include <QStringList>
 
+#include <fontconfig/fontconfig.h>
+
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <tuple>
@@ -250,4 +254,39 @@ std::vector<int> LogicalAdvances(const LogFont& font, double em, double aspect,
         placed = next;
     }
     return dx;
+}
+
+QString JapaneseFamilyName(const QString& family)
+{
+    const auto release = [](auto destroy) {
+        return [destroy](auto* object) {
+            if (object)
+                destroy(object);
+        };
+    };
+    const std::unique_ptr<FcPattern, std::function<void(FcPattern*)>> pattern(
+        FcPatternCreate(), release(FcPatternDestroy));
+    const std::unique_ptr<FcObjectSet, std::function<void(FcObjectSet*)>> properties(
+        FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, nullptr), release(FcObjectSetDestroy));
+    if (!pattern || !properties)
+        return family;
+    const QByteArray name = family.toUtf8();
+    FcPatternAddString(pattern.get(), FC_FAMILY,
+                       reinterpret_cast<const FcChar8*>(name.constData()));
+    const std::unique_ptr<FcFontSet, std::function<void(FcFontSet*)>> fonts(
+        FcFontList(nullptr, pattern.get(), properties.get()), release(FcFontSetDestroy));
+    if (!fonts)
+        return family;
+    // A font lists its family names and their languages in the same order.
+    for (int i = 0; i < fonts->nfont; ++i) {
+        FcChar8* value = nullptr;
+        FcChar8* lang = nullptr;
+        for (int n = 0;
+             FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &value) == FcResultMatch &&
+             FcPatternGetString(fonts->fonts[i], FC_FAMILYLANG, n, &lang) == FcResultMatch;
+             ++n)
+            if (QByteArrayView(reinterpret_cast<const char*>(lang)) == "ja")
+                return QString::fromUtf8(reinterpret_cast<const char*>(value));
+    }
+    return family;
 }

@@ -3,6 +3,7 @@
 #include "platform/Gdi.h"
 
 #include <QFont>
+#include <QString>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ unsigned FontSubstitutionGeneration();
 // The installed family that draws text asked for in faceName (empty: the default
 // face) once the substitutions and the system's fallback have had their say.
 std::string FamilyDrawing(const std::string& faceName);
+// The family's name in Japanese where the font has one (IPA明朝 for IPAMincho),
+// else the family as given.
+QString JapaneseFamilyName(const QString& family);
 
 // The font's outline proportions, per unit of em height.
 struct FontShape

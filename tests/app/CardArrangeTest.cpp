@@ -1,5 +1,6 @@
 #include "AppTestHelpers.h"
 #include "app/Settings.h"
+#include "card/ItemTurns.h"
 #include "card/SampleCard.h"
 #include "dialogs/PositionSizeDialog.h"
 
@@ -292,7 +293,8 @@ const AlignCase kAlignCases[] = {
 TEST_F(CardArrange, AlignMenuLinesUpTheSelectionInOneStepEach)
 {
     ASSERT_EQ(Child<QMenu>(*form, "MenuItem_Align")->title(), QStringLiteral("配置(&A)"));
-    ASSERT_EQ(Child<QMenu>(*form, "MenuItem_Align")->actions().size(), std::size(kAlignCases));
+    // The alignments, then a separator and the four turns and mirrors.
+    ASSERT_EQ(Child<QMenu>(*form, "MenuItem_Align")->actions().size(), std::size(kAlignCases) + 5);
     for (const AlignCase& k : kAlignCases) {
         SCOPED_TRACE(k.action);
         auto* action = form->findChild<QAction*>(k.action);
@@ -317,7 +319,118 @@ TEST_F(CardArrange, AlignMenuLinesUpTheSelectionInOneStepEach)
     // Without a selection the entries are off.
     form->Document->Select(nullptr);
     for (QAction* action : Child<QMenu>(*form, "MenuItem_Align")->actions())
-        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+        if (!action->isSeparator()) {
+            EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+        }
+}
+
+// Worked by hand: a and b span (1000, 1000)-(4500, 3000), centre (2750, 2000).
+// A quarter turn clockwise takes a's centre (1500, 1250) to (3500, 750) and b's
+// (3750, 2500) to (2250, 3000); each frame keeps its size and turns by 90 degrees.
+TEST_F(CardArrange, TurningSeveralItemsGoesAboutTheirCommonCentreInOneStep)
+{
+    form->Document->SetSelection({a, b});
+    const int steps = form->Document->History().count();
+    Child<QAction>(*form, "Action_RotateRight")->trigger();
+    EXPECT_EQ(a->BoundsRect(), Rect(3000, 500, 4000, 1000));
+    EXPECT_EQ(b->BoundsRect(), Rect(1500, 2500, 3000, 3500));
+    EXPECT_EQ(a->Rotation(), 900);
+    EXPECT_EQ(b->Rotation(), 900);
+    EXPECT_EQ(form->Document->History().count(), steps + 1);
+    EXPECT_EQ(Selection(), (std::vector<TMyCardItem*>{a, b}));
+
+    // The turned outline is what a click hits: below b's unturned frame.
+    form->Document->Select(nullptr);
+    QTest::mouseClick(View(), Qt::LeftButton, {}, ViewPoint(2000, 3600));
+    EXPECT_EQ(form->Document->Selected(), b);
+
+    form->Document->Undo();
+    EXPECT_EQ(a->BoundsRect(), Rect(1000, 1000, 2000, 1500));
+    EXPECT_EQ(b->BoundsRect(), Rect(3000, 2000, 4500, 3000));
+    EXPECT_EQ(a->Rotation(), 0);
+    EXPECT_EQ(b->Rotation(), 0);
+}
+
+// The handle above the selected item turns it to face the pointer from its
+// centre; Shift keeps to 15-degree steps. The whole drag is one step.
+TEST_F(CardArrange, TurningHandleTurnsTheItemShiftBySteps)
+{
+    QWidget* handle = form->Page->PaintBox_Rotator;
+    for (const bool shift : {false, true}) {
+        SCOPED_TRACE(shift ? "shift" : "free");
+        a->SetPlacement({{1000, 1000, 2000, 1500}});
+        form->Document->Select(a);
+        ASSERT_TRUE(handle->isVisible());
+        const QPoint centre = ViewPoint(1500, 1250);
+        EXPECT_LT(handle->geometry().center().y(), ViewPoint(0, 1000).y()); // above the frame
+        EXPECT_NEAR(handle->geometry().center().x(), centre.x(), 1);
+        const int steps = form->Document->History().count();
+        const Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
+        // Right of the centre and a little below: about 93 degrees.
+        const QPoint to = handle->mapFromGlobal(View()->mapToGlobal(centre + QPoint(100, 5)));
+        Drag(handle, handle->rect().center(), to, modifiers);
+        if (shift)
+            EXPECT_EQ(a->Rotation(), 900);
+        else
+            EXPECT_NEAR(a->Rotation(), 929, 3);
+        EXPECT_EQ(a->BoundsRect(), Rect(1000, 1000, 2000, 1500)); // about its centre
+        EXPECT_EQ(form->Document->History().count(), steps + 1);
+        EXPECT_EQ(form->Document->History().undoText(), QStringLiteral("回転"));
+    }
+}
+
+// A turned item is resized by the handles on its turned outline, along its own
+// axes: turned a quarter, its right edge lies at the bottom of the outline; dragged
+// 38 pixels (about 500 units) down, the frame is 500 units wider and the outline's
+// top stays where it was.
+TEST_F(CardArrange, HandlesOfATurnedItemResizeItAlongItsOwnAxes)
+{
+    a->SetPlacement({{1000, 1000, 3000, 2000}, 900});
+    form->Document->Select(a);
+    ASSERT_EQ(TurnedBounds(*a), Rect(1500, 500, 2500, 2500));
+    const int steps = form->Document->History().count();
+    const QPoint handle = Frame()->mapFromGlobal(View()->mapToGlobal(ViewPoint(2000, 2500)));
+    DragFrame(handle, QPoint(0, 38));
+    EXPECT_EQ(a->Rotation(), 900);
+    EXPECT_NEAR(a->Width(), 2500, 20);
+    EXPECT_EQ(a->Height(), 1000);
+    EXPECT_NEAR(TurnedBounds(*a).Top, 500, 2);
+    EXPECT_EQ(TurnedBounds(*a).Left, 1500);
+    EXPECT_EQ(form->Document->History().count(), steps + 1);
+    // Inside the outline, away from the handles, the item moves as a whole.
+    const TRect before = a->BoundsRect();
+    DragFrame(Frame()->mapFromGlobal(View()->mapToGlobal(ViewPoint(2000, 1500))), QPoint(20, 0));
+    EXPECT_EQ(a->Width(), before.Width());
+    EXPECT_GT(a->Left(), before.Left);
+}
+
+// Mirrored text or codes would be unreadable: the two mirror entries are off
+// while a label or a QR code is among the selection.
+TEST_F(CardArrange, MirrorEntriesAreOffForLabelsAndQrCodes)
+{
+    TMyCardLabel* label = AddNewLabel(*form->Card);
+    TMyCardQrCode* code = AddNewQrCode(*form->Card);
+    QAction* flipH = Child<QAction>(*form, "Action_FlipHorizontal");
+    QAction* flipV = Child<QAction>(*form, "Action_FlipVertical");
+    const struct
+    {
+        std::vector<TMyCardItem*> selection;
+        bool enabled;
+    } cases[] = {
+        {{a}, true},         {{a, b}, true},  {{label}, false},
+        {{a, label}, false}, {{code}, false}, {{}, false},
+    };
+    for (const auto& c : cases) {
+        form->Document->SetSelection(c.selection);
+        EXPECT_EQ(flipH->isEnabled(), c.enabled);
+        EXPECT_EQ(flipV->isEnabled(), c.enabled);
+        EXPECT_EQ(Child<QAction>(*form, "Action_RotateRight")->isEnabled(), !c.selection.empty());
+    }
+    form->Document->SetSelection({a});
+    flipH->trigger();
+    EXPECT_TRUE(a->FlipH());
+    EXPECT_FALSE(a->FlipV());
+    EXPECT_EQ(a->BoundsRect(), Rect(1000, 1000, 2000, 1500)); // mirrored in place
 }
 
 TEST_F(CardArrange, CornerHandleResizesFromThatCornerShiftKeepsProportions)
@@ -392,13 +505,16 @@ TEST_F(CardArrange, PositionAndSizeAreTypedInTenthsOfAMillimetre)
     struct Typed
     {
         const char* name;
-        double left, top, width, height;
+        double left, top, width, height, degrees;
         TRect expected;
+        int32_t rotation;
     };
     const Typed cases[] = {
-        {"typed", 12.3, 4.5, 20.0, 10.1, {1230, 450, 3230, 1460}},
+        {"typed", 12.3, 4.5, 20.0, 10.1, 0, {1230, 450, 3230, 1460}, 0},
         // Values left as shown keep their exact units: 30.0 is 3004 rounded.
-        {"only the height", 30.0, 20.0, 15.0, 12.0, {3004, 2000, 4500, 3200}},
+        {"only the height", 30.0, 20.0, 15.0, 12.0, 0, {3004, 2000, 4500, 3200}, 0},
+        // The turn to a tenth of a degree, about the frame's centre.
+        {"turned", 30.0, 20.0, 15.0, 10.0, 30.5, {3004, 2000, 4500, 3000}, 305},
     };
     for (const Typed& k : cases) {
         SCOPED_TRACE(k.name);
@@ -412,13 +528,17 @@ TEST_F(CardArrange, PositionAndSizeAreTypedInTenthsOfAMillimetre)
             dialog->Edit_Top->setValue(k.top);
             dialog->Edit_Width->setValue(k.width);
             dialog->Edit_Height->setValue(k.height);
+            dialog->Edit_Rotation->setValue(k.degrees);
             dialog->Button_OK->click();
         });
         const int steps = form->Document->History().index();
         Child<QAction>(*form, "Action_EditPositionSize")->trigger();
         EXPECT_EQ(b->BoundsRect(), k.expected);
+        EXPECT_EQ(b->Rotation(), k.rotation);
         EXPECT_EQ(form->Document->History().index(), steps + 1);
     }
+    Child<QAction>(*form, "Action_EditUndo")->trigger();
+    EXPECT_EQ(b->Rotation(), 0);
     Child<QAction>(*form, "Action_EditUndo")->trigger();
     EXPECT_EQ(b->BoundsRect(), (TRect{3004, 2000, 4500, 3000}));
 

@@ -553,6 +553,8 @@ TEST_F(CardEditor, DraggingRepaintsOnlyTheItemsOldAndNewAreas)
     // Snap guides repaint their own lines across the view.
     form->Page->SetSnapping(false);
     const TRect before = form->Page->CardToViewRect(Item(kStar)->BoundsRect());
+    // The turning handle steps aside for the drag and comes back after it.
+    const QRect handle = form->Page->PaintBox_Rotator->geometry();
     PaintRecorder recorder(form->Page->PaintBox_Card);
     DragFrame(QPoint(40, 40), QPoint(60, 45), {}, 6);
     QApplication::processEvents();
@@ -561,7 +563,8 @@ TEST_F(CardEditor, DraggingRepaintsOnlyTheItemsOldAndNewAreas)
 
     const QRect items =
         QRect(QPoint(before.Left, before.Top), QPoint(before.Right, before.Bottom)) |
-        QRect(QPoint(after.Left, after.Top), QPoint(after.Right, after.Bottom));
+        QRect(QPoint(after.Left, after.Top), QPoint(after.Right, after.Bottom)) | handle |
+        form->Page->PaintBox_Rotator->geometry();
     ASSERT_FALSE(recorder.painted.isEmpty());
     // Only the item areas, with the frame's extra pixel, the star's outline
     // (about 5 pixels wide at this zoom) and a little spill.

@@ -176,6 +176,52 @@ TEST_F(ItemCommandsClipboard, ADrawingPastesAsAVectorPictureItem)
     EXPECT_EQ(form->Card->Count(), 2);
 }
 
+// A picture of another program gets a frame of its own proportions: 600 x 450
+// pixels are 50.8 x 38.1 mm at 300 dpi, more than 30 mm, so 30 x 22.5 mm. With
+// the mouse over the card it lands there; else in the middle of what is shown.
+TEST_F(ItemCommandsClipboard, APictureLandsAtTheMouseInItsOwnProportions)
+{
+    QImage picture(600, 450, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QGuiApplication::clipboard()->setImage(picture);
+    TPaintBox* view = form->Page->PaintBox_Card;
+    const struct
+    {
+        const char* name;
+        QPoint mouse; // view pixels
+        bool atMouse;
+    } cases[] = {
+        {"over the card", {100, 80}, true},
+        {"near its right edge", {view->width() - 5, 10}, true},
+        {"off the card", {-50, -50}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QCursor::setPos(view->mapToGlobal(c.mouse));
+        if (c.atMouse) {
+            ASSERT_EQ(QCursor::pos(), view->mapToGlobal(c.mouse)) << "the platform moves no cursor";
+        }
+        Press(Qt::Key_V);
+        auto* image = dynamic_cast<TMyCardImage*>(Item(form->Card->Count() - 1));
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->Width(), 3000);
+        EXPECT_EQ(image->Height(), 2250);
+        const TRect card = form->Card->Extent();
+        EXPECT_GE(image->Left(), 0);
+        EXPECT_LE(image->Left() + image->Width(), card.Right);
+        if (c.atMouse) {
+            const TRect at =
+                form->Page->ViewToCardRect({c.mouse.x(), c.mouse.y(), c.mouse.x(), c.mouse.y()});
+            EXPECT_EQ(image->Top(), at.Top);
+            EXPECT_EQ(image->Left(), std::min(at.Left, card.Right - 3000)); // kept on the card
+        } else {
+            // The whole card is shown at this zoom: its middle.
+            EXPECT_NEAR(image->Left() + 1500, card.Width() / 2, 20);
+            EXPECT_NEAR(image->Top() + 1125, card.Height() / 2, 20);
+        }
+    }
+}
+
 TEST_F(ItemCommandsClipboard, UnusableContentPastesNothingAndSaysSo)
 {
     struct Case

@@ -167,6 +167,33 @@ TEST_F(ItemCommands, AddLabelTrimsTheAnswerAndAddsNothingWhenItIsBlank)
     }
 }
 
+// The 12 x 3 mm box of a new label holds "New Label" only: longer or taller
+// text gets a box that holds it, grown right and down from the corner.
+TEST_F(ItemCommands, AddedLabelGetsABoxThatHoldsItsText)
+{
+    const char* const texts[] = {
+        "株式会社サンプル東京本社営業部第一課長代理", // 20 characters
+        "〒100-0001\n東京都千代田区千代田1-1\n株式会社サンプル",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        user.inputAnswer = QString::fromUtf8(text);
+        Child<QAction>(*form, "Action_EditAddLabel")->trigger();
+        EXPECT_TRUE(user.inputs.back().multiLine);
+        auto* label = dynamic_cast<TMyCardLabel*>(Top());
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->Caption(), text);
+        EXPECT_TRUE(label->TextFits());
+        EXPECT_EQ(label->Left(), 0);
+        EXPECT_EQ(label->Top(), 0);
+        EXPECT_TRUE(label->Width() > 1200 || label->Height() > 300);
+        ExpectFrameOver(*label);
+        // Undone in one step: the label goes, box and all.
+        form->Document->Undo();
+        EXPECT_NE(Top(), label);
+    }
+}
+
 TEST_F(ItemCommands, AddShapeGivesASelectedEllipse)
 {
     Child<QAction>(*form, "Action_EditAddShape")->trigger();
@@ -358,6 +385,32 @@ TEST_F(ItemCommands, LabelDialogOkKeepsTheEdits)
     EXPECT_EQ(label->Layout(), tlTop);
     EXPECT_TRUE(user.messages.empty());
     EXPECT_FALSE(dialog->OnItemChange);
+}
+
+// A larger font at OK grows the box in the same step; undo gives the old box back.
+TEST_F(ItemCommands, LabelDialogOkGrowsTheBoxToTheTextInTheSameStep)
+{
+    user.inputAnswer = QStringLiteral("New Label");
+    Child<QAction>(*form, "Action_EditAddLabel")->trigger();
+    auto* label = dynamic_cast<TMyCardLabel*>(Top());
+    ASSERT_NE(label, nullptr);
+    const TRect before = label->BoundsRect();
+    const int steps = form->Document->History().count();
+    TLabelPropertyForm* dialog = form->ItemCommands->LabelPropertyForm;
+    WhenShown(dialog, [&] {
+        ChooseEntry(dialog->ComboBox_FontSize, dialog->ComboBox_FontSize->findText("14"));
+        QTest::mouseClick(dialog->Button_Ok, Qt::LeftButton);
+    });
+    Child<QAction>(*form, "Action_EditLabel")->trigger();
+    EXPECT_TRUE(label->TextFits());
+    EXPECT_EQ(label->Left(), before.Left);
+    EXPECT_EQ(label->Top(), before.Top);
+    EXPECT_GT(label->Width(), before.Width());
+    EXPECT_GT(label->Height(), before.Height());
+    EXPECT_EQ(form->Document->History().count(), steps + 1);
+    form->Document->Undo();
+    EXPECT_EQ(label->BoundsRect(), before);
+    EXPECT_EQ(label->Font.Size(), 12);
 }
 
 TEST_F(ItemCommands, LabelDialogOkWithAnEmptiedTextDeletesTheLabel)

@@ -1,5 +1,6 @@
 #include "AppTestHelpers.h"
 
+#include "app/CardFileHandling.h"
 #include "card/SampleCard.h"
 
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <string>
@@ -319,6 +321,12 @@ TEST_F(FormTest, ActionListHoldsEveryCommandWithCaptionCategoryAndShortcut)
         {"Action_DistributeVertically", "Align", "上下に等間隔(&V)", {}, false},
         {"Action_AlignCardHorizontalCentre", "Align", "カードの左右中央へ(&E)", {}, false},
         {"Action_AlignCardVerticalCentre", "Align", "カードの上下中央へ(&N)", {}, false},
+        {"Action_RotateRight", "Align", "右へ90°回転(&G)", QKeySequence(Qt::CTRL | Qt::Key_R),
+         false},
+        {"Action_RotateLeft", "Align", "左へ90°回転(&F)",
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), false},
+        {"Action_FlipHorizontal", "Align", "左右反転(&O)", {}, false},
+        {"Action_FlipVertical", "Align", "上下反転(&I)", {}, false},
     };
     ASSERT_EQ(form->Actions().size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -394,7 +402,9 @@ TEST_F(FormTest, MenusListTheirEntriesInOrderWithCaptionsAndShortcuts)
                   "Action_DistributeHorizontally:左右に等間隔(&H)",
                   "Action_DistributeVertically:上下に等間隔(&V)",
                   "Action_AlignCardHorizontalCentre:カードの左右中央へ(&E)",
-                  "Action_AlignCardVerticalCentre:カードの上下中央へ(&N)"}));
+                  "Action_AlignCardVerticalCentre:カードの上下中央へ(&N)", "MenuItem_AfterAlign:-",
+                  "Action_RotateRight:右へ90°回転(&G)", "Action_RotateLeft:左へ90°回転(&F)",
+                  "Action_FlipHorizontal:左右反転(&O)", "Action_FlipVertical:上下反転(&I)"}));
     EXPECT_EQ(Entries(Child<QMenu>(*form, "PopupMenu_Card")),
               (std::vector<std::string>{"MenuItem_CardUndo:元に戻す(&U)\tCtrl+Z",
                                         "MenuItem_CardRedo:やり直し(&R)\tCtrl+Y",
@@ -513,6 +523,45 @@ TEST_F(FormTest, ExitEndsTheEventLoop)
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
     guard.start(10000);
     EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Closed with the calendar shown at 700 x 500, the next window opens so.
+TEST_F(FormTest, WindowSizePositionAndPageAreRememberedFromTheLastClose)
+{
+    auto* pages = Child<QTabWidget>(*form, "PageControl1");
+    pages->setCurrentWidget(form->Calendar);
+    form->resize(700, 500);
+    QApplication::processEvents();
+    ASSERT_TRUE(form->close());
+
+    auto next = std::make_unique<TForm1>(Environment());
+    auto* nextPages = Child<QTabWidget>(*next, "PageControl1");
+    nextPages->setCurrentIndex(0);
+    ASSERT_NE(nextPages->currentWidget(), form->Calendar);
+    next->RestoreRememberedState();
+    EXPECT_EQ(next->size(), QSize(700, 500));
+    EXPECT_EQ(nextPages->currentIndex(), pages->currentIndex());
+    // The page is the card page again for whoever comes after this test.
+    nextPages->setCurrentIndex(0);
+    next->show();
+    ASSERT_TRUE(next->close());
+}
+
+// However a card file is opened, its card is shown, also from the calendar page.
+TEST_F(FormTest, OpeningACardFileFromTheCalendarPageShowsTheCard)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("card.kcrd");
+    ASSERT_TRUE(SaveCardToFile(*form->Card, file.toStdString()));
+    auto* pages = Child<QTabWidget>(*form, "PageControl1");
+    pages->setCurrentWidget(form->Calendar);
+    ASSERT_FALSE(form->CardPageShown());
+    ASSERT_TRUE(form->Files->OpenFile(file));
+    EXPECT_TRUE(form->CardPageShown());
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "AppTestHelpers.h"
+#include "app/CardFileHandling.h"
 #include "app/PageOutput.h"
+#include "app/PrintSettingsHolder.h"
+#include "card/SampleCard.h"
 
 #include "dialogs/PrintPreviewUnit.h"
 #include "support/PageImages.h"
@@ -53,6 +56,7 @@ protected:
         };
         hooks.printDialog = [this](QPrinter& printer) {
             ++printDialogs;
+            jobs.push_back(printer.docName());
             EXPECT_EQ(&printer, &form->Output->Printer());
             return printDialogAnswer;
         };
@@ -112,6 +116,8 @@ protected:
     bool previewHadPage = false;
     int previewAnswer = QDialog::Accepted;
     int printDialogs = 0;
+    // The job name each print dialog opened with.
+    std::vector<QString> jobs;
     bool printDialogAnswer = true;
     std::vector<Prompts::MessageRequest> messages;
     Prompts::Answer messageAnswer = Prompts::Answer::Yes;
@@ -326,6 +332,39 @@ TEST_F(Printing, PrinterThatCannotStartRaisesAnError)
     ShowCalendarPage();
     form->Output->Printer().setOutputFileName(dir.filePath("missing/printed.pdf"));
     EXPECT_THROW(form->Output->PrintCalendar(), PlatformError);
+}
+
+} // namespace
+
+namespace {
+
+// Each print job is named for the queue: the card file's name, or the
+// calendar's year. (A PDF printer keeps no duplex, so the edge the dialog opens on
+// cannot be seen here.)
+TEST_F(Printing, JobsAreNamedForTheQueue)
+{
+    ShowCardPage();
+    AddNewShape(form->Card->Back());
+    TBackPrint back = form->Output->PrintSettings->Back();
+    back.Duplex = TDuplex::ShortEdge;
+    form->Output->PrintSettings->SetBack(back);
+    Child<QAction>(*form, "Action_FilePrint")->trigger();
+    ShowCalendarPage();
+    Child<QAction>(*form, "Action_FilePrint")->trigger();
+    ShowCardPage();
+    form->Card->Back().Clear();
+    ASSERT_TRUE(SaveCardToFile(*form->Card, dir.filePath("山田.kcrd").toStdString()));
+    ASSERT_TRUE(form->Files->OpenFile(dir.filePath("山田.kcrd")));
+    Child<QAction>(*form, "Action_FilePrint")->trigger();
+
+    ASSERT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(jobs[0], QStringLiteral("名刺"));
+    const TMyCalendar calendar = form->Calendar->CurrentCalendar();
+    EXPECT_EQ(jobs[1], (calendar.JpnFiscalYear ? QStringLiteral("カレンダー %1年度")
+                                               : QStringLiteral("カレンダー %1年"))
+                           .arg(calendar.Year));
+    EXPECT_EQ(jobs[2], QStringLiteral("山田.kcrd"));
+    form->Output->PrintSettings->SetBack({});
 }
 
 } // namespace

@@ -41,6 +41,17 @@ protected:
         return loaded;
     }
 
+    // A card of one entry, head and then more lines, opened; it holds one item.
+    std::unique_ptr<TMyCard> OpenEntry(std::vector<std::string> head,
+                                       const std::vector<std::string>& more)
+    {
+        SCOPED_TRACE(more.empty() ? "none" : more.front());
+        head.insert(head.end(), more.begin(), more.end());
+        std::unique_ptr<TMyCard> loaded = OpenEntries({Entry(head)});
+        EXPECT_EQ(loaded->Count(), 1);
+        return loaded;
+    }
+
     // A card made only of the given entries, opened.
     std::unique_ptr<TMyCard> OpenEntries(const std::vector<Entry>& entries)
     {
@@ -538,12 +549,79 @@ TEST_F(CardFileTest, TypesettingKeysReadWithTheirDefaultsAndRanges)
         {{"LineSpacing=1.5e2", "LetterSpacing=ten"}, "first", {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.lines.empty() ? "none" : c.lines.front());
-        std::vector<std::string> lines = head;
-        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
-        const std::unique_ptr<TMyCard> loaded = OpenEntries({Entry(lines)});
+        const std::unique_ptr<TMyCard> loaded = OpenEntry(head, c.lines);
         ASSERT_EQ(loaded->Count(), 1);
         EXPECT_EQ(AsLabel(*loaded->ItemAt(0)).Caption(), c.caption);
         EXPECT_EQ(AsLabel(*loaded->ItemAt(0)).Typesetting(), c.typesetting);
     }
 }
+
+namespace {
+
+// Turns and mirrors go after the frame, only where used; a label keeps no flip.
+TEST_F(CardFileTest, TurnKeysAreWrittenAfterTheFrameOnlyWhereUsed)
+{
+    TMyCard card;
+    TMyCardShape* shape = AddNewShape(card);
+    shape->SetPlacement({{100, 200, 1100, 700}, 450, true, false});
+    TMyCardLabel* label = AddNewLabel(card);
+    label->SetPlacement({{0, 0, 1200, 300}, 300, true, true});
+    TMyCardImage* image = AddNewImage(card);
+    image->SetPlacement({{0, 0, 640, 640}, 0, false, true});
+    image->Picture.Transparent = true; // as the reader sets it
+    AddNewShape(card);
+    const std::unique_ptr<TMyCard> loaded = SaveAndOpen(card, "first.kcrd");
+
+    const auto container = ReadContainer(Path("first.kcrd"));
+    const auto after = [&](int item, const std::string& key, size_t count) {
+        const auto lines = container->Items(item).Values().Lines();
+        const auto at = std::find(lines.begin(), lines.end(), key);
+        EXPECT_NE(at, lines.end()) << key;
+        return std::vector<std::string>(at + 1,
+                                        at + 1 + std::min<size_t>(count, lines.end() - at - 1));
+    };
+    EXPECT_EQ(after(0, "Height=500", 2), (std::vector<std::string>{"Rotation=450", "FlipH=1"}));
+    EXPECT_EQ(after(1, "Height=300", 1), (std::vector<std::string>{"Rotation=300"}));
+    EXPECT_EQ(after(2, "Height=640", 1), (std::vector<std::string>{"FlipV=1"}));
+    // The upright shape has no such key at all.
+    for (const std::string& line : container->Items(3).Values().Lines())
+        EXPECT_TRUE(line.rfind("Rotation", 0) != 0 && line.rfind("Flip", 0) != 0) << line;
+    EXPECT_EQ(DescribeCard(*loaded), DescribeCard(card));
+    ASSERT_TRUE(SaveCardToFile(*loaded, Path("second.kcrd")));
+    EXPECT_EQ(FileBytes(Path("first.kcrd")), FileBytes(Path("second.kcrd")));
+}
+
+TEST_F(CardFileTest, TurnKeysReadWithTheirRanges)
+{
+    const std::vector<std::string> head{"ClassName=TMyCardShape", "Left=10", "Top=20", "Width=300",
+                                        "Height=100"};
+    struct Case
+    {
+        std::vector<std::string> lines;
+        TItemPlacement placement;
+    };
+    const TRect frame{10, 20, 310, 120};
+    const Case cases[] = {
+        {{}, {frame}},
+        {{"Rotation=3599", "FlipH=1", "FlipV=1"}, {frame, 3599, true, true}},
+        {{"rotation=900", "fliph=1"}, {frame, 900, true, false}},
+        {{"Rotation=3600", "FlipH=2", "FlipV=-1"}, {frame}},
+        {{"Rotation=-1"}, {frame}},
+        {{"Rotation=45.5"}, {frame}},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<TMyCard> loaded = OpenEntry(head, c.lines);
+        ASSERT_EQ(loaded->Count(), 1);
+        EXPECT_EQ(loaded->ItemAt(0)->Placement(), c.placement);
+    }
+    // A label or a QR code read with a flip is never mirrored.
+    const std::unique_ptr<TMyCard> loaded =
+        OpenEntries({Entry({"ClassName=TMyCardLabel", "Caption=a", "Rotation=10", "FlipH=1"}),
+                     Entry({"ClassName=TMyCardQrCode", "QrText=a", "FlipV=1"})});
+    ASSERT_EQ(loaded->Count(), 2);
+    EXPECT_EQ(loaded->ItemAt(0)->Rotation(), 10);
+    EXPECT_FALSE(loaded->ItemAt(0)->FlipH());
+    EXPECT_FALSE(loaded->ItemAt(1)->FlipV());
+}
+
+} // namespace

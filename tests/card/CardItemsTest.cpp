@@ -1,5 +1,6 @@
 #include "card/CardUnit.h"
 #include "card/QrCodeItem.h"
+#include "card/LabelLayout.h"
 #include "support/LoggingDevice.h"
 #include "support/TestPictures.h"
 
@@ -394,6 +395,57 @@ TEST(CardQrCode, DrawsItsDarkModulesAsOneFigureWithoutAPen)
     }
     EXPECT_EQ(next, figure.points.size());
     EXPECT_EQ(covered, symbol->Modules);
+}
+
+// Spread text is squeezed into whatever box it has: its natural length decides
+// whether it fits. A one-line 山田太郎 written vertically and spread in the 12 x
+// 3 mm box of a new label overlaps until the box grows down to four characters.
+TEST(CardLabel, SpreadVerticalTextGrowsDownToItsNaturalLength)
+{
+    TMyCardLabel label;
+    label.SetCaption("山田太郎");
+    label.Font.SetSize(24); // 12 points: 4.2 mm a character
+    label.SetBounds(500, 500, 1200, 300);
+    label.SetTypesetting({true, true, kDefaultLineSpacing, kDefaultLetterSpacing});
+    EXPECT_FALSE(label.TextFits());
+    label.GrowToText(kDefaultCardRect);
+    EXPECT_TRUE(label.TextFits());
+    EXPECT_EQ(label.Left(), 500);
+    EXPECT_EQ(label.Top(), 500);
+    EXPECT_EQ(label.Width(), 1200); // one column fits the width it had
+    EXPECT_GE(label.Height(), 4 * 420);
+
+    // The characters stand apart, one under the other, in one column.
+    const TLabelLayout layout = LayOutLabel(label);
+    ASSERT_EQ(layout.Runs.size(), 4u);
+    for (size_t i = 1; i < layout.Runs.size(); ++i) {
+        EXPECT_EQ(layout.Runs[i].X, layout.Runs[0].X);
+        EXPECT_GE(layout.Runs[i].Y - layout.Runs[i - 1].Y, 400);
+    }
+}
+
+// Worked by hand: at 300 dpi a pixel is 2540 / 300 = 8.47 card units; the
+// longer side is 30 mm at most.
+TEST(CardImage, FrameForAPictureTakesItsProportions)
+{
+    const struct
+    {
+        int w, h;
+        int32_t width, height;
+    } cases[] = {
+        {600, 450, 3000, 2250}, // 50.8 mm wide: 30 mm
+        {100, 50, 846, 423},    // 8.5 mm at 300 dpi: as it measures
+        {30, 300, 254, 2540},   // standing
+        {1, 4000, 1, 3000},     // a hair: at least a unit
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.w);
+        TMyCardImage image;
+        image.SetBounds(500, 700, 1000, 1000);
+        image.Picture.LoadFromBytes(RedPng(c.w, c.h), ".png");
+        image.FitFrameToPicture();
+        EXPECT_EQ(image.BoundsRect(), Rect(500, 700, 500 + c.width, 700 + c.height));
+    }
 }
 
 } // namespace

@@ -165,6 +165,29 @@ TEST(MergedCards, PrintsTheChosenRowsInTableOrderFromTheFirstPlace)
     EXPECT_EQ(merged.SheetCount(places), 0);
 }
 
+// A row's text longer than the design's box grows the box right, so centred
+// text starts at the box instead of running out of it on the left; the next row
+// starts from the design's box again.
+TEST(MergedCards, ALabelGrowsToEachRowsTextFromTheDesignsBox)
+{
+    TMyCard design;
+    auto* label = design.Add<TMyCardLabel>();
+    label->SetBounds(100, 100, 1000, 300);
+    label->SetCaption("{name}");
+    ASSERT_EQ(label->Alignment(), taCenter);
+    CsvTable table;
+    table.Header = {"name"};
+    table.Rows = {{"row1"}, {"株式会社サンプル東京本社営業部"}, {"row1"}};
+    MergedCards merged(design, table);
+    const std::vector<EmfText> texts =
+        EmfTexts(merged.Sheet(0, LayoutPlaces(DefaultSheetLayout())));
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_GT(texts[0].reference.X, 0);      // centred in the 10 mm box
+    EXPECT_NEAR(texts[1].reference.X, 0, 2); // the grown box holds it from its left edge
+    EXPECT_EQ(texts[2].reference.X, texts[0].reference.X);
+    EXPECT_EQ(label->BoundsRect(), Rect(100, 100, 1100, 400)); // the design is untouched
+}
+
 TEST(MergedCards, MissingFieldsAreRefusedUnlessLeftEmpty)
 {
     TMyCard design;

@@ -137,7 +137,7 @@ TEST_F(LabelDialog, FontNameIsFoundIgnoringCaseAndUnknownNamesShowNothing)
 {
     const std::string family = InstalledFamily(0);
     form.SetItemFont(LabelFont(QString::fromStdString(family).toUpper().toStdString(), 24));
-    EXPECT_EQ(form.ComboBox_FontName->currentText().toStdString(), family);
+    EXPECT_EQ(form.ComboBox_FontName->currentData().toString().toStdString(), family);
 
     form.SetItemFont(LabelFont("ＭＳ Ｐ明朝 not installed", 24));
     EXPECT_EQ(form.ComboBox_FontName->currentIndex(), -1);
@@ -526,3 +526,24 @@ TEST_F(LabelDialog, EnterStartsANewLineAndCtrlEnterConfirms)
     EXPECT_EQ(form.ShowModal(), mrOk);
     EXPECT_EQ(form.GetItemText(), "株式会社\nサンプル");
 }
+
+namespace {
+
+// The list names a family in Japanese where the font has such a name, shows it in
+// its own face, and the label keeps the family's own name.
+TEST_F(LabelDialog, FontListShowsJapaneseNamesInTheirOwnFaces)
+{
+    const int index = form.ComboBox_FontName->findData(QStringLiteral("IPAMincho"));
+    if (index < 0)
+        GTEST_SKIP() << "IPAMincho (fonts-ipafont) is not installed";
+    EXPECT_EQ(form.ComboBox_FontName->itemText(index), QStringLiteral("IPA明朝"));
+    EXPECT_EQ(form.ComboBox_FontName->itemData(index, Qt::FontRole).value<QFont>().family(),
+              QStringLiteral("IPAMincho"));
+    ChooseEntry(form.ComboBox_FontName, index);
+    EXPECT_EQ(form.GetItemFont().Name, "IPAMincho");
+    // A face stored by its Japanese name is found as well.
+    form.SetItemFont(LabelFont("IPA明朝", 24));
+    EXPECT_EQ(form.ComboBox_FontName->currentIndex(), index);
+}
+
+} // namespace

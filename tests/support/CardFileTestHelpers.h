@@ -22,6 +22,8 @@ inline std::string DescribeItem(const TMyCardItem& item)
     std::ostringstream out;
     out << item.ClassName() << " '" << item.ItemName << "' " << item.Left() << ',' << item.Top()
         << ' ' << item.Width() << 'x' << item.Height();
+    if (!item.Placement().Upright())
+        out << " turned " << item.Rotation() << " flip " << item.FlipH() << item.FlipV();
     if (const auto* label = dynamic_cast<const TMyCardLabel*>(&item)) {
         out << " caption '" << label->Caption() << "' align " << label->Alignment() << " layout "
             << label->Layout() << " font '" << label->Font.Name << "' size " << label->Font.Size()

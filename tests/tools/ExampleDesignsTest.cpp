@@ -4,6 +4,7 @@
 #include "card/CardFile.h"
 #include "card/QrCodeItem.h"
 #include "card/QrCodeVCard.h"
+#include "support/FilledRectangle.h"
 #include "support/Fixtures.h"
 
 #include <QFile>
@@ -130,6 +131,25 @@ void BuildTateCard(TMyCard& card)
     address->SetTypesetting({false, false, 130, 0});
 }
 
+// Turned and mirrored items: a tagline turned 30 degrees, a band across the
+// corner turned 45 degrees, and the logo picture turned a quarter and mirrored.
+void BuildTurnedCard(TMyCard& card)
+{
+    // A light blue band.
+    AddFilledRectangle(card, 0xC08040, {{6200, -300, 10200, 700}, 450})->ItemName = "Band";
+    AddLabel(card, "Company", "株式会社サンプル商事", {500, 500, 5400, 500}, 22);
+    AddLabel(card, "Name", "山田 太郎", {500, 1500, 5000, 900}, 40, fsBold);
+    AddLabel(card, "Tagline", "ようこそ！", {4800, 3300, 3000, 600}, 24, fsBold, taCenter)
+        ->SetRotation(3300);
+    TMyCardImage* logo = AddNewImage(card);
+    logo->ItemName = "Logo";
+    QFile picture(QStringLiteral(":/sample-picture.png"));
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    logo->Picture.LoadFromBytes(picture.readAll(), ".png");
+    logo->Picture.Transparent = true; // as the reader sets it
+    logo->SetPlacement({{500, 3000, 2500, 4300}, 900, true, false});
+}
+
 QByteArray Contents(const std::string& fileName)
 {
     QFile file(QString::fromStdString(fileName));
@@ -172,13 +192,15 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleDesigns,
                                          Example{"member-card.kcrd", BuildMemberCard},
                                          Example{"tategaki-card.kcrd", BuildTategakiCard},
                                          Example{"logo-card.kcrd", BuildLogoCard},
-                                         Example{"tate-card.kcrd", BuildTateCard}),
+                                         Example{"tate-card.kcrd", BuildTateCard},
+                                         Example{"turned-card.kcrd", BuildTurnedCard}),
                          [](const auto& info) {
                              return std::string(info.param.build == BuildQrCard       ? "QrCard"
                                                 : info.param.build == BuildMemberCard ? "MemberCard"
                                                 : info.param.build == BuildLogoCard   ? "LogoCard"
                                                 : info.param.build == BuildTateCard   ? "Tate"
-                                                                                      : "Tategaki");
+                                                : info.param.build == BuildTategakiCard ? "Tategaki"
+                                                                                        : "Turned");
                          });
 
 } // namespace
