@@ -534,7 +534,7 @@ TEST_F(FormTest, WindowSizePositionAndPageAreRememberedFromTheLastClose)
 {
     auto* pages = Child<QTabWidget>(*form, "PageControl1");
     pages->setCurrentWidget(form->Calendar);
-    form->resize(700, 500);
+    form->resize(760, 500); // within the narrowest window and the test screen's 800 pixels
     QApplication::processEvents();
     ASSERT_TRUE(form->close());
 
@@ -543,7 +543,7 @@ TEST_F(FormTest, WindowSizePositionAndPageAreRememberedFromTheLastClose)
     nextPages->setCurrentIndex(0);
     ASSERT_NE(nextPages->currentWidget(), form->Calendar);
     next->RestoreRememberedState();
-    EXPECT_EQ(next->size(), QSize(700, 500));
+    EXPECT_EQ(next->size(), QSize(760, 500));
     EXPECT_EQ(nextPages->currentIndex(), pages->currentIndex());
     // The page is the card page again for whoever comes after this test.
     nextPages->setCurrentIndex(0);
