@@ -76,6 +76,7 @@ struct MergedCards::Merged
 MergedCards::MergedCards(const TMyCard& design, CsvTable table)
     : table_(std::move(table)), cardExtent_(design.Extent())
 {
+    card_.SetSize(design.Width(), design.Height());
     for (int i = 0; i < design.Count(); ++i) {
         std::unique_ptr<TMyCardItem> copy = CopyOf(*design.ItemAt(i));
         if (!copy)

@@ -188,6 +188,20 @@ TEST(MergedCards, ALabelGrowsToEachRowsTextFromTheDesignsBox)
     EXPECT_EQ(label->BoundsRect(), Rect(100, 100, 1100, 400)); // the design is untouched
 }
 
+// The rows are cards of the design's own size: one that fits the stock's places
+// neither lying nor standing is refused, whatever its rows hold.
+TEST(MergedCards, RowsAreCardsOfTheDesignsSize)
+{
+    TMyCard design;
+    ASSERT_TRUE(design.SetSize(12000, 3000));
+    AddLabel(design, "{name}");
+    MergedCards merged(design, NameTable(2));
+    EXPECT_THROW(merged.Sheet(0, LayoutPlaces(DefaultSheetLayout())), MergeError);
+    ASSERT_TRUE(design.SetSize(5500, 9100));
+    MergedCards standing(design, NameTable(2));
+    EXPECT_EQ(SheetTexts(standing, 0), (std::vector<std::string>{"row1", "row2"}));
+}
+
 TEST(MergedCards, MissingFieldsAreRefusedUnlessLeftEmpty)
 {
     TMyCard design;
