@@ -193,8 +193,14 @@ std::optional<TLunarDate> TAlmanac::LunarDateOf(const QDate& date) const
 
 std::vector<TAlmanacEvent> TAlmanac::EventsOn(const QDate& date) const
 {
-    const auto range = std::ranges::equal_range(events_, date, {}, &TAlmanacEvent::Date);
-    return {range.begin(), range.end()};
+    // Not std::ranges: clang's fuzz build cannot compile its subrange of these iterators.
+    struct ByDate
+    {
+        bool operator()(const TAlmanacEvent& e, const QDate& d) const { return e.Date < d; }
+        bool operator()(const QDate& d, const TAlmanacEvent& e) const { return d < e.Date; }
+    };
+    const auto [first, last] = std::equal_range(events_.begin(), events_.end(), date, ByDate{});
+    return {first, last};
 }
 
 std::shared_ptr<const TAlmanac> SharedAlmanac(const QDate& first, const QDate& last)
