@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
 #include <QString>
 
 #include <algorithm>
@@ -360,6 +361,14 @@ struct EmfRecorder::Impl
 
     // The picture converted as the record needs it, made once for each image and size.
     const ConvertedPicture& convertedPicture(const QImage& image, int width, int height);
+    // The picture as a bitmap record (and its PNG copy) at target in reference pixels.
+    void writePicture(const TRect& target, const ConvertedPicture& picture);
+    // Readers disagree on turned pictures (LibreOffice does not turn the pixels,
+    // Inkscape misplaces them), so a picture under a world transform goes upright,
+    // already turned, over the device box it covers, with the reader's world
+    // transform left out meanwhile.
+    void writeTurnedPicture(const DcState& state, const TRect& dest, const QImage& source,
+                            const Box& box);
 
     void emitU32(uint32_t type, uint32_t value)
     {
@@ -432,6 +441,7 @@ struct EmfRecorder::Impl
 
     void realise(Slot slot, const ObjectDesc& desc)
     {
+        writePendingClip();
         Owned& o = owned[slot];
         if (desc.isStock()) {
             if (emitted.selected[slot] != (kStockFlag | desc.stock))
@@ -496,13 +506,11 @@ struct EmfRecorder::Impl
     // pictures under a card's mapping several times too large. The mapping is set
     // back record by record: libemf2svg does not restore it with RESTOREDC, and
     // Inkscape keeps the extents when switching to MM_TEXT, so neither is used.
-    // While turned, the reader's mapping already is one to one and write writes
-    // logical units.
     template <typename Write> void inReferencePixels(const DcState& state, Write write)
     {
         const bool identity = state.mapMode == MM_TEXT && state.windowOrg == TPoint{0, 0} &&
                               state.viewportOrg == TPoint{0, 0};
-        if (identity || emitted.turned) {
+        if (identity) {
             write();
             return;
         }
@@ -521,6 +529,28 @@ struct EmfRecorder::Impl
         write(rec);
     }
 
+    // The clipping rectangle in force, as a path in the turned space that cuts what
+    // it did: libemf2svg cuts by a clip in the space of what it cuts, so turns one
+    // made before a turn with the drawing; it cuts by this one as the others do.
+    // Empty when there is none to write. Written before the first object drawn
+    // with, not before a picture: pictures go upright, and Inkscape then left out
+    // a picture cut by such a path.
+    std::vector<TPoint> turnedClip(const DcState& state) const;
+    std::vector<TPoint> pendingClip;
+    void writePendingClip();
+
+    // The reader's world transform back to the identity, over the one-to-one mapping
+    // it has while turned.
+    void leaveTurn()
+    {
+        pendingClip.clear();
+        Record rec(EMR_MODIFYWORLDTRANSFORM);
+        xform(rec, XForm{});
+        rec.u32(MWT_IDENTITY);
+        write(rec);
+        mappingChanged();
+    }
+
     // After the world transform or the mapping changed: the reader's state to match.
     void turnChanged(const DcState& state)
     {
@@ -529,11 +559,9 @@ struct EmfRecorder::Impl
             emitPixelMapping(state.mapMode);
         if (turn) {
             emitTurn(state);
+            pendingClip = turnedClip(state);
         } else if (emitted.turned) {
-            Record rec(EMR_MODIFYWORLDTRANSFORM);
-            xform(rec, XForm{});
-            rec.u32(MWT_IDENTITY);
-            write(rec);
+            leaveTurn();
             emitMapping(state);
         }
         emitted.turned = turn;
@@ -892,6 +920,43 @@ Record polyRecord(uint32_t type32, uint32_t type16, const std::vector<TPoint>& p
 }
 
 } // namespace
+
+std::vector<TPoint> EmfRecorder::Impl::turnedClip(const DcState& state) const
+{
+    // A clip made under a turn of its own is no rectangle of the device.
+    if (!state.clipped || !state.clipQuads.empty())
+        return {};
+    bool invertible = false;
+    const QTransform back =
+        (ToQTransform(state.world) * MappingTransform(state)).inverted(&invertible);
+    if (!invertible)
+        return {};
+    const TRect& c = state.clip;
+    std::vector<TPoint> corners;
+    for (const QPointF device :
+         {QPointF(c.Left, c.Top), QPointF(c.Right, c.Top), QPointF(c.Right, c.Bottom),
+          QPointF(c.Left, c.Bottom), QPointF(c.Left, c.Top)}) {
+        const QPointF p = back.map(device);
+        corners.push_back({int32_t(std::lround(p.x())), int32_t(std::lround(p.y()))});
+    }
+    return corners;
+}
+
+void EmfRecorder::Impl::writePendingClip()
+{
+    if (pendingClip.empty())
+        return;
+    Record begin(EMR_BEGINPATH);
+    write(begin);
+    Record outline = polyRecord(EMR_POLYLINE, EMR_POLYLINE16, pendingClip);
+    pendingClip.clear();
+    write(outline);
+    Record close(EMR_CLOSEFIGURE);
+    write(close);
+    Record end(EMR_ENDPATH);
+    write(end);
+    emitU32(EMR_SELECTCLIPPATH, RGN_AND);
+}
 
 void EmfRecorder::polygon(const std::vector<TPoint>& points)
 {
@@ -1277,6 +1342,31 @@ std::vector<uint8_t> pngInfo(int width, int height, size_t pngSize)
     return std::move(info.bytes());
 }
 
+// The picture drawn into dest as toDevice turns it, on a transparent image over the
+// device pixels of box; no finer than the picture's own pixels, which keeps a small
+// picture turned on a 1200 dpi page small.
+QImage TurnedPicture(const QImage& source, const TRect& dest, const QTransform& toDevice,
+                     const Box& box)
+{
+    const QLineF across = toDevice.map(QLineF(0, 0, dest.Width(), 0));
+    const QLineF down = toDevice.map(QLineF(0, 0, 0, dest.Height()));
+    const double scale =
+        std::min(1.0, std::max(source.width() / across.length(), source.height() / down.length()));
+    const int width = static_cast<int>(std::ceil((box.right - box.left + 1) * scale));
+    const int height = static_cast<int>(std::ceil((box.bottom - box.top + 1) * scale));
+    QImage turned(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
+    turned.fill(Qt::transparent);
+    QPainter painter(&turned);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QTransform intoDest(double(dest.Width()) / source.width(), 0, 0,
+                              double(dest.Height()) / source.height(), dest.Left, dest.Top);
+    const QTransform ontoImage = QTransform::fromTranslate(-double(box.left), -double(box.top)) *
+                                 QTransform::fromScale(scale, scale);
+    painter.setTransform(intoDest * toDevice * ontoImage);
+    painter.drawImage(0, 0, source);
+    return turned;
+}
+
 } // namespace
 
 const EmfRecorder::Impl::ConvertedPicture&
@@ -1303,6 +1393,37 @@ EmfRecorder::Impl::convertedPicture(const QImage& image, int width, int height)
     return convertedPictures.front();
 }
 
+void EmfRecorder::Impl::writePicture(const TRect& target, const ConvertedPicture& picture)
+{
+    if (!picture.alpha) {
+        Record rec = stretchDIBitsRecord(target, picture.dib, picture.width, picture.height);
+        writeBitmap(rec, picture.dib);
+        return;
+    }
+    Record blend = alphaBlendRecord(target, picture.dib, picture.width, picture.height);
+    writeBitmap(blend, picture.dib);
+    if (!pngCopies)
+        return;
+    const size_t pngSize = static_cast<size_t>(picture.png.size());
+    const std::vector<uint8_t> info = pngInfo(picture.width, picture.height, pngSize);
+    Record png = pngMaskBltRecord(target, info, pngSize);
+    write(png, {info, {reinterpret_cast<const uint8_t*>(picture.png.constData()), pngSize}});
+}
+
+void EmfRecorder::Impl::writeTurnedPicture(const DcState& state, const TRect& dest,
+                                           const QImage& source, const Box& box)
+{
+    const QImage turned =
+        TurnedPicture(source, dest, ToQTransform(state.world) * MappingTransform(state), box);
+    const ConvertedPicture& picture = convertedPicture(turned, turned.width(), turned.height());
+    leaveTurn();
+    writePicture(TRect{int32_t(box.left), int32_t(box.top), int32_t(box.right - box.left + 1),
+                       int32_t(box.bottom - box.top + 1)},
+                 picture);
+    turnChanged(state);
+    addBounds(box);
+}
+
 void EmfRecorder::stretchImage(const TRect& dest, const QImage& image)
 {
     if (image.isNull() || dest.Width() == 0 || dest.Height() == 0)
@@ -1317,30 +1438,21 @@ void EmfRecorder::stretchImage(const TRect& dest, const QImage& image)
     const bool reduce = image.width() > deviceWidth && image.height() > deviceHeight;
     const int width = reduce ? deviceWidth : image.width();
     const int height = reduce ? deviceHeight : image.height();
+    if (!state_.world.isIdentity()) {
+        impl_->writeTurnedPicture(
+            state_, dest,
+            reduce ? image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                   : image,
+            box);
+        return;
+    }
     const Impl::ConvertedPicture& picture = impl_->convertedPicture(image, width, height);
     // Where the picture lands in reference pixels (x, y, cx, cy), mirrored where the
     // mapping mirrors it.
-    // While turned, in logical units (see inReferencePixels).
-    const bool turned = !state_.world.isIdentity();
-    const TPoint from = turned ? TPoint{dest.Left, dest.Top} : LPtoDP({dest.Left, dest.Top});
-    const TPoint to = turned ? TPoint{dest.Right, dest.Bottom} : LPtoDP({dest.Right, dest.Bottom});
+    const TPoint from = LPtoDP({dest.Left, dest.Top});
+    const TPoint to = LPtoDP({dest.Right, dest.Bottom});
     const TRect target{from.X, from.Y, to.X - from.X, to.Y - from.Y};
-    impl_->inReferencePixels(state_, [&] {
-        if (!picture.alpha) {
-            Record rec = stretchDIBitsRecord(target, picture.dib, width, height);
-            impl_->writeBitmap(rec, picture.dib);
-            return;
-        }
-        Record blend = alphaBlendRecord(target, picture.dib, width, height);
-        impl_->writeBitmap(blend, picture.dib);
-        if (!impl_->pngCopies)
-            return;
-        const size_t pngSize = static_cast<size_t>(picture.png.size());
-        const std::vector<uint8_t> info = pngInfo(width, height, pngSize);
-        Record png = pngMaskBltRecord(target, info, pngSize);
-        impl_->write(png,
-                     {info, {reinterpret_cast<const uint8_t*>(picture.png.constData()), pngSize}});
-    });
+    impl_->inReferencePixels(state_, [&] { impl_->writePicture(target, picture); });
     impl_->addBounds(box);
 }
 

@@ -94,6 +94,11 @@ enum : int
     MWT_LEFTMULTIPLY = 2,  // the new transform first, then the one in force
     MWT_RIGHTMULTIPLY = 3, // the one in force first, then the new transform
 };
+// How a clipping path combines with the clipping area in force.
+enum : int
+{
+    RGN_AND = 1,
+};
 enum : int
 {
     FW_NORMAL = 400,

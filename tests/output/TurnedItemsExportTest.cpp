@@ -3,6 +3,7 @@
 #include "card/SampleCard.h"
 #include "output/PageFiles.h"
 #include "support/FilledRectangle.h"
+#include "support/OtherReader.h"
 #include "support/PageImages.h"
 
 #include <QBuffer>
@@ -177,6 +178,22 @@ TEST_F(TurnedItemsExport, PngPdfAndPlayerPlaceTheTurnedCorners)
     // The recording itself as the screen and the printer play it.
     ExpectTurnedItems(PlayOnWhite(sheet, pdf.size(), QRect(QPoint(), pdf.size()), kDpi, true),
                       "player");
+}
+
+TEST_F(TurnedItemsExport, AnotherEmfReaderPlacesTheTurnedCorners)
+{
+    const QString converter = SvgConverter();
+    if (converter.isEmpty())
+        GTEST_SKIP() << "emf2svg-conv is not installed";
+    const std::string emf = Path("sheet.emf");
+    WriteOutput(card.MakeMetafile({}), emf);
+    ASSERT_FALSE(ConvertToSvg(converter, QString::fromStdString(emf)).isEmpty());
+    // A4 at kDpi.
+    const QSize page(std::lround(210 * kDpi / 25.4), std::lround(297 * kDpi / 25.4));
+    const QImage svg = RenderSvgPage(QString::fromStdString(emf) + ".svg", page);
+    if (svg.isNull())
+        GTEST_SKIP() << "rsvg-convert is not installed";
+    ExpectTurnedItems(svg, "libemf2svg");
 }
 
 TEST_F(TurnedItemsExport, SavedReopenedAndExportedAgainGivesTheSameFiles)
