@@ -241,6 +241,18 @@ void extendFarEdge(int32_t& a, int32_t& b, double scale)
     far += scale >= 0 ? 1 : -1;
 }
 
+// The mapping part of a context's state, which a restore may change.
+struct MappingOf
+{
+    explicit MappingOf(const DcState& state)
+        : mapMode(state.mapMode), windowOrg(state.windowOrg), windowExt(state.windowExt),
+          viewportOrg(state.viewportOrg), viewportExt(state.viewportExt)
+    {
+    }
+    int mapMode;
+    TPoint windowOrg, windowExt, viewportOrg, viewportExt;
+};
+
 } // namespace
 
 // The attributes the reader's device context has: what SAVEDC pushes on its side.
@@ -485,6 +497,24 @@ struct EmfRecorder::Impl
         emitPoint(EMR_SETVIEWPORTEXTEX, 1, 1);
         emitPoint(EMR_SETWINDOWORGEX, 0, 0);
         emitPoint(EMR_SETVIEWPORTORGEX, 0, 0);
+    }
+
+    // The parts of the mapping that differ between before and after, in the order
+    // a reader needs them: the mode, the extents, then the origins.
+    void emitRestoredMapping(const MappingOf& before, const MappingOf& after)
+    {
+        if (after.mapMode != before.mapMode)
+            emitU32(EMR_SETMAPMODE, static_cast<uint32_t>(after.mapMode));
+        const auto again = [&](uint32_t type, const TPoint& was, const TPoint& is) {
+            if (is.X != was.X || is.Y != was.Y)
+                emitPoint(type, is.X, is.Y);
+        };
+        if (after.mapMode == MM_ANISOTROPIC) {
+            again(EMR_SETWINDOWEXTEX, before.windowExt, after.windowExt);
+            again(EMR_SETVIEWPORTEXTEX, before.viewportExt, after.viewportExt);
+        }
+        again(EMR_SETWINDOWORGEX, before.windowOrg, after.windowOrg);
+        again(EMR_SETVIEWPORTORGEX, before.viewportOrg, after.viewportOrg);
     }
 
     // The mapping of state, after a one-to-one mapping in the anisotropic mode.
@@ -748,17 +778,22 @@ bool EmfRecorder::restoreDC(int level)
     impl_->requireOpen();
     const int depth = static_cast<int>(impl_->savedEmitted.size());
     const int target = level < 0 ? depth + level + 1 : level;
+    const MappingOf before(state_);
     if (!DeviceContext::restoreDC(level))
         return false;
     impl_->emitU32(EMR_RESTOREDC, static_cast<uint32_t>(target - depth - 1));
     const bool wasTurned = impl_->emitted.turned;
     impl_->emitted = impl_->savedEmitted[target - 1];
     impl_->savedEmitted.resize(target - 1);
-    // Not every reader brings the mapping back with the restore: where a turn ends or
-    // comes back, the reader's mapping and transform are set anew.
+    // Not every reader brings the mapping back with the restore (libemf2svg keeps
+    // the window origin of the last item for the next card's clip): where a turn
+    // ends or comes back, the reader's mapping and transform are set anew, and
+    // otherwise what the restore changed of the mapping is written again.
     if (wasTurned || impl_->emitted.turned) {
         impl_->emitted.turned = wasTurned;
         impl_->turnChanged(state_);
+    } else {
+        impl_->emitRestoredMapping(before, MappingOf(state_));
     }
     // The restore selected the stock objects of the save; what was created since is
     // no longer selected and goes now.

@@ -128,6 +128,8 @@ TEST(EmfRecorder, MappingCallsBecomeRecords)
         {EMR_SETWINDOWORGEX, {-300, -400}},
         {EMR_SETWINDOWORGEX, {-305, -400}},
         {EMR_RESTOREDC, {-1}},
+        // Readers that keep the origin through a restore are given it again.
+        {EMR_SETWINDOWORGEX, {0, 0}},
         {EMR_SAVEDC, {}},
         {EMR_SAVEDC, {}},
         {EMR_SAVEDC, {}},

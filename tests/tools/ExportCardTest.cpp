@@ -1,4 +1,7 @@
+#include "card/CardFile.h"
+#include "card/SheetLayout.h"
 #include "platform/Metafile.h"
+#include "support/FilledRectangle.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -55,6 +58,41 @@ std::vector<double> Positions(const QString& svg, const QString& text, const cha
     for (auto it = element.globalMatch(svg); it.hasNext();)
         positions.push_back(it.next().captured(1).toDouble());
     return positions;
+}
+
+// Each card's clip is set after the card before it moved the window origin to its
+// last item; a reader that keeps that origin through the restore (libemf2svg) cut
+// every later card where that item lay. A red square in the card's top-left corner
+// and a blue one in its bottom-right: every place shows both.
+TEST(ExportTool, EveryPlaceKeepsItsCardsClipInAnotherReader)
+{
+    const QString converter = SvgConverter();
+    if (converter.isEmpty())
+        GTEST_SKIP() << "emf2svg-conv is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TMyCard card;
+    AddFilledRectangle(card, clRed, {{300, 300, 1300, 1300}});
+    AddFilledRectangle(card, clBlue, {{7800, 4200, 8800, 5200}});
+    const QString design = dir.filePath("card.kcrd");
+    ASSERT_TRUE(SaveCardToFile(card, design.toStdString()));
+    const QString emf = dir.filePath("sheet.emf");
+    const RunResult result = RunExport({"card", design, emf});
+    ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    ASSERT_FALSE(ConvertToSvg(converter, emf).isEmpty());
+    const QImage page =
+        RenderSvgPage(emf + ".svg", QSize(827, 1169)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(page.isNull());
+    const auto colourAt = [&](int x, int y) { // in 0.01 mm, at 100 dpi
+        return page.pixelColor(x * 100 / 2540, y * 100 / 2540);
+    };
+    const TSheetLayout layout = DefaultSheetLayout();
+    for (int i = 0; i < layout.PlaceCount(); ++i) {
+        SCOPED_TRACE(i);
+        const TRect place = layout.PlaceRect(i);
+        EXPECT_EQ(colourAt(place.Left + 800, place.Top + 800), QColor(Qt::red));
+        EXPECT_EQ(colourAt(place.Left + 8300, place.Top + 4700), QColor(Qt::blue));
+    }
 }
 
 // The sample sheet converts with another EMF reader: an A4 frame, ten cards two
