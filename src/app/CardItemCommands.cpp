@@ -7,6 +7,7 @@
 #include "dialogs/LabelPropertyUnit.h"
 #include "dialogs/QrCodePropertyUnit.h"
 #include "dialogs/ShapePropertyUnit.h"
+#include "platform/Fonts.h"
 
 #include <QAction>
 #include <QFile>
@@ -105,10 +106,11 @@ void CardItemCommands::AddLabel()
 {
     // Taken before any dialog: the context menu's point belongs to this command.
     const std::optional<TPoint> at = page_.TakeAddPoint();
-    const QString answer =
-        Prompts::InputBox({QStringLiteral("ラベルの追加"), QStringLiteral("ラベルの文字"),
-                           QStringLiteral("New Label"), true},
-                          window_);
+    // Typed in the face the new label is drawn in.
+    const QString answer = Prompts::InputBox(
+        {QStringLiteral("ラベルの追加"), QStringLiteral("ラベルの文字"),
+         QStringLiteral("New Label"), true, QString::fromStdString(FamilyDrawing(TFont().Name))},
+        window_);
     const std::string text = TrimSpaceAndControls(answer.toStdString());
     if (text.empty())
         return;

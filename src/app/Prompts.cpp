@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -162,6 +163,13 @@ QString InputBox(const InputRequest& request, QWidget* parent)
     dialog.setTextValue(request.preset);
     if (auto* edit = dialog.findChild<QPlainTextEdit*>())
         edit->selectAll(); // typing replaces the preset, as in a one-line box
+    if (!request.textFamily.isEmpty())
+        for (QWidget* edit : dialog.findChildren<QWidget*>())
+            if (qobject_cast<QPlainTextEdit*>(edit) || qobject_cast<QLineEdit*>(edit)) {
+                QFont font = edit->font();
+                font.setFamily(request.textFamily);
+                edit->setFont(font);
+            }
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : request.preset;
 }
 

@@ -87,6 +87,8 @@ struct InputRequest
     QString preset;
     // Several lines: Enter starts a new line, Ctrl+Enter or OK confirms.
     bool multiLine = false;
+    // The family the text is typed in; empty: the box's own.
+    QString textFamily = {};
 };
 
 struct HookSet

@@ -253,8 +253,9 @@ void TLabelPropertyForm::SetItemFont(const TFont& font)
 }
 
 // The font's entry when its family is installed. Otherwise no entry is chosen, and
-// the box names the family that stands in for it, so the user sees the font the
-// label is drawn in while the label keeps the face it asks for.
+// the box names the family that stands in for it, by the name the list gives it, so
+// the user sees the font the label is drawn in while the label keeps the face it
+// asks for. The text is typed in that face too.
 void TLabelPropertyForm::ShowFontName()
 {
     const QString name = QString::fromStdString(WorkFont.Name);
@@ -262,20 +263,23 @@ void TLabelPropertyForm::ShowFontName()
     if (index < 0) // a face stored by its Japanese name
         index = ComboBox_FontName->findText(name, Qt::MatchFixedString);
     ComboBox_FontName->setCurrentIndex(index);
+    const QString drawing = QString::fromStdString(FamilyDrawing(WorkFont.Name));
+    QFont textFont = LabeledEdit_Text->font();
+    textFont.setFamily(drawing);
+    LabeledEdit_Text->setFont(textFont);
     if (index >= 0) {
         ComboBox_FontName->setToolTip({});
         return;
     }
-    const QString drawing = QString::fromStdString(FamilyDrawing(WorkFont.Name));
+    const QString shown = JapaneseFamilyName(drawing);
     if (name.isEmpty()) {
-        ComboBox_FontName->setPlaceholderText(QString::fromUtf8("%1（既定）").arg(drawing));
+        ComboBox_FontName->setPlaceholderText(QString::fromUtf8("%1（既定）").arg(shown));
         ComboBox_FontName->setToolTip(
-            QString::fromUtf8("フォント名がないため、既定の %1 で表示します").arg(drawing));
+            QString::fromUtf8("フォント名がないため、既定の %1 で表示します").arg(shown));
     } else {
-        ComboBox_FontName->setPlaceholderText(QString::fromUtf8("%1（代替）").arg(drawing));
+        ComboBox_FontName->setPlaceholderText(QString::fromUtf8("%1（代替）").arg(shown));
         ComboBox_FontName->setToolTip(
-            QString::fromUtf8("「%1」はこのシステムにないため、%2 で表示します")
-                .arg(name, drawing));
+            QString::fromUtf8("「%1」はこのシステムにないため、%2 で表示します").arg(name, shown));
     }
 }
 

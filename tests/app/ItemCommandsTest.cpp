@@ -180,6 +180,9 @@ TEST_F(ItemCommands, AddedLabelGetsABoxThatHoldsItsText)
         user.inputAnswer = QString::fromUtf8(text);
         Child<QAction>(*form, "Action_EditAddLabel")->trigger();
         EXPECT_TRUE(user.inputs.back().multiLine);
+        // Typed in the face the label is drawn in: the default, ＭＳ Ｐゴシック's
+        // stand-in, not the window's own font.
+        EXPECT_EQ(user.inputs.back().textFamily, QStringLiteral("IPAPGothic"));
         auto* label = dynamic_cast<TMyCardLabel*>(Top());
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->Caption(), text);

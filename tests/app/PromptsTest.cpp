@@ -2,6 +2,11 @@
 #include "app/Application.h"
 #include "platform/Types.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QFontInfo>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -27,6 +32,26 @@ TEST(Prompts, CancelledInputBoxGivesThePresetBack)
     EXPECT_EQ(Prompts::InputBox({"caption", "prompt", "New Label"}), "New Label");
     answer = "typed";
     EXPECT_EQ(Prompts::InputBox({"caption", "prompt", "New Label"}), "typed");
+}
+
+// The box shows the typed text in the family asked for, and in its own font when
+// none is asked for.
+TEST(Prompts, InputBoxTypesInTheFamilyAskedFor)
+{
+    for (const QString& family : {QStringLiteral("IPAMincho"), QString()}) {
+        SCOPED_TRACE(family.toStdString());
+        QString typedIn;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            auto* edit = box->findChild<QPlainTextEdit*>();
+            ASSERT_NE(edit, nullptr);
+            typedIn = QFontInfo(edit->font()).family();
+            static_cast<QDialog*>(box)->reject();
+        });
+        Prompts::InputBox({"caption", "prompt", "preset", true, family});
+        EXPECT_EQ(typedIn, family.isEmpty() ? QFontInfo(QApplication::font()).family() : family);
+    }
 }
 
 TEST(Prompts, ScopedHooksPutThePreviousOnesBack)

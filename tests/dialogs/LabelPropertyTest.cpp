@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 
+#include <QFontInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -145,22 +146,27 @@ TEST_F(LabelDialog, FontNameIsFoundIgnoringCaseAndUnknownNamesShowNothing)
 }
 
 // A face that is not installed selects no entry and keeps its name; the box names
-// the family that draws it instead of staying blank.
+// the family that draws it, as the list names it, instead of staying blank, and the
+// text is typed in that family.
 TEST_F(LabelDialog, SubstitutedFaceShowsTheFamilyThatDrawsIt)
 {
+    if (form.ComboBox_FontName->findData(QStringLiteral("IPAPGothic")) < 0)
+        GTEST_SKIP() << "the IPA fonts (fonts-ipafont) are not installed";
     const struct
     {
         const char* name;
         const char* shown;
         const char* tip;
+        const char* typedIn;
     } cases[] = {
-        {"ＭＳ Ｐ明朝", "IPAPMincho（代替）",
-         "「ＭＳ Ｐ明朝」はこのシステムにないため、IPAPMincho で表示します"},
-        {"MS PGothic", "IPAPGothic（代替）",
-         "「MS PGothic」はこのシステムにないため、IPAPGothic で表示します"},
+        {"ＭＳ Ｐ明朝", "IPA P明朝（代替）",
+         "「ＭＳ Ｐ明朝」はこのシステムにないため、IPA P明朝 で表示します", "IPAPMincho"},
+        {"MS PGothic", "IPA Pゴシック（代替）",
+         "「MS PGothic」はこのシステムにないため、IPA Pゴシック で表示します", "IPAPGothic"},
         {"Arial", "Liberation Sans（代替）",
-         "「Arial」はこのシステムにないため、Liberation Sans で表示します"},
-        {"", "IPAPGothic（既定）", "フォント名がないため、既定の IPAPGothic で表示します"},
+         "「Arial」はこのシステムにないため、Liberation Sans で表示します", "Liberation Sans"},
+        {"", "IPA Pゴシック（既定）", "フォント名がないため、既定の IPA Pゴシック で表示します",
+         "IPAPGothic"},
     };
     form.show();
     for (const auto& c : cases) {
@@ -169,6 +175,7 @@ TEST_F(LabelDialog, SubstitutedFaceShowsTheFamilyThatDrawsIt)
         EXPECT_EQ(form.ComboBox_FontName->currentIndex(), -1);
         EXPECT_EQ(form.ComboBox_FontName->placeholderText(), QString::fromUtf8(c.shown));
         EXPECT_EQ(form.ComboBox_FontName->toolTip(), QString::fromUtf8(c.tip));
+        EXPECT_EQ(QFontInfo(form.LabeledEdit_Text->font()).family(), QString::fromUtf8(c.typedIn));
         EXPECT_EQ(form.GetItemFont().Name, c.name);
     }
     // The box shows it: it looks different without it.
@@ -176,17 +183,20 @@ TEST_F(LabelDialog, SubstitutedFaceShowsTheFamilyThatDrawsIt)
     form.ComboBox_FontName->setPlaceholderText({});
     EXPECT_NE(form.ComboBox_FontName->grab().toImage(), shown);
 
-    // A face nothing stands in for by name still shows what the system draws it in.
+    // A face nothing stands in for by name still shows what the system draws it in,
+    // under a name the list has.
     form.SetItemFont(LabelFont("No Such Face 12345", 24));
     const QString text = form.ComboBox_FontName->placeholderText();
     EXPECT_TRUE(text.endsWith(QString::fromUtf8("（代替）"))) << text.toStdString();
-    EXPECT_TRUE(TLabelPropertyForm::FontFamilies().contains(text.section(QChar(0xff08), 0, 0)))
+    EXPECT_GE(form.ComboBox_FontName->findText(text.section(QChar(0xff08), 0, 0)), 0)
         << text.toStdString();
 
-    // An installed face is its entry again, without the note.
-    form.SetItemFont(LabelFont(InstalledFamily(2), 24));
-    EXPECT_EQ(form.ComboBox_FontName->currentIndex(), 2);
+    // An installed face is its entry again, without the note, and typed in its own face.
+    const int mincho = form.ComboBox_FontName->findData(QStringLiteral("IPAMincho"));
+    form.SetItemFont(LabelFont("IPAMincho", 24));
+    EXPECT_EQ(form.ComboBox_FontName->currentIndex(), mincho);
     EXPECT_EQ(form.ComboBox_FontName->toolTip(), QString());
+    EXPECT_EQ(QFontInfo(form.LabeledEdit_Text->font()).family(), QStringLiteral("IPAMincho"));
 }
 
 // A copy of a font whose vendor (the foundry fontconfig reports) is another.
