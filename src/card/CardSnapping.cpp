@@ -1,9 +1,9 @@
 #include "card/CardSnapping.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cmath>
 #include <optional>
 
 namespace {

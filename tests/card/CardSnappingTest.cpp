@@ -244,12 +244,14 @@ class SnapTurnedResizeTest : public testing::TestWithParam<TurnedResizeCase>
 TEST_P(SnapTurnedResizeTest, PullsTheHandleAndKeepsTheOppositeEdge)
 {
     const TurnedResizeCase& c = GetParam();
-    const SnapTurnedResult result = SnapResizeAlongTurn(c.start, c.edges, c.pointer, 100, c.targets);
+    const SnapTurnedResult result =
+        SnapResizeAlongTurn(c.start, c.edges, c.pointer, 100, c.targets);
     EXPECT_EQ(result.Placement.Bounds, c.bounds);
     EXPECT_EQ(result.Placement.Rotation, c.start.Rotation);
     EXPECT_EQ(result.Guides, c.guides);
     // Whole card units leave the corners within one unit of where they belong.
-    const TCardPointF handle = FromFrame(result.Placement, HandleOf(result.Placement, c.edges, true));
+    const TCardPointF handle =
+        FromFrame(result.Placement, HandleOf(result.Placement, c.edges, true));
     EXPECT_NEAR(handle.X, c.handle.X, 1.0);
     EXPECT_NEAR(handle.Y, c.handle.Y, 1.0);
     const TCardPointF stays = FromFrame(c.start, HandleOf(c.start, c.edges, false));
@@ -268,12 +270,16 @@ TEST(SnapTurnedResize, QuarterTurnsSnapAsTheUprightOutline)
 {
     const SnapTargets targets = Targets();
     for (const int32_t rotation : {900, 2700})
-        for (const TCardPointF fraction : {TCardPointF{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5, 0},
-                                           {1, 0.5}, {0.5, 1}, {0, 0.5}})
+        for (const TCardPointF fraction :
+             {TCardPointF{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5, 0}, {1, 0.5}, {0.5, 1}, {0, 0.5}})
             for (const TPoint offset : {TPoint{37, -23}, {-18, 45}, {62, 71}}) {
                 const TItemPlacement start{kQuarter.Bounds, rotation};
-                const int edges = (fraction.X == 0 ? FrameLeft : fraction.X == 1 ? FrameRight : 0) |
-                                  (fraction.Y == 0 ? FrameTop : fraction.Y == 1 ? FrameBottom : 0);
+                const int edges = (fraction.X == 0   ? FrameLeft
+                                   : fraction.X == 1 ? FrameRight
+                                                     : 0) |
+                                  (fraction.Y == 0   ? FrameTop
+                                   : fraction.Y == 1 ? FrameBottom
+                                                     : 0);
                 const TCardPointF on = FromFrame(
                     start, {fraction.X * start.Bounds.Width(), fraction.Y * start.Bounds.Height()});
                 const TPoint to{static_cast<int32_t>(on.X) + offset.X,
