@@ -243,6 +243,7 @@ constexpr TurnedHandle kTurnedHandles[] = {
     {0.5, 1, TDragMode::dmBottom},    {0, 0.5, TDragMode::dmLeft},
 };
 
+// Every mode that resizes has its handle.
 const TurnedHandle& TurnedHandleOf(TDragMode mode)
 {
     return *std::find_if(std::begin(kTurnedHandles), std::end(kTurnedHandles),

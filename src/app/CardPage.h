@@ -92,7 +92,8 @@ public:
     TRect ViewToCardRect(const TRect& r) const;
     TRect CardToViewRect(const TRect& r) const;
     // The frame's bounds over an item: its outline's bounds, truncated, one pixel
-    // larger right and below; over a turned item as far again as its handles reach.
+    // larger right and below; over a turned item grown all round by its handles'
+    // reach.
     TRect FrameRectOf(const TMyCardItem& item) const;
     // Places the frame at r (Panel_Card coordinates), raises and shows it.
     void ShowFrameAt(const TRect& r);
@@ -199,7 +200,7 @@ private:
     // drag a press on the frame starts there.
     QPoint turnedHandlePoint(int index) const;
     TDragMode turnedHandleAt(QPoint framePoint) const;
-    // A drag of a turned item's handle to a screen point.
+    // A drag of a turned item's handle to a screen point, snapped when snap is set.
     void resizeTurned(TMyCardItem& item, QPoint screen, bool snap);
     // Runs the property command of the selected item's kind.
     void openSelectedProperties();
