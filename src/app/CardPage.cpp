@@ -243,6 +243,25 @@ constexpr TurnedHandle kTurnedHandles[] = {
     {0.5, 1, TDragMode::dmBottom},    {0, 0.5, TDragMode::dmLeft},
 };
 
+// Every mode that resizes has its handle.
+const TurnedHandle& TurnedHandleOf(TDragMode mode)
+{
+    return *std::find_if(std::begin(kTurnedHandles), std::end(kTurnedHandles),
+                         [mode](const TurnedHandle& h) { return h.mode == mode; });
+}
+
+// The frame over a turned item reaches this far past the outline's bounds, so
+// that the handles on its corners are whole and can be taken all round.
+int FrameMargin(const TMyCardItem& item)
+{
+    return Resizable(item) ? 0 : kHandleBand;
+}
+
+TRect Grown(const TRect& r, int by)
+{
+    return {r.Left - by, r.Top - by, r.Right + by, r.Bottom + by};
+}
+
 int FrameEdges(int snapEdges)
 {
     return (snapEdges & SnapLeft ? FrameLeft : 0) | (snapEdges & SnapTop ? FrameTop : 0) |
@@ -565,6 +584,11 @@ TRect CardPage::CardToViewRect(const TRect& r) const
 
 TRect CardPage::FrameRectOf(const TMyCardItem& item) const
 {
+    return Grown(outlineViewRect(item), FrameMargin(item));
+}
+
+TRect CardPage::outlineViewRect(const TMyCardItem& item) const
+{
     const int cw = PaintBox_Card->width();
     const int ch = PaintBox_Card->height();
     const TRect r = TurnedBounds(item);
@@ -597,7 +621,7 @@ void CardPage::SelectNewItem(TMyCardItem* item)
 {
     document_.Select(item);
     // The new item's frame is placed by its rounded bounds.
-    ShowFrameAt(CardToViewRect(TurnedBounds(*item)));
+    ShowFrameAt(Grown(CardToViewRect(TurnedBounds(*item)), FrameMargin(*item)));
     framed_ = item->Placement();
 }
 
@@ -939,17 +963,20 @@ void CardPage::PaintBox_ResizerMouseMove(TShiftState shift, int x, int y)
     TMyCardItem* selected = document_.Selected();
     if (!selected)
         return;
+    // Alt is read from the keyboard itself: it places the item where the pointer puts it.
+    const bool snapping = snapping_ && !(KeyboardShiftState() & ssAlt);
     if (mode != dmMove && !Resizable(*selected)) {
-        resizeTurned(*selected, screen);
+        resizeTurned(*selected, screen, snapping);
         return;
     }
 
     const bool proportional = (shift & ssShift) && IsCorner(mode);
     if (proportional)
         r = KeptProportions(mode, DragStartRect, r);
-    // Alt is read from the keyboard itself: it places the item where the pointer puts it.
-    const bool snap = snapping_ && !proportional && !(KeyboardShiftState() & ssAlt);
-    // The frame is one pixel larger right and below than the item.
+    const bool snap = snapping && !proportional;
+    // The frame is one pixel larger right and below than the item, and reaches
+    // past a turned item's outline.
+    r = Grown(r, -FrameMargin(*selected));
     const TRect converted = ViewToCardRect({r.Left, r.Top, r.Right - 1, r.Bottom - 1});
     const TRect old = selected->BoundsRect();
     TRect c;
@@ -988,6 +1015,7 @@ void CardPage::PaintBox_ResizerMouseMove(TShiftState shift, int x, int y)
     TRect frame = CardToViewRect(TurnedBounds(*selected));
     ++frame.Right;
     ++frame.Bottom;
+    frame = Grown(frame, FrameMargin(*selected));
     PaintBox_Resizer->setGeometry(frame.Left, frame.Top, std::max(0, frame.Width()),
                                   std::max(0, frame.Height()));
 }
@@ -1060,18 +1088,34 @@ TDragMode CardPage::turnedHandleAt(QPoint framePoint) const
     return dmMove;
 }
 
-// The dragged edges follow the pointer along the item's own turned axes; the
-// opposite ones stay where they lie on the card. Nothing snaps.
-void CardPage::resizeTurned(TMyCardItem& item, QPoint screen)
+// The handle goes where the pointer has moved it since the press, and the dragged
+// edges follow it along the item's own turned axes; the opposite ones stay where
+// they lie on the card.
+void CardPage::resizeTurned(TMyCardItem& item, QPoint screen, bool snap)
 {
-    const TPoint p = viewToCard(PaintBox_Card->mapFromGlobal(screen));
-    const TCardPointF local = ToFrame(turnStart_, {double(p.X), double(p.Y)});
+    const TRect& frame = turnStart_.Bounds;
+    const TurnedHandle& h = TurnedHandleOf(dragMode_);
+    const TCardPointF pressed = FromFrame(turnStart_, {h.x * frame.Width(), h.y * frame.Height()});
+    const TCardPointF handle{pressed.X + double(screen.x() - DragStartPoint.X) * cardWidth() /
+                                             std::max(1, PaintBox_Card->width()),
+                             pressed.Y + double(screen.y() - DragStartPoint.Y) * cardHeight() /
+                                             std::max(1, PaintBox_Card->height())};
     const int32_t least = kMinDragSize * cardWidth() / std::max(1, PaintBox_Card->width());
-    TItemPlacement placed =
-        ResizedAlongTurn(turnStart_, FrameEdges(DraggedEdges(dragMode_)), local, least);
+    const int edges = FrameEdges(DraggedEdges(dragMode_));
+    TItemPlacement placed;
+    std::vector<SnapGuide> guides;
+    if (snap) {
+        SnapTurnedResult snapped =
+            SnapResizeAlongTurn(turnStart_, edges, handle, least, snapTargets());
+        placed = snapped.Placement;
+        guides = std::move(snapped.Guides);
+    } else {
+        placed = ResizedAlongTurn(turnStart_, edges, ToFrame(turnStart_, handle), least);
+    }
     // Items of a fixed shape keep it, about the same centre.
     placed.Bounds = FrameCentredAt(item.AdjustedBounds(placed.Bounds), FrameCentre(placed.Bounds));
     item.SetPlacement(placed);
+    setGuides(std::move(guides));
     ShowFrameAt(FrameRectOf(item));
     PaintBox_Rotator->hide();
 }
@@ -1222,7 +1266,7 @@ void CardPage::paintOverlay(QPainter& painter) const
         // Just outside the item, white under blue dashes: seen on any colour.
         painter.setBrush(Qt::NoBrush);
         for (const TMyCardItem* item : document_.Selection()) {
-            const TRect f = FrameRectOf(*item);
+            const TRect f = outlineViewRect(*item);
             const QRect outline(f.Left - 1, f.Top - 1, f.Width() + 1, f.Height() + 1);
             painter.setPen(QPen(Qt::white, 1));
             painter.drawRect(outline);

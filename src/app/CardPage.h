@@ -91,7 +91,9 @@ public:
     // ---- Coordinates and the frame ----------------------------------------------
     TRect ViewToCardRect(const TRect& r) const;
     TRect CardToViewRect(const TRect& r) const;
-    // The frame's bounds over an item: truncated, one pixel larger right and below.
+    // The frame's bounds over an item: its outline's bounds, truncated, one pixel
+    // larger right and below; over a turned item grown all round by its handles'
+    // reach.
     TRect FrameRectOf(const TMyCardItem& item) const;
     // Places the frame at r (Panel_Card coordinates), raises and shows it.
     void ShowFrameAt(const TRect& r);
@@ -162,6 +164,8 @@ private:
     int dpiY() const;
     // The card view area an item paints, in view pixels.
     QRect itemViewArea(TMyCardItem& item) const;
+    // The view rectangle holding an item's turned outline, as the frame takes it.
+    TRect outlineViewRect(const TMyCardItem& item) const;
     void itemChanged(TMyCardItem* item);
     void followSelection();
     TPoint viewToCard(QPoint view) const;
@@ -196,8 +200,8 @@ private:
     // drag a press on the frame starts there.
     QPoint turnedHandlePoint(int index) const;
     TDragMode turnedHandleAt(QPoint framePoint) const;
-    // A drag of a turned item's handle to a screen point.
-    void resizeTurned(TMyCardItem& item, QPoint screen);
+    // A drag of a turned item's handle to a screen point, snapped when snap is set.
+    void resizeTurned(TMyCardItem& item, QPoint screen, bool snap);
     // Runs the property command of the selected item's kind.
     void openSelectedProperties();
     // The card's size (the front's, which the back shares) in card units and mm.

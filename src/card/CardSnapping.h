@@ -1,6 +1,7 @@
 #pragma once
 
 #include "card/CardAlignment.h"
+#include "card/ItemTurns.h"
 
 #include <span>
 #include <vector>
@@ -72,3 +73,20 @@ struct SnapResizeResult
 // move (its own centre moves with the edge, so it is not used), each edge
 // falling back to the grid on its own.
 SnapResizeResult SnapResize(const TRect& proposed, int edges, const SnapTargets& targets);
+
+struct SnapTurnedResult
+{
+    TItemPlacement Placement;
+    std::vector<SnapGuide> Guides;
+};
+
+// A turned item resized by a handle on its outline, as ResizedAlongTurn does it,
+// edges naming the frame's edges the handle moves. The pointer puts the handle at
+// the card point handle; the point is pulled to the same lines as a move. A corner
+// handle goes anywhere, so its x and y are pulled on their own, each falling back
+// to the grid; an edge handle slides along the item's own axis, so it comes to
+// rest where that path first crosses a line (or, without a line within the
+// tolerance along the path, a grid line) and the other axis keeps its size. A
+// pull that would leave the frame below minSize is not made.
+SnapTurnedResult SnapResizeAlongTurn(const TItemPlacement& start, int edges, TCardPointF handle,
+                                     int32_t minSize, const SnapTargets& targets);

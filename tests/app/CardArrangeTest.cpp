@@ -404,6 +404,47 @@ TEST_F(CardArrange, HandlesOfATurnedItemResizeItAlongItsOwnAxes)
     EXPECT_GT(a->Left(), before.Left);
 }
 
+// a turned 30 degrees at (1000, 3000)-(3000, 4000): its bottom-right corner lies
+// at (2616.03, 4433.01), the outline's lowest point, its top-left at (1383.97,
+// 2566.99). Taken from just below the outline's bounds, the corner handle is dragged
+// 28 and 3 pixels (370 and 40 units) to about (2986, 4473): 14 units from b's
+// left edge, which pulls it there, and near no line down, so the grid takes it to
+// 4500. With Alt it stays where the pointer puts it.
+TEST_F(CardArrange, TurnedItemsHandleSnapsToAnotherItemsEdgeAltDoesNot)
+{
+    for (const bool alt : {false, true}) {
+        SCOPED_TRACE(alt ? "alt" : "snapping");
+        a->SetPlacement({{1000, 3000, 3000, 4000}, 300});
+        form->Document->Select(a);
+        const int steps = form->Document->History().count();
+        const QPoint press =
+            Frame()->mapFromGlobal(View()->mapToGlobal(ViewPoint(2616, 4433) + QPoint(0, 4)));
+        ASSERT_TRUE(Frame()->rect().contains(press));
+        const Qt::KeyboardModifiers modifiers = alt ? Qt::AltModifier : Qt::NoModifier;
+        const QPoint start = Frame()->mapToGlobal(press);
+        QTest::mousePress(Frame(), Qt::LeftButton, modifiers, press);
+        MoveWithButton(Frame(), Frame()->mapFromGlobal(start + QPoint(14, 1)), modifiers);
+        MoveWithButton(Frame(), Frame()->mapFromGlobal(start + QPoint(28, 3)), modifiers);
+        const std::array<TCardPointF, 4> corners = TurnedCorners(a->Placement());
+        if (alt) {
+            EXPECT_NEAR(corners[2].X, 2986, 3);
+            EXPECT_NEAR(corners[2].Y, 4473, 3);
+            EXPECT_TRUE(form->Page->Guides().empty());
+        } else {
+            EXPECT_NEAR(corners[2].X, 3000, 1);
+            EXPECT_NEAR(corners[2].Y, 4500, 1);
+            EXPECT_EQ(form->Page->Guides(), (std::vector<SnapGuide>{{SnapGuide::Vertical, 3000}}));
+        }
+        EXPECT_NEAR(corners[0].X, 1383.97, 1);
+        EXPECT_NEAR(corners[0].Y, 2566.99, 1);
+        EXPECT_EQ(a->Rotation(), 300);
+        QTest::mouseRelease(Frame(), Qt::LeftButton, modifiers,
+                            Frame()->mapFromGlobal(start + QPoint(28, 3)));
+        EXPECT_TRUE(form->Page->Guides().empty());
+        EXPECT_EQ(form->Document->History().count(), steps + 1);
+    }
+}
+
 // Mirrored text or codes would be unreadable: the two mirror entries are off
 // while a label or a QR code is among the selection.
 TEST_F(CardArrange, MirrorEntriesAreOffForLabelsAndQrCodes)

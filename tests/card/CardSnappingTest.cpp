@@ -148,4 +148,161 @@ TEST_P(SnapResizeTest, MovesOnlyTheDraggedEdges)
 INSTANTIATE_TEST_SUITE_P(Table, SnapResizeTest, testing::ValuesIn(kResizes),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A 20 x 10 mm frame at (3000, 2000) turned 30 degrees: its bottom-right corner
+// lies at (4616.03, 3433.01), its top-left at (3383.97, 1566.99), the middles of
+// its right and left edges at (4866.03, 3000) and (3133.97, 2000); its own x axis
+// runs along (0.866, 0.5) on the card. The same frame turned a quarter has the
+// outline (1500, 500)-(2500, 2500).
+const TItemPlacement kThirty{{3000, 2000, 5000, 3000}, 300};
+const TItemPlacement kQuarter{{1000, 1000, 3000, 2000}, 900};
+
+struct TurnedResizeCase
+{
+    const char* name;
+    TItemPlacement start;
+    int edges;
+    TCardPointF pointer;
+    SnapTargets targets;
+    TRect bounds;
+    TCardPointF handle; // where the dragged handle ends on the card
+    Guides guides;
+};
+
+const TurnedResizeCase kTurnedResizes[] = {
+    // x 4630 is 20 from the other's left edge 4650, y 3440 near no line: the grid
+    // takes it to 3400. Worked by hand, the corner (4650, 3400) lies at (2012.92,
+    // 954.42) of the frame's own axes from the top-left corner, which stays.
+    {"CornerOnAnItemsEdgeAndTheGrid",
+     kThirty,
+     FrameRight | FrameBottom,
+     {4630, 3440},
+     Targets({{4650, 4000, 5650, 4500}}),
+     {3010, 2006, 5023, 2960},
+     {4650, 3400},
+     {{V, 4650}}},
+    // The pointer 80 along the axis and 30 beside it: the handle at (4935.31,
+    // 3040) is 20 along its path from the other's top 3050 and slides there,
+    // 100 from where it started; the height stays.
+    {"EdgeSlidesAlongItsAxisOntoALine",
+     kThirty,
+     FrameRight,
+     {4920.31, 3065.98},
+     Targets({{6000, 3050, 7000, 3600}}),
+     {2993, 2025, 5093, 3025},
+     {4952.63, 3050},
+     {{H, 3050}}},
+    // At (4892.01, 3015), 30 along, no line is near: the path crosses the grid
+    // line x 4900 9.23 further on, y 3000 30 back.
+    {"EdgeWithoutALineToTheNearestGridCrossing",
+     kThirty,
+     FrameRight,
+     {4892.01, 3015},
+     Targets({}),
+     {2997, 2010, 5036, 3010},
+     {4900, 3019.62},
+     {}},
+    // Turned a quarter, the frame's right edge is the outline's bottom, sliding
+    // down x 2000 from y 2500; the other's bottom 590 would leave 90 units of
+    // width, less than the least 100, so the handle stays at 620.
+    {"NeverBelowTheLeastSize",
+     kQuarter,
+     FrameRight,
+     {2013, 620},
+     Targets({{2100, 200, 2600, 590}}),
+     {1940, 60, 2060, 1060},
+     {2000, 620},
+     {}},
+    // No grid and no line near: where the pointer puts it.
+    {"NothingToSnapTo",
+     kThirty,
+     FrameLeft | FrameTop,
+     {3300, 1500},
+     Targets({}, 40, 0),
+     {2905, 1959, 5011, 2975},
+     {3300, 1500},
+     {}},
+};
+
+// The frame's own point of a drag's handle (towards) or of the point that stays.
+TCardPointF HandleOf(const TItemPlacement& p, int edges, bool towards)
+{
+    const double w = p.Bounds.Width(), h = p.Bounds.Height();
+    const auto along = [&](int low, int high, double size) {
+        if (edges & low)
+            return towards ? 0 : size;
+        if (edges & high)
+            return towards ? size : 0;
+        return size / 2;
+    };
+    return {along(FrameLeft, FrameRight, w), along(FrameTop, FrameBottom, h)};
+}
+
+class SnapTurnedResizeTest : public testing::TestWithParam<TurnedResizeCase>
+{
+};
+
+TEST_P(SnapTurnedResizeTest, PullsTheHandleAndKeepsTheOppositeEdge)
+{
+    const TurnedResizeCase& c = GetParam();
+    const SnapTurnedResult result =
+        SnapResizeAlongTurn(c.start, c.edges, c.pointer, 100, c.targets);
+    EXPECT_EQ(result.Placement.Bounds, c.bounds);
+    EXPECT_EQ(result.Placement.Rotation, c.start.Rotation);
+    EXPECT_EQ(result.Guides, c.guides);
+    // Whole card units leave the corners within one unit of where they belong.
+    const TCardPointF handle =
+        FromFrame(result.Placement, HandleOf(result.Placement, c.edges, true));
+    EXPECT_NEAR(handle.X, c.handle.X, 1.0);
+    EXPECT_NEAR(handle.Y, c.handle.Y, 1.0);
+    const TCardPointF stays = FromFrame(c.start, HandleOf(c.start, c.edges, false));
+    const TCardPointF stayed =
+        FromFrame(result.Placement, HandleOf(result.Placement, c.edges, false));
+    EXPECT_NEAR(stayed.X, stays.X, 1.0);
+    EXPECT_NEAR(stayed.Y, stays.Y, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SnapTurnedResizeTest, testing::ValuesIn(kTurnedResizes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Turned by a quarter either way, every handle snaps as the upright resize of the
+// outline does with the same edges dragged to the same point.
+TEST(SnapTurnedResize, QuarterTurnsSnapAsTheUprightOutline)
+{
+    const SnapTargets targets = Targets();
+    for (const int32_t rotation : {900, 2700})
+        for (const TCardPointF fraction :
+             {TCardPointF{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5, 0}, {1, 0.5}, {0.5, 1}, {0, 0.5}})
+            for (const TPoint offset : {TPoint{37, -23}, {-18, 45}, {62, 71}}) {
+                const TItemPlacement start{kQuarter.Bounds, rotation};
+                const int edges = (fraction.X == 0   ? FrameLeft
+                                   : fraction.X == 1 ? FrameRight
+                                                     : 0) |
+                                  (fraction.Y == 0   ? FrameTop
+                                   : fraction.Y == 1 ? FrameBottom
+                                                     : 0);
+                const TCardPointF on = FromFrame(
+                    start, {fraction.X * start.Bounds.Width(), fraction.Y * start.Bounds.Height()});
+                const TPoint to{static_cast<int32_t>(on.X) + offset.X,
+                                static_cast<int32_t>(on.Y) + offset.Y};
+                // The outline's edges the handle lies on.
+                TRect dragged = TurnedBounds(start);
+                int outlineEdges = 0;
+                if (on.X == dragged.Left)
+                    outlineEdges |= SnapLeft, dragged.Left = to.X;
+                else if (on.X == dragged.Right)
+                    outlineEdges |= SnapRight, dragged.Right = to.X;
+                if (on.Y == dragged.Top)
+                    outlineEdges |= SnapTop, dragged.Top = to.Y;
+                else if (on.Y == dragged.Bottom)
+                    outlineEdges |= SnapBottom, dragged.Bottom = to.Y;
+                SCOPED_TRACE(testing::Message() << rotation << " handle " << fraction.X << ","
+                                                << fraction.Y << " to " << to.X << "," << to.Y);
+                const SnapResizeResult upright = SnapResize(dragged, outlineEdges, targets);
+                const SnapTurnedResult turned =
+                    SnapResizeAlongTurn(start, edges, {double(to.X), double(to.Y)}, 100, targets);
+                EXPECT_EQ(TurnedBounds(turned.Placement), upright.Rect);
+                EXPECT_EQ(turned.Guides, upright.Guides);
+            }
+}
+
 } // namespace
