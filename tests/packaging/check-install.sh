@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs the build given as $1 into a temporary prefix and checks that every
-# file a desktop needs is where the XDG specifications look for it, and valid.
+# Installs the build given as $1 into a temporary root's /usr and checks that every
+# file a desktop needs is where the XDG specifications look for it, and valid; and
+# that the package's maintainer scripts (in $2) put the font aliases in force there.
 set -euo pipefail
 build="$1"
-prefix="$(mktemp -d)"
-trap 'rm -rf "$prefix"' EXIT
+packaging="$2"
+root="$(mktemp -d)"
+trap 'rm -rf "$root"' EXIT
+prefix="$root/usr"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -19,6 +22,7 @@ expected=(
   share/man/man1/cardcal.1.gz
   share/doc/cardcal/changelog.gz
   share/doc/cardcal/copyright
+  share/fontconfig/conf.avail/65-cardcal-japanese-faces.conf
 )
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/cardcal.png")
@@ -52,4 +56,23 @@ zcat "$prefix/share/man/man1/cardcal-export.1.gz" | grep -q '^\.SH EXIT STATUS' 
   fail "manual page without exit status"
 zcat "$prefix/share/man/man1/cardcal.1.gz" | grep -q '^\.SH EXIT STATUS' ||
   fail "cardcal manual page without exit status"
+xmllint --noout "$prefix/share/fontconfig/conf.avail/65-cardcal-japanese-faces.conf"
+
+# Installed, the aliases are linked where fontconfig reads them, to the installed
+# file; removed, the link goes; an entry the administrator made is kept.
+link="$root/etc/fonts/conf.d/65-cardcal-japanese-faces.conf"
+DPKG_ROOT="$root" sh "$packaging/postinst" configure
+[ "$(readlink -f "$link")" = "$(readlink -f "$prefix/share/fontconfig/conf.avail/65-cardcal-japanese-faces.conf")" ] ||
+  fail "postinst did not link the font aliases: $(ls -l "$link" 2>&1)"
+DPKG_ROOT="$root" sh "$packaging/postinst" configure 1.0 # an upgrade keeps the link
+[ -L "$link" ] || fail "postinst of an upgrade lost the link"
+DPKG_ROOT="$root" sh "$packaging/postrm" upgrade
+[ -L "$link" ] || fail "postrm of an upgrade removed the link"
+DPKG_ROOT="$root" sh "$packaging/postrm" remove
+[ ! -e "$link" ] && [ ! -L "$link" ] || fail "postrm left the link"
+: >"$link" # the administrator's own, empty entry turns the aliases off
+DPKG_ROOT="$root" sh "$packaging/postinst" configure
+[ -f "$link" ] && [ ! -L "$link" ] && [ ! -s "$link" ] || fail "postinst replaced the administrator's entry"
+DPKG_ROOT="$root" sh "$packaging/postrm" purge
+[ -f "$link" ] || fail "postrm removed the administrator's entry"
 echo "installed ${#expected[@]} files"
