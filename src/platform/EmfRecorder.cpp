@@ -850,6 +850,19 @@ void EmfRecorder::intersectClipRect(const TRect& r)
 {
     impl_->requireOpen();
     DeviceContext::intersectClipRect(r);
+    // libemf2svg keeps a clip in the units it was given in and cuts what comes later
+    // by it in that drawing's own space, so one given under a turn cut upright
+    // pictures and other items where the turn had not put it. A clip that is a
+    // rectangle of the device goes as that rectangle over the identity, as an upright
+    // card's does, and the turned space has it again as a path (turnedClip).
+    if (impl_->emitted.turned && state_.clipQuads.empty()) {
+        impl_->leaveTurn();
+        Record rec(EMR_INTERSECTCLIPRECT);
+        rec.rect(state_.clip);
+        impl_->write(rec);
+        impl_->turnChanged(state_);
+        return;
+    }
     Record rec(EMR_INTERSECTCLIPRECT);
     rec.rect(r);
     impl_->write(rec);
@@ -966,7 +979,11 @@ std::vector<TPoint> EmfRecorder::Impl::turnedClip(const DcState& state) const
         (ToQTransform(state.world) * MappingTransform(state)).inverted(&invertible);
     if (!invertible)
         return {};
-    const TRect& c = state.clip;
+    // A pixel larger all round: where its edges lay on the rectangle's (a quarter
+    // or half turn), Inkscape cut away all that the two held together.
+    const TRect& r = state.clip;
+    const int grow = r.Right > r.Left && r.Bottom > r.Top ? 1 : 0;
+    const TRect c{r.Left - grow, r.Top - grow, r.Right + grow, r.Bottom + grow};
     std::vector<TPoint> corners;
     for (const QPointF device :
          {QPointF(c.Left, c.Top), QPointF(c.Right, c.Top), QPointF(c.Right, c.Bottom),
