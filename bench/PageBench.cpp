@@ -5,6 +5,7 @@
 
 #include "app/Unit1.h"
 #include "calendar/Calendar.h"
+#include "card/CardFile.h"
 #include "card/CardUnit.h"
 #include "card/SampleCard.h"
 #include "platform/PainterDevice.h"
@@ -117,6 +118,26 @@ void LogoSheetMetafile(benchmark::State& state, bool vector)
 }
 BENCHMARK_CAPTURE(LogoSheetMetafile, Svg, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LogoSheetMetafile, PngBaseline, false)->Unit(benchmark::kMillisecond);
+
+// The example card with turned items (a label, a band and a picture, the picture
+// turned and mirrored) recorded as its sheet, against the same card with every item
+// upright: what the turns cost the recording.
+void TurnedItemsSheetMetafile(benchmark::State& state, bool turned)
+{
+    TMyCard card;
+    if (!LoadCardFromFile(card, CARDCAL_SOURCE_DIR "/examples/turned-card.kcrd")) {
+        state.SkipWithError("the turned card example is missing");
+        return;
+    }
+    for (int i = 0; i < card.Count() && !turned; ++i)
+        card.ItemAt(i)->SetPlacement({card.ItemAt(i)->BoundsRect()});
+    size_t bytes = 0;
+    for (auto _ : state)
+        bytes = card.MakeMetafile({}).bytes().size();
+    state.counters["emf_bytes"] = double(bytes);
+}
+BENCHMARK_CAPTURE(TurnedItemsSheetMetafile, Turned, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TurnedItemsSheetMetafile, UprightBaseline, false)->Unit(benchmark::kMillisecond);
 
 // The main window at zoom step 30: its card view's own paint handler draws the
 // whole view into an image of the view's size.

@@ -17,6 +17,8 @@ from pathlib import Path
 TIMED = [
     ("calendar page: metafile + playback / direct", "CalendarMetafile", "CalendarDirect", 1.3),
     ("card sheet: metafile + playback / direct", "SheetMetafile", "SheetDirect", 1.3),
+    ("sheet of turned items: metafile / all upright", "TurnedItemsSheetMetafile/Turned",
+     "TurnedItemsSheetMetafile/UprightBaseline", 1.5),
     ("card view at zoom 30 / white fill", "CardViewZoom30", "CardViewFillWhite", 5.0),
     ("card file save + open / plain streams", "CardFileSaveOpen", "PlainFileStreams", 1.5),
     ("calendar with 六曜, solar terms, moon / without", "CalendarAlmanacKept",
