@@ -166,18 +166,11 @@ TEST_F(TurnedItemsExport, PngPdfAndPlayerPlaceTheTurnedCorners)
 
 TEST_F(TurnedItemsExport, AnotherEmfReaderPlacesTheTurnedCorners)
 {
-    const QString converter = SvgConverter();
-    if (converter.isEmpty())
-        GTEST_SKIP() << "emf2svg-conv is not installed";
-    const std::string emf = Path("sheet.emf");
-    WriteOutput(card.MakeMetafile({}), emf);
-    ASSERT_FALSE(ConvertToSvg(converter, QString::fromStdString(emf)).isEmpty());
     // A4 at kDpi.
     const QSize page(std::lround(210 * kDpi / 25.4), std::lround(297 * kDpi / 25.4));
-    const QImage svg = RenderSvgPage(QString::fromStdString(emf) + ".svg", page);
-    if (svg.isNull())
-        GTEST_SKIP() << "rsvg-convert is not installed";
-    ExpectTurnedItems(svg, "libemf2svg");
+    const OtherReading other = ReadInOtherReader(card.MakeMetafile({}), page);
+    SKIP_WITHOUT_OTHER_READER(other);
+    ExpectTurnedItems(other.page, "libemf2svg");
 }
 
 TEST_F(TurnedItemsExport, SavedReopenedAndExportedAgainGivesTheSameFiles)

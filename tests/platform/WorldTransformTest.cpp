@@ -8,7 +8,6 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -271,18 +270,11 @@ TEST(TurnedDrawing, OurPlaybackShowsTheSheetColours)
 
 TEST(TurnedDrawing, AnotherReaderTurnsTheRecordingAlike)
 {
-    const QString converter = SvgConverter();
-    if (converter.isEmpty())
-        GTEST_SKIP() << "emf2svg-conv is not installed";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString emf = dir.filePath("sheet.emf");
-    RecordedTurnedSheet().SaveToFile(emf.toStdString());
-    ASSERT_FALSE(ConvertToSvg(converter, emf).isEmpty());
-    const QImage page = RenderSvgPage(emf + ".svg", QSize(kTurnedPageW, kTurnedPageH));
-    if (page.isNull())
-        GTEST_SKIP() << "rsvg-convert is not installed";
-    ExpectTurnedSheetColours(page.convertToFormat(QImage::Format_RGB32), "libemf2svg");
+    const OtherReading other =
+        ReadInOtherReader(RecordedTurnedSheet(), QSize(kTurnedPageW, kTurnedPageH));
+    SKIP_WITHOUT_OTHER_READER(other);
+    ASSERT_FALSE(other.page.isNull());
+    ExpectTurnedSheetColours(other.page, "libemf2svg");
 }
 
 } // namespace

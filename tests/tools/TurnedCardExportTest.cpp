@@ -168,14 +168,9 @@ TEST_F(TurnedCardExport, PngPdfAndEmfHoldTenCardsTurnedLeft)
     const QSize a4(2100, 2970);
     ExpectTenTurnedCards(PlayOnWhite(emf, a4, QRect(QPoint(), a4), kDpi, true), Expect::TurnedLeft,
                          "emf played");
-    const QString converter = SvgConverter();
-    if (converter.isEmpty())
-        return;
-    ASSERT_FALSE(ConvertToSvg(converter, file("sheet.emf")).isEmpty());
-    const QImage other = RenderSvgPage(file("sheet.emf") + ".svg", a4);
-    if (!other.isNull())
-        ExpectTenTurnedCards(other.convertToFormat(QImage::Format_RGB32), Expect::TurnedLeft,
-                             "emf in libemf2svg");
+    const OtherReading other = ReadInOtherReader(file("sheet.emf"), a4);
+    if (other.missing.isEmpty())
+        ExpectTenTurnedCards(other.page, Expect::TurnedLeft, "emf in libemf2svg");
 }
 
 // A standing card with turned items, cut at its edges where it lies turned on the
@@ -214,17 +209,14 @@ class TurnedItemsOnACutCard : public TurnedCardExport, public testing::WithParam
 // outside the places.
 TEST_P(TurnedItemsOnACutCard, AnotherReaderCutsAndPlacesThemAlike)
 {
-    const QString converter = SvgConverter();
-    if (converter.isEmpty())
-        GTEST_SKIP() << "emf2svg-conv is not installed";
     WriteTurnedItemsCard(card(), GetParam().band);
     Export({}, file("sheet.png"));
     const QImage own = QImage(file("sheet.png")).convertToFormat(QImage::Format_RGB32);
     Export({}, file("sheet.emf"));
-    ASSERT_FALSE(ConvertToSvg(converter, file("sheet.emf")).isEmpty());
-    const QImage other = RenderSvgPage(file("sheet.emf") + ".svg", own.size());
-    if (other.isNull())
-        GTEST_SKIP() << "rsvg-convert is not installed";
+    const OtherReading reading = ReadInOtherReader(file("sheet.emf"), own.size());
+    SKIP_WITHOUT_OTHER_READER(reading);
+    const QImage& other = reading.page;
+    ASSERT_FALSE(other.isNull());
     constexpr double kWithin = 0.2;
     for (const auto& [page, reader] : {std::pair{&own, "png"}, {&other, "libemf2svg"}}) {
         SCOPED_TRACE(reader);
