@@ -166,6 +166,35 @@ void CardViewZoom30(benchmark::State& state)
 }
 BENCHMARK(CardViewZoom30)->Unit(benchmark::kMillisecond);
 
+// The card view at zoom step 30 with the Vim logo added, 18 mm square, as its SVG
+// drawing or as a PNG of 850 pixels: what painting the drawing costs each repaint.
+void CardViewZoom30Logo(benchmark::State& state, bool vector)
+{
+    ZoomedWindow window;
+    QFile file(QStringLiteral(CARDCAL_SOURCE_DIR "/tests/fixtures/pictures/vim-logo.svg"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("the Vim logo fixture is missing");
+        return;
+    }
+    TMyCardImage* logo = AddNewImage(*window.form.Card);
+    logo->SetBounds(500, 500, 1800, 1800);
+    logo->Picture.LoadFromBytes(file.readAll(), ".svg");
+    if (!vector) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        logo->Picture.SetDecodeLimit(QSize(850, 850));
+        logo->Picture.Image().save(&buffer, "PNG");
+        logo->Picture.LoadFromBytes(png, ".png");
+    }
+    for (auto _ : state) {
+        QPainter painter(&window.image);
+        window.form.Page->PaintBox_CardPaint(painter, window.image.rect());
+    }
+}
+BENCHMARK_CAPTURE(CardViewZoom30Logo, Svg, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CardViewZoom30Logo, PngBaseline, false)->Unit(benchmark::kMillisecond);
+
 void CardViewFillWhite(benchmark::State& state)
 {
     ZoomedWindow window;
