@@ -5,6 +5,7 @@
 
 #include "app/Unit1.h"
 #include "calendar/Calendar.h"
+#include "card/CardFile.h"
 #include "card/CardUnit.h"
 #include "card/SampleCard.h"
 #include "platform/PainterDevice.h"
@@ -118,6 +119,26 @@ void LogoSheetMetafile(benchmark::State& state, bool vector)
 BENCHMARK_CAPTURE(LogoSheetMetafile, Svg, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LogoSheetMetafile, PngBaseline, false)->Unit(benchmark::kMillisecond);
 
+// The example card with turned items (a label, a band and a picture, the picture
+// turned and mirrored) recorded as its sheet, against the same card with every item
+// upright: what the turns cost the recording.
+void TurnedItemsSheetMetafile(benchmark::State& state, bool turned)
+{
+    TMyCard card;
+    if (!LoadCardFromFile(card, CARDCAL_SOURCE_DIR "/examples/turned-card.kcrd")) {
+        state.SkipWithError("the turned card example is missing");
+        return;
+    }
+    for (int i = 0; i < card.Count() && !turned; ++i)
+        card.ItemAt(i)->SetPlacement({card.ItemAt(i)->BoundsRect()});
+    size_t bytes = 0;
+    for (auto _ : state)
+        bytes = card.MakeMetafile({}).bytes().size();
+    state.counters["emf_bytes"] = double(bytes);
+}
+BENCHMARK_CAPTURE(TurnedItemsSheetMetafile, Turned, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TurnedItemsSheetMetafile, UprightBaseline, false)->Unit(benchmark::kMillisecond);
+
 // The main window at zoom step 30: its card view's own paint handler draws the
 // whole view into an image of the view's size.
 struct ZoomedWindow
@@ -144,6 +165,35 @@ void CardViewZoom30(benchmark::State& state)
     state.counters["height"] = window.image.height();
 }
 BENCHMARK(CardViewZoom30)->Unit(benchmark::kMillisecond);
+
+// The card view at zoom step 30 with the Vim logo added, 18 mm square, as its SVG
+// drawing or as a PNG of 850 pixels: what painting the drawing costs each repaint.
+void CardViewZoom30Logo(benchmark::State& state, bool vector)
+{
+    ZoomedWindow window;
+    QFile file(QStringLiteral(CARDCAL_SOURCE_DIR "/tests/fixtures/pictures/vim-logo.svg"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("the Vim logo fixture is missing");
+        return;
+    }
+    TMyCardImage* logo = AddNewImage(*window.form.Card);
+    logo->SetBounds(500, 500, 1800, 1800);
+    logo->Picture.LoadFromBytes(file.readAll(), ".svg");
+    if (!vector) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        logo->Picture.SetDecodeLimit(QSize(850, 850));
+        logo->Picture.Image().save(&buffer, "PNG");
+        logo->Picture.LoadFromBytes(png, ".png");
+    }
+    for (auto _ : state) {
+        QPainter painter(&window.image);
+        window.form.Page->PaintBox_CardPaint(painter, window.image.rect());
+    }
+}
+BENCHMARK_CAPTURE(CardViewZoom30Logo, Svg, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CardViewZoom30Logo, PngBaseline, false)->Unit(benchmark::kMillisecond);
 
 void CardViewFillWhite(benchmark::State& state)
 {

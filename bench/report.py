@@ -17,6 +17,8 @@ from pathlib import Path
 TIMED = [
     ("calendar page: metafile + playback / direct", "CalendarMetafile", "CalendarDirect", 1.3),
     ("card sheet: metafile + playback / direct", "SheetMetafile", "SheetDirect", 1.3),
+    ("sheet of turned items: metafile / all upright", "TurnedItemsSheetMetafile/Turned",
+     "TurnedItemsSheetMetafile/UprightBaseline", 1.5),
     ("card view at zoom 30 / white fill", "CardViewZoom30", "CardViewFillWhite", 5.0),
     ("card file save + open / plain streams", "CardFileSaveOpen", "PlainFileStreams", 1.5),
     ("calendar with 六曜, solar terms, moon / without", "CalendarAlmanacKept",
@@ -161,6 +163,9 @@ def main():
     print(f"  1,000 rows merged / as many sheets of a card without fields: "
           f"{min(merge['cpu']) / min(base['cpu']):.2f}x (peak memory and gLabels beside it: "
           f"bash scripts/bench.sh --merge)")
+    svg, png = (min(runs[f"CardViewZoom30Logo/{kind}"]["cpu"]) for kind in ("Svg", "PngBaseline"))
+    print(f"  card view at zoom 30 with an 18 mm SVG logo: {svg:.2f} ms a repaint, "
+          f"{png:.2f} ms with the logo as an 850-pixel PNG")
     sheet = runs["SheetMetafile"]["counters"]["emf_bytes"]
     print(f"  card sheet EMF size: {sheet / 1000:.0f} KB (the picture is stored once per card)")
 

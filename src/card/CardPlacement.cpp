@@ -2,6 +2,7 @@
 
 #include "card/CardUnit.h"
 #include "card/DcScopes.h"
+#include "card/ItemTurns.h"
 #include "platform/EmfRecorder.h"
 #include "platform/PainterDevice.h"
 
@@ -37,7 +38,8 @@ void PaintHalfTurned(const TMyCard& card, HDC dc, const TRect& rect)
 }
 
 // Whether anything the card draws reaches past its edges, measured by recording
-// each item alone in card units; a picture stays within its rectangle.
+// each item alone in card units, turned as it lies; a picture stays within its
+// outline.
 bool InkLeavesCard(const TMyCard& card)
 {
     const TRect extent = card.Extent();
@@ -49,14 +51,13 @@ bool InkLeavesCard(const TMyCard& card)
         extent.Right / 100, extent.Bottom / 100, extent.Right, extent.Bottom, 2540, 2540};
     for (int i = 0; i < card.Count(); ++i) {
         TMyCardItem* item = card.ItemAt(i);
-        if (!inside(item->BoundsRect()))
+        if (!inside(TurnedBounds(*item)))
             return true;
         if (dynamic_cast<const TMyCardImage*>(item))
             continue;
         auto recorder = CreateEnhMetaFile(&caps, {}, TRect{});
-        OffsetWindowOrgEx(recorder.get(), -item->Left(), -item->Top());
-        TCanvas canvas(recorder.get());
-        item->Draw(canvas);
+        TCanvas canvas;
+        DrawItemOnCard(recorder.get(), canvas, *item);
         const TRect ink = CloseEnhMetaFile(*recorder).bounds();
         if (ink.Right >= ink.Left &&
             !inside(TRect{ink.Left, ink.Top, ink.Right + 1, ink.Bottom + 1}))

@@ -253,6 +253,43 @@ struct MappingOf
     TPoint windowOrg, windowExt, viewportOrg, viewportExt;
 };
 
+// Where a picture of sourceSize pixels drawn into dest as toDevice turns it lies
+// on a transparent image over the device pixels of box: that image's size, no finer
+// than the picture's own pixels (which keeps a small picture turned on a 1200 dpi
+// page small), and the transform from the picture's pixels onto it.
+struct TurnedPlacement
+{
+    TurnedPlacement(QSize sourceSize, const TRect& dest, const QTransform& toDevice, const Box& box)
+    {
+        const QLineF across = toDevice.map(QLineF(0, 0, dest.Width(), 0));
+        const QLineF down = toDevice.map(QLineF(0, 0, 0, dest.Height()));
+        const double scale = std::min(1.0, std::max(sourceSize.width() / across.length(),
+                                                    sourceSize.height() / down.length()));
+        const int width = static_cast<int>(std::ceil((box.right - box.left + 1) * scale));
+        const int height = static_cast<int>(std::ceil((box.bottom - box.top + 1) * scale));
+        size = QSize(std::max(width, 1), std::max(height, 1));
+        const QTransform intoDest(double(dest.Width()) / sourceSize.width(), 0, 0,
+                                  double(dest.Height()) / sourceSize.height(), dest.Left, dest.Top);
+        const QTransform ontoImage =
+            QTransform::fromTranslate(-double(box.left), -double(box.top)) *
+            QTransform::fromScale(scale, scale);
+        transform = intoDest * toDevice * ontoImage;
+    }
+
+    // The same to the last bit, so that a picture made for one is the other's.
+    bool operator==(const TurnedPlacement& other) const
+    {
+        const QTransform& a = transform;
+        const QTransform& b = other.transform;
+        return size == other.size && a.m11() == b.m11() && a.m12() == b.m12() &&
+               a.m13() == b.m13() && a.m21() == b.m21() && a.m22() == b.m22() &&
+               a.m23() == b.m23() && a.m31() == b.m31() && a.m32() == b.m32() && a.m33() == b.m33();
+    }
+
+    QSize size;
+    QTransform transform;
+};
+
 } // namespace
 
 // The attributes the reader's device context has: what SAVEDC pushes on its side.
@@ -378,9 +415,24 @@ struct EmfRecorder::Impl
     // Readers disagree on turned pictures (LibreOffice does not turn the pixels,
     // Inkscape misplaces them), so a picture under a world transform goes upright,
     // already turned, over the device box it covers, with the reader's world
-    // transform left out meanwhile.
-    void writeTurnedPicture(const DcState& state, const TRect& dest, const QImage& source,
-                            const Box& box);
+    // transform left out meanwhile. image is taken at size pixels.
+    void writeTurnedPicture(const DcState& state, const TRect& dest, const QImage& image,
+                            QSize size, const Box& box);
+
+    // The pictures turned last, by the image's cache key, the pixel size it was taken
+    // at and where it lies on the device, so that a picture a sheet draws on every
+    // place, where the places lie whole pixels apart, is resampled once. The most
+    // recent first.
+    struct TurnedPicture
+    {
+        qint64 key = 0;
+        QSize sourceSize;
+        TurnedPlacement placement;
+        QImage turned;
+    };
+    static constexpr size_t kTurnedPictures = 4;
+    std::deque<TurnedPicture> turnedPictures;
+    const QImage& turnedPicture(const QImage& image, QSize size, const TurnedPlacement& placement);
 
     void emitU32(uint32_t type, uint32_t value)
     {
@@ -850,6 +902,19 @@ void EmfRecorder::intersectClipRect(const TRect& r)
 {
     impl_->requireOpen();
     DeviceContext::intersectClipRect(r);
+    // libemf2svg keeps a clip in the units it was given in and cuts what comes later
+    // by it in that drawing's own space, so one given under a turn cut upright
+    // pictures and other items where the turn had not put it. A clip that is a
+    // rectangle of the device goes as that rectangle over the identity, as an upright
+    // card's does, and the turned space has it again as a path (turnedClip).
+    if (impl_->emitted.turned && state_.clipQuads.empty()) {
+        impl_->leaveTurn();
+        Record rec(EMR_INTERSECTCLIPRECT);
+        rec.rect(state_.clip);
+        impl_->write(rec);
+        impl_->turnChanged(state_);
+        return;
+    }
     Record rec(EMR_INTERSECTCLIPRECT);
     rec.rect(r);
     impl_->write(rec);
@@ -966,7 +1031,11 @@ std::vector<TPoint> EmfRecorder::Impl::turnedClip(const DcState& state) const
         (ToQTransform(state.world) * MappingTransform(state)).inverted(&invertible);
     if (!invertible)
         return {};
-    const TRect& c = state.clip;
+    // A pixel larger all round: where its edges lay on the rectangle's (a quarter
+    // or half turn), Inkscape cut away all that the two held together.
+    const TRect& r = state.clip;
+    const int grow = r.Right > r.Left && r.Bottom > r.Top ? 1 : 0;
+    const TRect c{r.Left - grow, r.Top - grow, r.Right + grow, r.Bottom + grow};
     std::vector<TPoint> corners;
     for (const QPointF device :
          {QPointF(c.Left, c.Top), QPointF(c.Right, c.Top), QPointF(c.Right, c.Bottom),
@@ -1377,27 +1446,13 @@ std::vector<uint8_t> pngInfo(int width, int height, size_t pngSize)
     return std::move(info.bytes());
 }
 
-// The picture drawn into dest as toDevice turns it, on a transparent image over the
-// device pixels of box; no finer than the picture's own pixels, which keeps a small
-// picture turned on a 1200 dpi page small.
-QImage TurnedPicture(const QImage& source, const TRect& dest, const QTransform& toDevice,
-                     const Box& box)
+QImage DrawTurned(const QImage& source, const TurnedPlacement& placement)
 {
-    const QLineF across = toDevice.map(QLineF(0, 0, dest.Width(), 0));
-    const QLineF down = toDevice.map(QLineF(0, 0, 0, dest.Height()));
-    const double scale =
-        std::min(1.0, std::max(source.width() / across.length(), source.height() / down.length()));
-    const int width = static_cast<int>(std::ceil((box.right - box.left + 1) * scale));
-    const int height = static_cast<int>(std::ceil((box.bottom - box.top + 1) * scale));
-    QImage turned(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
+    QImage turned(placement.size, QImage::Format_ARGB32_Premultiplied);
     turned.fill(Qt::transparent);
     QPainter painter(&turned);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QTransform intoDest(double(dest.Width()) / source.width(), 0, 0,
-                              double(dest.Height()) / source.height(), dest.Left, dest.Top);
-    const QTransform ontoImage = QTransform::fromTranslate(-double(box.left), -double(box.top)) *
-                                 QTransform::fromScale(scale, scale);
-    painter.setTransform(intoDest * toDevice * ontoImage);
+    painter.setTransform(placement.transform);
     painter.drawImage(0, 0, source);
     return turned;
 }
@@ -1445,11 +1500,40 @@ void EmfRecorder::Impl::writePicture(const TRect& target, const ConvertedPicture
     write(png, {info, {reinterpret_cast<const uint8_t*>(picture.png.constData()), pngSize}});
 }
 
-void EmfRecorder::Impl::writeTurnedPicture(const DcState& state, const TRect& dest,
-                                           const QImage& source, const Box& box)
+const QImage& EmfRecorder::Impl::turnedPicture(const QImage& image, QSize size,
+                                               const TurnedPlacement& placement)
 {
-    const QImage turned =
-        TurnedPicture(source, dest, ToQTransform(state.world) * MappingTransform(state), box);
+    const auto found = std::find_if(turnedPictures.begin(), turnedPictures.end(), [&](auto& p) {
+        return p.key == image.cacheKey() && p.sourceSize == size && p.placement == placement;
+    });
+    if (found != turnedPictures.end()) {
+        std::rotate(turnedPictures.begin(), found, std::next(found));
+        return turnedPictures.front().turned;
+    }
+    const QImage source = size == image.size()
+                              ? image
+                              : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    turnedPictures.push_front(
+        TurnedPicture{image.cacheKey(), size, placement, DrawTurned(source, placement)});
+    if (turnedPictures.size() > kTurnedPictures)
+        turnedPictures.pop_back();
+    return turnedPictures.front().turned;
+}
+
+void EmfRecorder::Impl::writeTurnedPicture(const DcState& state, const TRect& dest,
+                                           const QImage& image, QSize size, const Box& box)
+{
+    // Worked out from the viewport's origin, so that the places of a sheet, whole
+    // pixels apart, give the same placement to the last bit.
+    DcState fromOrigin;
+    fromOrigin.windowOrg = state.windowOrg;
+    fromOrigin.windowExt = state.windowExt;
+    fromOrigin.viewportExt = state.viewportExt;
+    const int64_t dx = state.viewportOrg.X, dy = state.viewportOrg.Y;
+    const QImage& turned = turnedPicture(
+        image, size,
+        TurnedPlacement(size, dest, ToQTransform(state.world) * MappingTransform(fromOrigin),
+                        Box{box.left - dx, box.top - dy, box.right - dx, box.bottom - dy}));
     const ConvertedPicture& picture = convertedPicture(turned, turned.width(), turned.height());
     leaveTurn();
     writePicture(TRect{int32_t(box.left), int32_t(box.top), int32_t(box.right - box.left + 1),
@@ -1474,11 +1558,7 @@ void EmfRecorder::stretchImage(const TRect& dest, const QImage& image)
     const int width = reduce ? deviceWidth : image.width();
     const int height = reduce ? deviceHeight : image.height();
     if (!state_.world.isIdentity()) {
-        impl_->writeTurnedPicture(
-            state_, dest,
-            reduce ? image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                   : image,
-            box);
+        impl_->writeTurnedPicture(state_, dest, image, QSize(width, height), box);
         return;
     }
     const Impl::ConvertedPicture& picture = impl_->convertedPicture(image, width, height);

@@ -111,12 +111,12 @@ TEST_F(Export, EachPageWritesAnA4MetafileThatAnotherReaderOpens)
                                           : form->Card->MakeMetafile({});
         EXPECT_EQ(BytesOf(metafile), BytesOf(recorded));
 
-        const QString converter = SvgConverter();
-        if (converter.isEmpty()) {
-            ADD_FAILURE() << "emf2svg-conv is not installed";
+        const OtherReading other = ReadInOtherReader(file);
+        if (!other.missing.isEmpty()) {
+            ADD_FAILURE() << other.missing.toStdString() << " is not installed";
             continue;
         }
-        const QString svg = ConvertToSvg(converter, file);
+        const QString& svg = other.svg;
         if (svg.isEmpty())
             continue;
         // The reader draws in reference-device pixels, shifted to the drawing's

@@ -5,11 +5,10 @@
 #include "support/FilledRectangle.h"
 #include "support/OtherReader.h"
 #include "support/PageImages.h"
+#include "support/TestPictures.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -24,21 +23,6 @@ constexpr int kDpi = 300;
 constexpr double kToleranceMm = 0.2;
 // The card's first place on the default sheet, in millimetres.
 constexpr double kPlaceLeftMm = 14, kPlaceTopMm = 11;
-
-// A picture whose left half is red and right half green, so a mirroring shows.
-QByteArray HalvesPng()
-{
-    QImage image(200, 100, QImage::Format_RGB32);
-    QPainter painter(&image);
-    painter.fillRect(0, 0, 100, 100, Qt::red);
-    painter.fillRect(100, 0, 100, 100, Qt::green);
-    painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
 
 // A label turned 30 degrees, a blue rectangle turned 45 degrees, and the halves
 // picture turned a quarter and mirrored left to right.
@@ -182,18 +166,11 @@ TEST_F(TurnedItemsExport, PngPdfAndPlayerPlaceTheTurnedCorners)
 
 TEST_F(TurnedItemsExport, AnotherEmfReaderPlacesTheTurnedCorners)
 {
-    const QString converter = SvgConverter();
-    if (converter.isEmpty())
-        GTEST_SKIP() << "emf2svg-conv is not installed";
-    const std::string emf = Path("sheet.emf");
-    WriteOutput(card.MakeMetafile({}), emf);
-    ASSERT_FALSE(ConvertToSvg(converter, QString::fromStdString(emf)).isEmpty());
     // A4 at kDpi.
     const QSize page(std::lround(210 * kDpi / 25.4), std::lround(297 * kDpi / 25.4));
-    const QImage svg = RenderSvgPage(QString::fromStdString(emf) + ".svg", page);
-    if (svg.isNull())
-        GTEST_SKIP() << "rsvg-convert is not installed";
-    ExpectTurnedItems(svg, "libemf2svg");
+    const OtherReading other = ReadInOtherReader(card.MakeMetafile({}), page);
+    SKIP_WITHOUT_OTHER_READER(other);
+    ExpectTurnedItems(other.page, "libemf2svg");
 }
 
 TEST_F(TurnedItemsExport, SavedReopenedAndExportedAgainGivesTheSameFiles)

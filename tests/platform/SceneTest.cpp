@@ -3,14 +3,12 @@
 #include "platform/Canvas.h"
 #include "platform/PainterDevice.h"
 #include "platform/Picture.h"
+#include "support/OtherReader.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -329,24 +327,12 @@ TEST(Scene, TransparentPictureAreasStayTransparent)
 // reader sizes the picture by its bounds, in reference pixels.
 TEST(Scene, AnotherReaderConvertsTheFile)
 {
-    const QString converter = QStandardPaths::findExecutable("emf2svg-conv");
-    if (converter.isEmpty())
-        GTEST_SKIP() << "emf2svg-conv is not installed";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString emf = dir.filePath("scene.emf");
-    const QString svg = dir.filePath("scene.svg");
     const TEnhMetaFile mf = RecordedWithPageBorder();
     EXPECT_TRUE(EmfIsSound(mf));
-    mf.SaveToFile(emf.toStdString());
-    QProcess process;
-    process.start(converter, {"-i", emf, "-o", svg});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    ASSERT_EQ(process.exitStatus(), QProcess::NormalExit);
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    QFile file(svg);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(file.readAll());
+    const OtherReading other = ReadInOtherReader(mf);
+    SKIP_WITHOUT_OTHER_READER(other);
+    const QString& text = other.svg;
+    ASSERT_FALSE(text.isEmpty());
     const QRegularExpressionMatch size =
         QRegularExpression(R"re(<svg[^>]*width="([0-9.]+)"[^>]*height="([0-9.]+)")re").match(text);
     ASSERT_TRUE(size.hasMatch()) << text.left(500).toStdString();

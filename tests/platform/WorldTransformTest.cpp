@@ -8,7 +8,6 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +200,66 @@ TEST(TurnedDrawing, RecordingWritesTheTransformAndPlaysItBack)
     EXPECT_LE(DifferingFraction(played, TurnedSheetByHand(), kTolerance, 1), kMostDiffering);
 }
 
+// A picture under a turn is written already turned, made for where it lies. Drawn
+// again where it lies alike (whole pixels further on, as on the places of a sheet)
+// or elsewhere, turned otherwise, or another picture of the same size: each time
+// the recording holds the very records it holds for that drawing alone.
+TEST(TurnedDrawing, TurnedPicturesAreWrittenAsWhenDrawnAlone)
+{
+    QImage halves(200, 100, QImage::Format_RGB32);
+    halves.fill(Qt::red);
+    QPainter(&halves).fillRect(100, 0, 100, 100, Qt::green);
+    const QImage swapped = halves.mirrored(true, false);
+    struct Drawing
+    {
+        TPoint viewportOrg;
+        int windowWidth;
+        double degrees;
+        const QImage* image;
+    };
+    const Drawing drawings[] = {
+        {{600, 500}, 9100, 30, &halves},
+        {{4900, 500}, 9100, 30, &halves},   // whole pixels further on
+        {{600, 3100}, 9100, 60, &halves},   // turned otherwise
+        {{4900, 3100}, 9100, 30, &swapped}, // another picture
+        {{4900, 500}, 9101, 30, &halves},   // a little smaller
+        {{600, 500}, 9100, 30, &halves},    // as the first again
+    };
+    const auto draw = [](HDC dc, const Drawing& d) {
+        SaveDC(dc);
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowExtEx(dc, d.windowWidth, 5500);
+        SetViewportExtEx(dc, 4299, 2598);
+        SetViewportOrgEx(dc, d.viewportOrg.X, d.viewportOrg.Y);
+        const double a = d.degrees * M_PI / 180;
+        ModifyWorldTransform(dc,
+                             XForm{float(std::cos(a)), float(std::sin(a)), float(-std::sin(a)),
+                                   float(std::cos(a)), 3000, 500},
+                             MWT_LEFTMULTIPLY);
+        dc->stretchImage({1000, 1000, 4000, 2500}, *d.image);
+        RestoreDC(dc, -1);
+    };
+    const auto pictures = [](const TEnhMetaFile& metafile) {
+        std::vector<std::vector<uint8_t>> found;
+        for (const EmfRecordInfo& rec : EmfRecords(metafile))
+            if (rec.type == EMR_ALPHABLEND || rec.type == EMR_MASKBLT)
+                found.emplace_back(rec.bytes.begin(), rec.bytes.end());
+        return found;
+    };
+    const auto together = pictures(Record([&](HDC dc) {
+        for (const Drawing& d : drawings)
+            draw(dc, d);
+    }));
+    ASSERT_EQ(together.size(), 2 * std::size(drawings));
+    for (size_t i = 0; i < std::size(drawings); ++i) {
+        SCOPED_TRACE(i);
+        const auto alone = pictures(Record([&](HDC dc) { draw(dc, drawings[i]); }));
+        ASSERT_EQ(alone.size(), 2u);
+        EXPECT_TRUE(together[2 * i] == alone[0]);
+        EXPECT_TRUE(together[2 * i + 1] == alone[1]);
+    }
+}
+
 TEST(TurnedDrawing, OurPlaybackShowsTheSheetColours)
 {
     const QImage played =
@@ -211,18 +270,11 @@ TEST(TurnedDrawing, OurPlaybackShowsTheSheetColours)
 
 TEST(TurnedDrawing, AnotherReaderTurnsTheRecordingAlike)
 {
-    const QString converter = SvgConverter();
-    if (converter.isEmpty())
-        GTEST_SKIP() << "emf2svg-conv is not installed";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString emf = dir.filePath("sheet.emf");
-    RecordedTurnedSheet().SaveToFile(emf.toStdString());
-    ASSERT_FALSE(ConvertToSvg(converter, emf).isEmpty());
-    const QImage page = RenderSvgPage(emf + ".svg", QSize(kTurnedPageW, kTurnedPageH));
-    if (page.isNull())
-        GTEST_SKIP() << "rsvg-convert is not installed";
-    ExpectTurnedSheetColours(page.convertToFormat(QImage::Format_RGB32), "libemf2svg");
+    const OtherReading other =
+        ReadInOtherReader(RecordedTurnedSheet(), QSize(kTurnedPageW, kTurnedPageH));
+    SKIP_WITHOUT_OTHER_READER(other);
+    ASSERT_FALSE(other.page.isNull());
+    ExpectTurnedSheetColours(other.page, "libemf2svg");
 }
 
 } // namespace

@@ -8,11 +8,13 @@
 
 #include <cstdlib>
 
-QString SvgConverter()
-{
-    return QStandardPaths::findExecutable("emf2svg-conv");
-}
+namespace {
 
+constexpr char kConverter[] = "emf2svg-conv";
+constexpr char kRenderer[] = "rsvg-convert";
+
+// The SVG emf2svg-conv makes of an EMF file; empty, with the calling test failed, when
+// it cannot.
 QString ConvertToSvg(const QString& converter, const QString& emf)
 {
     const QString svgFile = emf + ".svg";
@@ -31,9 +33,47 @@ QString ConvertToSvg(const QString& converter, const QString& emf)
     return QString::fromUtf8(file.readAll());
 }
 
+} // namespace
+
+QString OtherReaderMissing(bool page)
+{
+    for (const char* program : {kConverter, kRenderer})
+        if ((program == kConverter || page) && QStandardPaths::findExecutable(program).isEmpty())
+            return program;
+    return {};
+}
+
+OtherReading ReadInOtherReader(const QString& emfFile, QSize pageSize)
+{
+    OtherReading reading;
+    const bool render = pageSize.isValid();
+    reading.missing = OtherReaderMissing(render);
+    if (!reading.missing.isEmpty())
+        return reading;
+    reading.svg = ConvertToSvg(QStandardPaths::findExecutable(kConverter), emfFile);
+    if (reading.svg.isEmpty() || !render)
+        return reading;
+    reading.page = RenderSvgPage(emfFile + ".svg", pageSize);
+    if (reading.page.isNull())
+        ADD_FAILURE() << "rsvg-convert failed on " << emfFile.toStdString() << ".svg";
+    return reading;
+}
+
+OtherReading ReadInOtherReader(const TEnhMetaFile& metafile, QSize pageSize)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        ADD_FAILURE() << "no temporary folder for the recording";
+        return {};
+    }
+    const QString emf = dir.filePath("recording.emf");
+    metafile.SaveToFile(emf.toStdString());
+    return ReadInOtherReader(emf, pageSize);
+}
+
 QImage RenderSvgPage(const QString& svgFile, QSize size)
 {
-    const QString converter = QStandardPaths::findExecutable("rsvg-convert");
+    const QString converter = QStandardPaths::findExecutable(kRenderer);
     if (converter.isEmpty())
         return {};
     const QString png = svgFile + ".png";

@@ -8,12 +8,31 @@
 
 #include <gtest/gtest.h>
 
-// emf2svg-conv, a second EMF reader; empty when it is not installed.
-QString SvgConverter();
+// An EMF as another reader shows it: libemf2svg's SVG of it (emf2svg-conv) and, where
+// a page size is asked for, that SVG drawn by librsvg (rsvg-convert) onto white.
+struct OtherReading
+{
+    // The program of the two that is not installed; empty when both are.
+    QString missing;
+    QString svg;
+    QImage page; // RGB32
+};
 
-// The SVG that converter makes of an EMF file; empty, with the calling test failed,
-// when it cannot.
-QString ConvertToSvg(const QString& converter, const QString& emf);
+// The program reading needs (emf2svg-conv; rsvg-convert too for a page) that is not
+// installed; empty when they are.
+QString OtherReaderMissing(bool page);
+
+// Reads an EMF file, or a recording written to a temporary file. A program that is
+// there but fails fails the calling test and leaves svg or page empty.
+OtherReading ReadInOtherReader(const QString& emfFile, QSize pageSize = {});
+OtherReading ReadInOtherReader(const TEnhMetaFile& metafile, QSize pageSize = {});
+
+// Skips the calling test when the reading lacks a program.
+#define SKIP_WITHOUT_OTHER_READER(reading)                                                         \
+    do {                                                                                           \
+        if (!(reading).missing.isEmpty())                                                          \
+            GTEST_SKIP() << (reading).missing.toStdString() << " is not installed";                \
+    } while (false)
 
 // An SVG page rendered by librsvg's rsvg-convert onto white at size pixels; a null
 // image when rsvg-convert is missing or fails.

@@ -199,16 +199,15 @@ TEST_F(ExportCalendar, UnreadableHolidaysOrOutputFailWithOneAndWriteNothing)
 // every one of the 365 days.
 TEST_F(ExportCalendar, CalendarYearOpensInAnotherReader)
 {
-    const QString converter = SvgConverter();
-    if (converter.isEmpty())
-        GTEST_SKIP() << "emf2svg-conv is not installed";
     const QString emf = dir.filePath("calendar.emf");
     const RunResult result = RunCalendar({"--year", "2025", "--no-fiscal", emf});
     ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
 
     const TEnhMetaFile metafile = TEnhMetaFile::LoadFromFile(emf.toStdString());
     EXPECT_TRUE(HasA4Frame(metafile));
-    const QString svg = ConvertToSvg(converter, emf);
+    const OtherReading other = ReadInOtherReader(emf);
+    SKIP_WITHOUT_OTHER_READER(other);
+    const QString& svg = other.svg;
     ASSERT_FALSE(svg.isEmpty());
 
     // The reader sizes the picture to what is drawn, in reference pixels: inside the

@@ -66,9 +66,6 @@ std::vector<double> Positions(const QString& svg, const QString& text, const cha
 // and a blue one in its bottom-right: every place shows both.
 TEST(ExportTool, EveryPlaceKeepsItsCardsClipInAnotherReader)
 {
-    const QString converter = SvgConverter();
-    if (converter.isEmpty())
-        GTEST_SKIP() << "emf2svg-conv is not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     TMyCard card;
@@ -79,9 +76,9 @@ TEST(ExportTool, EveryPlaceKeepsItsCardsClipInAnotherReader)
     const QString emf = dir.filePath("sheet.emf");
     const RunResult result = RunExport({"card", design, emf});
     ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
-    ASSERT_FALSE(ConvertToSvg(converter, emf).isEmpty());
-    const QImage page =
-        RenderSvgPage(emf + ".svg", QSize(827, 1169)).convertToFormat(QImage::Format_RGB32);
+    const OtherReading other = ReadInOtherReader(emf, QSize(827, 1169));
+    SKIP_WITHOUT_OTHER_READER(other);
+    const QImage& page = other.page;
     ASSERT_FALSE(page.isNull());
     const auto colourAt = [&](int x, int y) { // in 0.01 mm, at 100 dpi
         return page.pixelColor(x * 100 / 2540, y * 100 / 2540);
@@ -99,9 +96,6 @@ TEST(ExportTool, EveryPlaceKeepsItsCardsClipInAnotherReader)
 // across and five down, 91 and 55 mm apart.
 TEST(ExportTool, SampleSheetOpensInAnotherReaderAsTenCards)
 {
-    const QString converter = SvgConverter();
-    if (converter.isEmpty())
-        GTEST_SKIP() << "emf2svg-conv is not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString emf = dir.filePath("sheet.emf");
@@ -110,7 +104,9 @@ TEST(ExportTool, SampleSheetOpensInAnotherReaderAsTenCards)
 
     const TEnhMetaFile metafile = TEnhMetaFile::LoadFromFile(emf.toStdString());
     EXPECT_TRUE(HasA4Frame(metafile));
-    const QString svg = ConvertToSvg(converter, emf);
+    const OtherReading other = ReadInOtherReader(emf);
+    SKIP_WITHOUT_OTHER_READER(other);
+    const QString& svg = other.svg;
     ASSERT_FALSE(svg.isEmpty());
 
     const DeviceCaps device = metafile.referenceDevice();

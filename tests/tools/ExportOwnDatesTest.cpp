@@ -214,11 +214,10 @@ TEST_F(ExportOwnDates, CalendarWithDatesIsThePageRecording)
     }
 }
 
-// The texts of an EMF as another reader sees them, each with its colour.
-std::multimap<QString, QString> ColouredTexts(const QString& converter, const QString& emf)
+// The texts of an EMF as another reader sees them (its SVG), each with its colour.
+std::multimap<QString, QString> ColouredTexts(const QString& svg)
 {
     std::multimap<QString, QString> texts;
-    const QString svg = ConvertToSvg(converter, emf);
     const QRegularExpression text(
         R"re(<text[^>]* fill="([^"]*)"[^>]*>\s*<!\[CDATA\[(.*?)\]\]>\s*</text>)re");
     for (auto it = text.globalMatch(svg); it.hasNext();) {
@@ -241,16 +240,15 @@ int RedCount(const std::multimap<QString, QString>& texts, const QString& text)
 // holds the names, as another EMF reader reads the file.
 TEST_F(ExportOwnDates, AnotherReaderSeesRedDaysOffAndTheLegend)
 {
-    const QString converter = SvgConverter();
-    if (converter.isEmpty())
-        GTEST_SKIP() << "emf2svg-conv is not installed";
     const QStringList common{"calendar", "--year", "2027", "--no-fiscal", "--no-weeknum"};
     const QString plain = dir.filePath("plain.emf");
     const QString office = dir.filePath("office.emf");
     ASSERT_EQ(RunTool(common + QStringList{plain}).exitCode, 0);
     ASSERT_EQ(RunTool(common + QStringList{"--dates", Fixture("company.txt"), office}).exitCode, 0);
-    const auto before = ColouredTexts(converter, plain);
-    const auto after = ColouredTexts(converter, office);
+    const OtherReading plainRead = ReadInOtherReader(plain);
+    SKIP_WITHOUT_OTHER_READER(plainRead);
+    const auto before = ColouredTexts(plainRead.svg);
+    const auto after = ColouredTexts(ReadInOtherReader(office).svg);
     for (int day = 1; day <= 31; ++day) {
         const QString text = QString::number(day);
         const int added = day == 2 || day == 13 || day == 14 || day == 16 ? 1 : 0;
@@ -273,15 +271,14 @@ TEST_F(ExportOwnDates, AnotherReaderSeesRedDaysOffAndTheLegend)
 // the weekly meeting, cancelled once, as one entry with its rule.
 TEST_F(ExportOwnDates, AnotherReaderSeesTheImportedNamesInTheLegend)
 {
-    const QString converter = SvgConverter();
-    if (converter.isEmpty())
-        GTEST_SKIP() << "emf2svg-conv is not installed";
     const QString out = dir.filePath("imported.emf");
     const ToolRun run = RunTool(
         {"calendar", "--year", "2027", "--no-fiscal", "--ics", Fixture("exported.ics"), out});
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const OtherReading other = ReadInOtherReader(out);
+    SKIP_WITHOUT_OTHER_READER(other);
     std::set<QString> texts;
-    for (const auto& [text, colour] : ColouredTexts(converter, out))
+    for (const auto& [text, colour] : ColouredTexts(other.svg))
         texts.insert(text);
     for (const char* entry :
          {"1/1 年越しの集まり", "1/5〜1/26 毎週火曜 定例会議（1/12 を除く）",
@@ -296,20 +293,19 @@ TEST_F(ExportOwnDates, AnotherReaderSeesTheImportedNamesInTheLegend)
 // entry.
 TEST_F(ExportOwnDates, AnotherReaderSeesTheChosenColoursAndMark)
 {
-    const QString converter = SvgConverter();
-    if (converter.isEmpty())
-        GTEST_SKIP() << "emf2svg-conv is not installed";
     const QString out = dir.filePath("office.emf");
     const ToolRun run = RunTool({"calendar", "--year", "2027", "--no-fiscal", "--no-weeknum",
                                  "--dates", Fixture("company.txt"), "--dayoff-color", "800080",
                                  "--event-color", "008080", "--event-mark", "circle", out});
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const OtherReading other = ReadInOtherReader(out);
+    SKIP_WITHOUT_OTHER_READER(other);
     std::multiset<QString> purple;
-    for (const auto& [text, colour] : ColouredTexts(converter, out))
+    for (const auto& [text, colour] : ColouredTexts(other.svg))
         if (colour == "#800080")
             purple.insert(text);
     EXPECT_EQ(purple, (std::multiset<QString>{"1", "2", "3", "13", "14", "15", "16"}));
-    const QString svg = ConvertToSvg(converter, out);
+    const QString& svg = other.svg;
     EXPECT_EQ(svg.count(QRegularExpression(R"re(<path [^>]*fill="#008080")re")), 3);
 }
 

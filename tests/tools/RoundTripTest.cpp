@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        if (SvgConverter().isEmpty())
+        if (!OtherReaderMissing(false).isEmpty())
             GTEST_SKIP() << "emf2svg-conv is not installed";
     }
 
@@ -43,15 +43,13 @@ protected:
             if (run.exitCode != 0)
                 return std::nullopt;
         }
-        if (ConvertToSvg(SvgConverter(), emf).isEmpty())
-            return std::nullopt;
         const QImage own = QImage(png).convertToFormat(QImage::Format_RGB32);
-        const QImage other = RenderSvgPage(emf + ".svg", own.size());
-        if (other.isNull()) {
-            ADD_FAILURE() << "rsvg-convert is not installed or failed";
+        const OtherReading other = ReadInOtherReader(emf, own.size());
+        if (!other.missing.isEmpty())
+            ADD_FAILURE() << other.missing.toStdString() << " is not installed";
+        if (other.page.isNull())
             return std::nullopt;
-        }
-        return std::make_pair(own, other);
+        return std::make_pair(own, other.page);
     }
 
     QTemporaryDir dir;

@@ -4,8 +4,10 @@
 #include "card/CardFile.h"
 #include "card/CardUnit.h"
 #include "platform/Metafile.h"
+#include "support/FilledRectangle.h"
 #include "support/OtherReader.h"
 #include "support/PageImages.h"
+#include "support/TestPictures.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -166,15 +168,90 @@ TEST_F(TurnedCardExport, PngPdfAndEmfHoldTenCardsTurnedLeft)
     const QSize a4(2100, 2970);
     ExpectTenTurnedCards(PlayOnWhite(emf, a4, QRect(QPoint(), a4), kDpi, true), Expect::TurnedLeft,
                          "emf played");
-    const QString converter = SvgConverter();
-    if (converter.isEmpty())
-        return;
-    ASSERT_FALSE(ConvertToSvg(converter, file("sheet.emf")).isEmpty());
-    const QImage other = RenderSvgPage(file("sheet.emf") + ".svg", a4);
-    if (!other.isNull())
-        ExpectTenTurnedCards(other.convertToFormat(QImage::Format_RGB32), Expect::TurnedLeft,
-                             "emf in libemf2svg");
+    const OtherReading other = ReadInOtherReader(file("sheet.emf"), a4);
+    if (other.missing.isEmpty())
+        ExpectTenTurnedCards(other.page, Expect::TurnedLeft, "emf in libemf2svg");
 }
+
+// A standing card with turned items, cut at its edges where it lies turned on the
+// sheet: a picture (red and green halves) turned 30 degrees, a blue rectangle
+// turned 45 degrees whose corner reaches 0.6 mm past the card's right edge, and
+// with band a yellow band running past the card's left and right edges.
+void WriteTurnedItemsCard(const QString& fileName, bool band)
+{
+    TMyCard card;
+    ASSERT_TRUE(card.SetSize(5500, 9100));
+    // Windows colours are BGR.
+    if (band)
+        AddFilledRectangle(card, 0x00FFFF, {{-500, 7500, 6000, 8500}});
+    TMyCardImage* picture = AddNewImage(card);
+    picture->Picture.LoadFromBytes(HalvesPng(), "png");
+    picture->SetPlacement({{1000, 1500, 4000, 3000}, 300});
+    AddFilledRectangle(card, 0xFF0000, {{3500, 4500, 5500, 5500}, 450});
+    ASSERT_TRUE(SaveCardToFile(card, fileName.toStdString()));
+}
+
+struct CutCard
+{
+    const char* name;
+    bool band;
+    friend void PrintTo(const CutCard& card, std::ostream* os) { *os << card.name; }
+};
+
+class TurnedItemsOnACutCard : public TurnedCardExport, public testing::WithParamInterface<CutCard>
+{
+};
+
+// Turned left, card (x, y) lies at (y, 55 - x) mm in its place: what passes the
+// card's right edge is cut at the place's top, the band (filled inside its clear
+// pen of 16 units, 75.08 to 84.93 mm down the card) runs from the place's top to its
+// bottom. Another reader shows the picture where our own export does, and nothing
+// outside the places.
+TEST_P(TurnedItemsOnACutCard, AnotherReaderCutsAndPlacesThemAlike)
+{
+    WriteTurnedItemsCard(card(), GetParam().band);
+    Export({}, file("sheet.png"));
+    const QImage own = QImage(file("sheet.png")).convertToFormat(QImage::Format_RGB32);
+    Export({}, file("sheet.emf"));
+    const OtherReading reading = ReadInOtherReader(file("sheet.emf"), own.size());
+    SKIP_WITHOUT_OTHER_READER(reading);
+    const QImage& other = reading.page;
+    ASSERT_FALSE(other.isNull());
+    constexpr double kWithin = 0.2;
+    for (const auto& [page, reader] : {std::pair{&own, "png"}, {&other, "libemf2svg"}}) {
+        SCOPED_TRACE(reader);
+        EXPECT_EQ(InkOutsidePlaces(*page), 0);
+        for (int i = 0; i < 10; ++i) {
+            SCOPED_TRACE("place " + std::to_string(i + 1));
+            const QRectF place(14 + 91 * (i % 2), 11 + 55 * (i / 2), 91, 55);
+            const QRectF blue = ColourBoxMm(*page, place, qRgb(0, 0, 255));
+            ASSERT_FALSE(blue.isEmpty());
+            EXPECT_NEAR(blue.top(), place.top(), kWithin);
+            if (GetParam().band) {
+                const QRectF yellow = ColourBoxMm(*page, place, qRgb(255, 255, 0));
+                ASSERT_FALSE(yellow.isEmpty());
+                EXPECT_NEAR(yellow.left(), place.left() + 75.08, kWithin);
+                EXPECT_NEAR(yellow.right(), place.left() + 84.93, kWithin);
+                EXPECT_NEAR(yellow.top(), place.top(), kWithin);
+                EXPECT_NEAR(yellow.bottom(), place.bottom(), kWithin);
+            }
+            for (const QRgb colour : {qRgb(255, 0, 0), qRgb(0, 255, 0)}) {
+                const QRectF shown = ColourBoxMm(*page, place, colour);
+                const QRectF expected = ColourBoxMm(own, place, colour);
+                ASSERT_FALSE(expected.isEmpty());
+                EXPECT_NEAR(shown.left(), expected.left(), kWithin);
+                EXPECT_NEAR(shown.right(), expected.right(), kWithin);
+                EXPECT_NEAR(shown.top(), expected.top(), kWithin);
+                EXPECT_NEAR(shown.bottom(), expected.bottom(), kWithin);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, TurnedItemsOnACutCard,
+                         testing::Values(CutCard{"BandPastTheEdges", true},
+                                         CutCard{"OnlyATurnedCornerPastTheEdge", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TurnedCardExport, TurnedRightSwapsTheCorners)
 {
