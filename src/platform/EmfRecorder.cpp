@@ -3,6 +3,7 @@
 #include "platform/EmfFormat.h"
 #include "platform/Fonts.h"
 #include "platform/PathWalk.h"
+#include "platform/StrokeOutline.h"
 #include "platform/WorldTransformQt.h"
 
 #include <QBuffer>
@@ -332,7 +333,8 @@ struct EmfRecorder::Impl
     std::array<Owned, SlotCount> owned;
     bool closed = false;
     TEnhMetaFile result;
-    bool pngCopies = true; // of pictures with transparency, for other programs
+    bool pngCopies = true;                 // of pictures with transparency, for other programs
+    std::unique_ptr<PenOutliner> outliner; // made at the first wide pen under a turn
 
     // The pictures converted last, by the image's cache key and the pixel size they
     // were converted at, so that pictures drawn again (on every card of a sheet, a
@@ -607,8 +609,13 @@ struct EmfRecorder::Impl
     void emitTurn(const DcState& state)
     {
         Record rec(EMR_SETWORLDTRANSFORM);
-        xform(rec, ToXForm(ToQTransform(state.world) * MappingTransform(state)));
+        xform(rec, readerTurn(state));
         write(rec);
+    }
+
+    static XForm readerTurn(const DcState& state)
+    {
+        return ToXForm(ToQTransform(state.world) * MappingTransform(state));
     }
 
     // The clipping rectangle in force, as a path in the turned space that cuts what
@@ -895,6 +902,8 @@ void EmfRecorder::setPolyFillMode(int mode)
 void EmfRecorder::moveTo(int x, int y)
 {
     DeviceContext::moveTo(x, y);
+    // The clipping path's figure would move the reader's current position on.
+    impl_->writePendingClip();
     impl_->emitPoint(EMR_MOVETOEX, x, y);
 }
 
@@ -938,14 +947,53 @@ bool EmfRecorder::modifyWorldTransform(const XForm& transform, int mode)
     return true;
 }
 
+bool EmfRecorder::strokeAsOutline(const std::function<void()>& fill,
+                                  const std::function<void(DeviceContext&)>& trace,
+                                  std::optional<TPoint> end)
+{
+    Impl& d = *impl_;
+    const LogPen pen = state_.pen;
+    // Other raster operations would combine the fill and the outline where they meet.
+    if (!d.emitted.turned || pen.style == PS_NULL || state_.rop2 != R2_COPYPEN)
+        return false;
+    if (!d.outliner)
+        d.outliner = std::make_unique<PenOutliner>(d.caps);
+    // Traced as a reader draws it: our logical units over a one-to-one mapping,
+    // turned by the transform the reader has.
+    const std::optional<QPainterPath> outline =
+        d.outliner->outline(pen, state_.polyFillMode, Impl::readerTurn(state_), trace);
+    if (!outline)
+        return false;
+    const LogBrush brush = state_.brush;
+    const int fillMode = state_.polyFillMode;
+    const TPoint position = end.value_or(state_.currentPos);
+    selectPen(LogPen{PS_NULL, 0, clBlack});
+    if (brush.style != BS_NULL)
+        fill();
+    if (!outline->isEmpty()) {
+        selectBrush(LogBrush{BS_SOLID, pen.color, 0});
+        setPolyFillMode(WINDING);
+        fillPath(ToPathData(*outline));
+        setPolyFillMode(fillMode);
+    }
+    // Where the call leaves the current position, which the path moved.
+    if (state_.currentPos != position)
+        moveTo(position.X, position.Y);
+    selectBrush(brush);
+    selectPen(pen);
+    return true;
+}
+
 void EmfRecorder::rectangle(const TRect& r)
 {
-    impl_->boxShape(*this, EMR_RECTANGLE, r);
+    if (!strokeAsOutline([&] { rectangle(r); }, [&](DeviceContext& dc) { dc.rectangle(r); }))
+        impl_->boxShape(*this, EMR_RECTANGLE, r);
 }
 
 void EmfRecorder::ellipse(const TRect& r)
 {
-    impl_->boxShape(*this, EMR_ELLIPSE, r);
+    if (!strokeAsOutline([&] { ellipse(r); }, [&](DeviceContext& dc) { dc.ellipse(r); }))
+        impl_->boxShape(*this, EMR_ELLIPSE, r);
 }
 
 void EmfRecorder::roundRect(const TRect& r, int cornerWidth, int cornerHeight)
@@ -1064,7 +1112,8 @@ void EmfRecorder::Impl::writePendingClip()
 
 void EmfRecorder::polygon(const std::vector<TPoint>& points)
 {
-    if (points.size() < 2)
+    if (points.size() < 2 ||
+        strokeAsOutline([&] { polygon(points); }, [&](DeviceContext& dc) { dc.polygon(points); }))
         return;
     impl_->realiseShapeObjects(*this);
     Record rec = polyRecord(EMR_POLYGON, EMR_POLYGON16, points);
@@ -1074,7 +1123,9 @@ void EmfRecorder::polygon(const std::vector<TPoint>& points)
 
 void EmfRecorder::polyPolygon(const std::vector<TPoint>& points, const std::vector<int>& counts)
 {
-    if (!PolygonCountsFit(points.size(), counts))
+    if (!PolygonCountsFit(points.size(), counts) ||
+        strokeAsOutline([&] { polyPolygon(points, counts); },
+                        [&](DeviceContext& dc) { dc.polyPolygon(points, counts); }))
         return;
     impl_->realiseShapeObjects(*this);
     // As POLYGON, with the number of polygons, the points in all and each one's
@@ -1104,6 +1155,8 @@ void EmfRecorder::bezierPath(const std::vector<TPoint>& points)
     // Whole segments only, as GDI draws nothing for a partial one.
     const std::vector<TPoint> used(points.begin(),
                                    points.begin() + 1 + (points.size() - 1) / 3 * 3);
+    if (strokeAsOutline([&] { bezierPath(used); }, [&](DeviceContext& dc) { dc.bezierPath(used); }))
+        return;
     impl_->realiseShapeObjects(*this);
     const Box box = deviceBox(*this, used).grown(penReach(*this, state_.pen));
     Record begin(EMR_BEGINPATH);
@@ -1177,6 +1230,13 @@ void EmfRecorder::fillPath(const PathData& path)
 
 void EmfRecorder::lineTo(int x, int y)
 {
+    const TPoint from = state_.currentPos;
+    const auto trace = [&](DeviceContext& dc) {
+        dc.moveTo(from.X, from.Y);
+        dc.lineTo(x, y);
+    };
+    if (strokeAsOutline([] {}, trace, TPoint{x, y}))
+        return;
     impl_->realise(PenSlot, penSpec(state_.pen));
     const Box box = deviceBox(*this, {state_.currentPos, {x, y}});
     impl_->emitPoint(EMR_LINETO, x, y);

@@ -3,6 +3,8 @@
 #include "platform/Metafile.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,16 @@ public:
     TEnhMetaFile close();
 
 private:
+    // Under a world transform, a pen wider than the thinnest line goes as the area
+    // its stroke covers, filled with its colour: readers disagree on wide pens under
+    // a turn. fill records the shape's fill alone (with the null pen), trace makes
+    // the drawing call again on another context, end is where the call leaves the
+    // current position (where it was). False, and nothing written, where the pen
+    // goes as a pen.
+    bool strokeAsOutline(const std::function<void()>& fill,
+                         const std::function<void(DeviceContext&)>& trace,
+                         std::optional<TPoint> end = std::nullopt);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

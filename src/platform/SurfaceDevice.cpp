@@ -281,17 +281,24 @@ double SurfaceDevice::turnScale() const
     return std::isfinite(scale) && scale > 0 ? scale : 1.0;
 }
 
+double SurfaceDevice::penWidth() const
+{
+    return state_.pen.width * std::abs(scaleX() * outerScaleX_);
+}
+
+bool SurfaceDevice::onePixelPen() const
+{
+    return penWidth() <= thinnestLine();
+}
+
 SurfaceDevice::Stroke SurfaceDevice::stroke() const
 {
     const LogPen& logPen = state_.pen;
     Stroke s;
     s.visible = logPen.style != PS_NULL;
     s.insideFrame = logPen.style == PS_INSIDEFRAME;
-    const double width = logPen.width * std::abs(scaleX() * outerScaleX_);
-    const double thinnest = thinnestLine();
-    s.width = std::max(thinnest, width);
-    // A pen this thin draws as GDI's one-pixel pen, its dashes counted in widths.
-    const bool onePixel = width <= thinnest;
+    s.width = std::max(thinnestLine(), penWidth());
+    const bool onePixel = onePixelPen();
     s.pen = QPen(toQColor(logPen.color), s.width, Qt::SolidLine,
                  onePixel ? Qt::FlatCap : Qt::RoundCap, onePixel ? Qt::MiterJoin : Qt::RoundJoin);
     const QList<qreal> dashes = dashPattern(logPen.style, onePixel);

@@ -92,6 +92,11 @@ public:
     // outer turn included.
     QTransform surfaceTurn() const;
 
+    // Whether the selected pen draws as GDI's one-pixel pen: the thinnest line, flat
+    // and mitred, its dashes counted in pixels; wider pens draw round with dashes
+    // counted in pen widths.
+    bool onePixelPen() const;
+
     // A context of the same kind on the same surface for a recording made against
     // reference.
     virtual std::unique_ptr<SurfaceDevice> playbackDevice(const DeviceCaps& reference) = 0;
@@ -142,6 +147,7 @@ private:
     };
 
     double thinnestLine() const;
+    double penWidth() const; // surface pixels, before the world turn
     double turnScale() const;
     QPointF toPixels(TPoint logical) const;
     QRectF box(const TRect& r) const;

@@ -1,5 +1,7 @@
 #include "platform/SvgPaintEngine.h"
 
+#include "platform/StrokeOutline.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,15 +19,6 @@ constexpr double kUnitsPerInch = 2540; // logical units are 0.01 mm on a card
 constexpr double kBitmapDpi = 600;     // for the parts drawn as pictures
 constexpr int kMostBitmapSide = 8192;
 constexpr double kScreenDpi = 96; // what the device reports, as an image does
-
-int32_t clampedRound(double v)
-{
-    if (!(v == v))
-        return 0;
-    return static_cast<int32_t>(std::clamp(std::round(v),
-                                           double(std::numeric_limits<int32_t>::min()),
-                                           double(std::numeric_limits<int32_t>::max())));
-}
 
 // A paint the drawing layer says as it is: one opaque colour.
 bool isSolid(const QBrush& brush)
@@ -131,12 +124,12 @@ private:
     static QPainterPath strokeOutline(const QPainterPath& path, const QPen& pen,
                                       const QTransform& t)
     {
-        QPainterPathStroker stroker(pen);
         if (pen.isCosmetic()) {
+            QPainterPathStroker stroker(pen);
             stroker.setWidth(std::max(1.0, pen.widthF()) * kUnitsPerInch / kScreenDpi);
             return stroker.createStroke(t.map(path));
         }
-        QPainterPath outline = t.map(stroker.createStroke(path));
+        QPainterPath outline = t.map(StrokeOutline(path, pen));
         outline.setFillRule(Qt::WindingFill);
         return outline;
     }
@@ -152,33 +145,7 @@ private:
     void fill(const QPainterPath& devicePath, const QColor& color)
     {
         const QPainterPath shape = clipped(devicePath);
-        PathData data;
-        const auto add = [&](const QPointF& at, uint8_t type) {
-            data.points.push_back(
-                {clampedRound(at.x() + area_.Left), clampedRound(at.y() + area_.Top)});
-            data.types.push_back(type);
-        };
-        for (int i = 0; i < shape.elementCount(); ++i) {
-            const QPainterPath::Element e = shape.elementAt(i);
-            switch (e.type) {
-            case QPainterPath::MoveToElement:
-                add(e, PT_MOVETO);
-                break;
-            case QPainterPath::LineToElement:
-                add(e, PT_LINETO);
-                break;
-            case QPainterPath::CurveToElement:
-                if (i + 2 >= shape.elementCount())
-                    break;
-                add(e, PT_BEZIERTO);
-                add(shape.elementAt(i + 1), PT_BEZIERTO);
-                add(shape.elementAt(i + 2), PT_BEZIERTO);
-                i += 2;
-                break;
-            case QPainterPath::CurveToDataElement:
-                break;
-            }
-        }
+        const PathData data = ToPathData(shape, QPointF(area_.Left, area_.Top));
         if (data.points.empty())
             return;
         const TColor bgr = color.red() | color.green() << 8 | color.blue() << 16;
