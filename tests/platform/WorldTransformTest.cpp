@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
 
 using namespace emf;
 using namespace emftest;
@@ -276,5 +278,223 @@ TEST(TurnedDrawing, AnotherReaderTurnsTheRecordingAlike)
     ASSERT_FALSE(other.page.isNull());
     ExpectTurnedSheetColours(other.page, "libemf2svg");
 }
+
+// --- Wide pens under a turn ---------------------------------------------------
+
+// A drawing made on a 91 x 55 mm card (0.01 mm) at 300 dpi, cut at the card's edges
+// as a sheet cuts it and, where turned, turned 30 degrees about the card's centre.
+struct PenDrawing
+{
+    const char* name;
+    std::function<void(HDC)> draw;
+    // Whether its pen is wider than the thinnest line, so goes as an outline.
+    bool outlined;
+    friend void PrintTo(const PenDrawing& d, std::ostream* os) { *os << d.name; }
+};
+
+constexpr QSize kPenImage(1300, 800);
+
+void DrawPenDrawing(HDC dc, const PenDrawing& drawing, bool turned)
+{
+    SaveDC(dc);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, 9100, 5500);
+    SetViewportExtEx(dc, 1075, 650);
+    SetViewportOrgEx(dc, 100, 70);
+    IntersectClipRect(dc, 0, 0, 9100, 5500);
+    if (turned)
+        ModifyWorldTransform(dc,
+                             Combine(Combine(XForm::Translation(-4550, -2750), XForm::Turn(30)),
+                                     XForm::Translation(4550, 2750)),
+                             MWT_LEFTMULTIPLY);
+    drawing.draw(dc);
+    RestoreDC(dc, -1);
+}
+
+QImage WhitePenImage()
+{
+    QImage image(kPenImage, QImage::Format_ARGB32_Premultiplied);
+    const int dotsPerMetre = int(std::lround(300 / 0.0254));
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    image.fill(Qt::white);
+    return image;
+}
+
+TEnhMetaFile RecordedPenDrawing(const PenDrawing& drawing, bool turned)
+{
+    const DeviceCaps caps = DeviceCapsOf(WhitePenImage());
+    return Record([&](HDC dc) { DrawPenDrawing(dc, drawing, turned); }, caps,
+                  TRect{0, 0, caps.horzSize * 100, caps.vertSize * 100});
+}
+
+QImage PaintedPenDrawing(const PenDrawing& drawing)
+{
+    QImage image = WhitePenImage();
+    {
+        QPainter painter(&image);
+        PainterDevice dc(painter, DeviceCapsOf(image));
+        DrawPenDrawing(&dc, drawing, true);
+    }
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// The widths of the pens the recording creates, in logical units.
+std::vector<int> PenWidths(const TEnhMetaFile& metafile)
+{
+    std::vector<int> widths;
+    for (const EmfRecordInfo& rec : EmfRecords(metafile)) {
+        if (rec.type == EMR_CREATEPEN)
+            widths.push_back(rec.i32(16));
+        else if (rec.type == EMR_EXTCREATEPEN)
+            widths.push_back(rec.i32(32)); // after the brush bitmap's place and the style
+    }
+    return widths;
+}
+
+void SelectPen(HDC dc, int style, int width, TColor color)
+{
+    dc->selectPen(LogPen{style, width, color});
+}
+
+void SelectBrush(HDC dc, int style, TColor color)
+{
+    dc->selectBrush(LogBrush{style, color, 0});
+}
+
+class TurnedWidePen : public testing::TestWithParam<PenDrawing>
+{
+};
+
+// Under the turn no pen wider than a pixel is written, its stroke goes as a filled
+// path; upright the pen goes as before.
+TEST_P(TurnedWidePen, GoesAsItsOutlineOnlyUnderTheTurn)
+{
+    const PenDrawing& drawing = GetParam();
+    const TEnhMetaFile turned = RecordedPenDrawing(drawing, true);
+    EXPECT_TRUE(CheckEmf(turned).empty());
+    const TEnhMetaFile upright = RecordedPenDrawing(drawing, false);
+    EXPECT_EQ(EmfCount(upright, EMR_FILLPATH), 0u);
+    if (drawing.outlined) {
+        for (int width : PenWidths(turned))
+            EXPECT_LE(width, 1);
+        EXPECT_GE(EmfCount(turned, EMR_FILLPATH), 1u);
+        const std::vector<int> uprightWidths = PenWidths(upright);
+        EXPECT_TRUE(std::any_of(uprightWidths.begin(), uprightWidths.end(),
+                                [](int width) { return width > 1; }));
+    } else {
+        EXPECT_EQ(EmfCount(turned, EMR_FILLPATH), 0u);
+        EXPECT_EQ(PenWidths(turned), PenWidths(upright));
+    }
+}
+
+// Our own playback draws the outline as it drew the pen: as the painter draws the
+// same calls, within a pixel.
+TEST_P(TurnedWidePen, PlaysBackAsThePainterDrawsIt)
+{
+    const PenDrawing& drawing = GetParam();
+    const QImage painted = PaintedPenDrawing(drawing);
+    ASSERT_FALSE(InkBox(painted, 200).isNull());
+    const QRect target(QPoint(), kPenImage);
+    const QImage played =
+        PlayOnWhite(RecordedPenDrawing(drawing, true), kPenImage, target, 300, true);
+    const QRect ink = InkBox(played, 200), expected = InkBox(painted, 200);
+    EXPECT_NEAR(ink.left(), expected.left(), 1);
+    EXPECT_NEAR(ink.top(), expected.top(), 1);
+    EXPECT_NEAR(ink.right(), expected.right(), 1);
+    EXPECT_NEAR(ink.bottom(), expected.bottom(), 1);
+    EXPECT_LE(DifferingFraction(played, painted, kTolerance, 1), 0.0005);
+}
+
+const std::vector<TPoint> kStar = {{4550, 1300}, {4900, 2300}, {5950, 2300}, {5100, 2950},
+                                   {5450, 4000}, {4550, 3350}, {3650, 4000}, {4000, 2950},
+                                   {3150, 2300}, {4200, 2300}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, TurnedWidePen,
+    testing::Values(PenDrawing{"FilledRectangle",
+                               [](HDC dc) {
+                                   SelectPen(dc, PS_SOLID, 160, clRed);
+                                   SelectBrush(dc, BS_SOLID, clYellow);
+                                   dc->rectangle({2500, 1500, 6500, 4000});
+                               },
+                               true},
+                    PenDrawing{"DashedEllipse",
+                               [](HDC dc) {
+                                   SelectPen(dc, PS_DASH, 96, clBlue);
+                                   SelectBrush(dc, BS_NULL, clWhite);
+                                   dc->ellipse({2500, 1500, 6500, 4000});
+                               },
+                               true},
+                    PenDrawing{"InsideFrameRoundRect",
+                               [](HDC dc) {
+                                   SelectPen(dc, PS_INSIDEFRAME, 160, 0x008000);
+                                   SelectBrush(dc, BS_SOLID, 0xFFFF80);
+                                   dc->roundRect({2500, 1500, 6500, 4000}, 1000, 1000);
+                               },
+                               true},
+                    PenDrawing{"Star",
+                               [](HDC dc) {
+                                   SelectPen(dc, PS_SOLID, 64, clBlack);
+                                   SelectBrush(dc, BS_NULL, clWhite);
+                                   dc->polygon(kStar);
+                               },
+                               true},
+                    PenDrawing{"SquaresDashDot",
+                               [](HDC dc) {
+                                   SelectPen(dc, PS_DASHDOT, 96, 0x000080);
+                                   SelectBrush(dc, BS_SOLID, 0x800000);
+                                   dc->polyPolygon({{2500, 1500},
+                                                    {4300, 1500},
+                                                    {4300, 4000},
+                                                    {2500, 4000},
+                                                    {4800, 1500},
+                                                    {6500, 1500},
+                                                    {6500, 4000},
+                                                    {4800, 4000}},
+                                                   {4, 4});
+                               },
+                               true},
+                    PenDrawing{"DottedCurve",
+                               [](HDC dc) {
+                                   SelectPen(dc, PS_DOT, 96, 0x800080);
+                                   SelectBrush(dc, BS_SOLID, 0xC0C0C0);
+                                   dc->bezierPath({{4550, 4000},
+                                                   {2000, 2500},
+                                                   {3500, 500},
+                                                   {4550, 2000},
+                                                   {5600, 500},
+                                                   {7100, 2500},
+                                                   {4550, 4000}});
+                               },
+                               true},
+                    // The line starts where it was moved to, not where the card's clipping path
+                    // ends, and a wide rectangle leaves the position where it was.
+                    PenDrawing{"Lines",
+                               [](HDC dc) {
+                                   SelectPen(dc, PS_SOLID, 160, clBlack);
+                                   dc->moveTo(2500, 2750);
+                                   dc->lineTo(6500, 2750);
+                                   SelectBrush(dc, BS_NULL, clWhite);
+                                   dc->rectangle({5000, 1500, 6000, 4000});
+                                   SelectPen(dc, PS_SOLID, 0, clBlack);
+                                   dc->lineTo(6500, 4500);
+                               },
+                               true},
+                    PenDrawing{"HairlineMovedToUnderTheClip",
+                               [](HDC dc) {
+                                   SelectPen(dc, PS_SOLID, 0, clBlack);
+                                   dc->moveTo(2500, 2750);
+                                   dc->lineTo(6500, 2750);
+                               },
+                               false},
+                    // Thinner than 0.1 mm: drawn as the thinnest line, its dashes in pixels.
+                    PenDrawing{"ThinDashedRectangle",
+                               [](HDC dc) {
+                                   SelectPen(dc, PS_DASH, 8, clBlack);
+                                   SelectBrush(dc, BS_NULL, clWhite);
+                                   dc->rectangle({2500, 1500, 6500, 4000});
+                               },
+                               false}));
 
 } // namespace
