@@ -3,6 +3,7 @@
 
 #include "card/CardFile.h"
 #include "card/CardUnit.h"
+#include "card/SampleCard.h"
 #include "platform/Metafile.h"
 #include "support/FilledRectangle.h"
 #include "support/OtherReader.h"
@@ -306,5 +307,134 @@ TEST_F(TurnedCardExport, AnUnknownTurnIsAUsageError)
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.errors.contains("--turn needs left or right")) << run.errors.toStdString();
 }
+
+// --- Wide pens under a turn -----------------------------------------------------
+
+struct PenShape
+{
+    int32_t kind;
+    TColor pen; // BGR
+    TPenStyle style;
+    int32_t steps; // of 16 card units
+    TItemPlacement placement;
+};
+
+// A line across the first place, in millimetres from the place's top left: along x
+// at y = fixed, or along y at x = fixed. Where every stroke it crosses is expected
+// as wide as widthMm across the line, that too (0: not checked).
+struct PenProbe
+{
+    bool alongX;
+    double fixed, from, to;
+    double widthMm = 0;
+};
+
+struct WidePenCard
+{
+    const char* name;
+    int32_t width, height;
+    std::vector<PenShape> shapes;
+    std::vector<PenProbe> probes;
+    friend void PrintTo(const WidePenCard& card, std::ostream* os) { *os << card.name; }
+};
+
+// The runs of dark pixels along a probe, as [first, last] pixel indices from its start.
+std::vector<std::pair<int, int>> DarkRuns(const QImage& page, const PenProbe& probe)
+{
+    const QPointF place(14, 11);
+    std::vector<std::pair<int, int>> runs;
+    const int from = int(std::lround(probe.from * kPerMm));
+    const int to = int(std::lround(probe.to * kPerMm));
+    const int fixed =
+        int(std::lround(((probe.alongX ? place.y() : place.x()) + probe.fixed) * kPerMm));
+    const int origin = int(std::lround((probe.alongX ? place.x() : place.y()) * kPerMm));
+    int start = -1;
+    for (int i = from; i <= to + 1; ++i) {
+        const int x = probe.alongX ? origin + i : fixed;
+        const int y = probe.alongX ? fixed : origin + i;
+        const bool dark = i <= to && qGray(page.pixel(x, y)) < 128;
+        if (dark && start < 0)
+            start = i;
+        if (!dark && start >= 0) {
+            runs.emplace_back(start, i - 1);
+            start = -1;
+        }
+    }
+    return runs;
+}
+
+class TurnedWidePens : public TurnedCardExport, public testing::WithParamInterface<WidePenCard>
+{
+};
+
+// LibreOffice thinned a wide pen under a turn by the turn's cosine (a quarter turn:
+// to a hairline), libemf2svg drew it as a hairline. Along each probe another reader
+// crosses the strokes our own export crosses, each edge within 0.2 mm of ours.
+TEST_P(TurnedWidePens, AnotherReaderDrawsThemAsWideAsOurExport)
+{
+    const WidePenCard& param = GetParam();
+    TMyCard design;
+    ASSERT_TRUE(design.SetSize(param.width, param.height));
+    for (const PenShape& s : param.shapes) {
+        TMyCardShape* shape = AddNewShape(design);
+        shape->SetShape(s.kind);
+        TPen pen = shape->Pen;
+        pen.Color = s.pen;
+        pen.Style = s.style;
+        pen.Width = s.steps;
+        shape->SetPen(pen);
+        TBrush brush = shape->Brush;
+        brush.Style = bsClear;
+        shape->SetBrush(brush);
+        shape->SetPlacement(s.placement);
+    }
+    ASSERT_TRUE(SaveCardToFile(design, card().toStdString()));
+    Export({}, file("sheet.png"));
+    const QImage own = QImage(file("sheet.png")).convertToFormat(QImage::Format_RGB32);
+    Export({}, file("sheet.emf"));
+    const OtherReading reading = ReadInOtherReader(file("sheet.emf"), own.size());
+    SKIP_WITHOUT_OTHER_READER(reading);
+    ASSERT_FALSE(reading.page.isNull());
+    constexpr int kWithin = 2; // pixels, 0.2 mm
+    for (size_t p = 0; p < param.probes.size(); ++p) {
+        SCOPED_TRACE("probe " + std::to_string(p));
+        const PenProbe& probe = param.probes[p];
+        const auto expected = DarkRuns(own, probe);
+        const auto shown = DarkRuns(reading.page, probe);
+        ASSERT_FALSE(expected.empty());
+        if (probe.widthMm > 0) {
+            for (const auto& [first, last] : expected)
+                EXPECT_NEAR((last - first + 1) / kPerMm, probe.widthMm, 0.2);
+        }
+        ASSERT_EQ(shown.size(), expected.size());
+        for (size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_NEAR(shown[i].first, expected[i].first, kWithin) << "run " << i;
+            EXPECT_NEAR(shown[i].second, expected[i].second, kWithin) << "run " << i;
+        }
+    }
+}
+
+// A standing card turned left onto the place: card (x, y) lies at (y, 55 - x) mm.
+// Its 1.6 mm frame spans 5..50 x 5..30 mm of the card, so 5..30 x 5..50 mm of the
+// place; the 0.96 mm dashed ellipse 38..63 x 7..48 mm of the place. On the lying
+// card, a square with a 1.6 mm pen turned 45 degrees about (22.5, 22.5) mm: a row
+// crosses its sides 1.6 x 1.41 mm wide.
+INSTANTIATE_TEST_SUITE_P(
+    Cards, TurnedWidePens,
+    testing::Values(WidePenCard{"StandingCardOnTheSheet",
+                                5500,
+                                9100,
+                                {{0, 0x0000FF, psSolid, 10, {{500, 500, 5000, 3000}}},
+                                 {4, 0xFF0000, psDash, 6, {{700, 3800, 4800, 6300}}}},
+                                {{true, 27.5, 2, 32, 1.6},
+                                 {false, 17.5, 2, 53, 1.6},
+                                 {true, 27.5, 34, 67},
+                                 {false, 50.5, 3, 52}}},
+                    WidePenCard{"ItemTurnedOnALyingCard",
+                                9100,
+                                5500,
+                                {{0, 0x0000FF, psSolid, 10, {{1000, 1000, 3500, 3500}, 450}}},
+                                {{true, 15, 2, 43, 2.26}, {false, 22.5, 2, 43}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
