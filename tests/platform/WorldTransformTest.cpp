@@ -286,6 +286,8 @@ TEST(TurnedDrawing, AnotherReaderTurnsTheRecordingAlike)
 struct PenDrawing
 {
     const char* name;
+    LogPen pen;
+    LogBrush brush;
     std::function<void(HDC)> draw;
     // Whether its pen is wider than the thinnest line, so goes as an outline.
     bool outlined;
@@ -307,6 +309,8 @@ void DrawPenDrawing(HDC dc, const PenDrawing& drawing, bool turned)
                              Combine(Combine(XForm::Translation(-4550, -2750), XForm::Turn(30)),
                                      XForm::Translation(4550, 2750)),
                              MWT_LEFTMULTIPLY);
+    dc->selectPen(drawing.pen);
+    dc->selectBrush(drawing.brush);
     drawing.draw(dc);
     RestoreDC(dc, -1);
 }
@@ -350,16 +354,6 @@ std::vector<int> PenWidths(const TEnhMetaFile& metafile)
             widths.push_back(rec.i32(32)); // after the brush bitmap's place and the style
     }
     return widths;
-}
-
-void SelectPen(HDC dc, int style, int width, TColor color)
-{
-    dc->selectPen(LogPen{style, width, color});
-}
-
-void SelectBrush(HDC dc, int style, TColor color)
-{
-    dc->selectBrush(LogBrush{style, color, 0});
 }
 
 class TurnedWidePen : public testing::TestWithParam<PenDrawing>
@@ -410,91 +404,71 @@ const std::vector<TPoint> kStar = {{4550, 1300}, {4900, 2300}, {5950, 2300}, {51
                                    {5450, 4000}, {4550, 3350}, {3650, 4000}, {4000, 2950},
                                    {3150, 2300}, {4200, 2300}};
 
+const std::vector<TPoint> kTwoSquares = {{2500, 1500}, {4300, 1500}, {4300, 4000}, {2500, 4000},
+                                         {4800, 1500}, {6500, 1500}, {6500, 4000}, {4800, 4000}};
+const std::vector<TPoint> kCurve = {{4550, 4000}, {2000, 2500}, {3500, 500}, {4550, 2000},
+                                    {5600, 500},  {7100, 2500}, {4550, 4000}};
+constexpr LogBrush kNoBrush{BS_NULL, clWhite, 0};
+
+void DrawBox(HDC dc)
+{
+    dc->rectangle({2500, 1500, 6500, 4000});
+}
+
+void DrawAcross(HDC dc)
+{
+    dc->moveTo(2500, 2750);
+    dc->lineTo(6500, 2750);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Shapes, TurnedWidePen,
-    testing::Values(PenDrawing{"FilledRectangle",
-                               [](HDC dc) {
-                                   SelectPen(dc, PS_SOLID, 160, clRed);
-                                   SelectBrush(dc, BS_SOLID, clYellow);
-                                   dc->rectangle({2500, 1500, 6500, 4000});
-                               },
-                               true},
-                    PenDrawing{"DashedEllipse",
-                               [](HDC dc) {
-                                   SelectPen(dc, PS_DASH, 96, clBlue);
-                                   SelectBrush(dc, BS_NULL, clWhite);
-                                   dc->ellipse({2500, 1500, 6500, 4000});
-                               },
-                               true},
-                    PenDrawing{"InsideFrameRoundRect",
-                               [](HDC dc) {
-                                   SelectPen(dc, PS_INSIDEFRAME, 160, 0x008000);
-                                   SelectBrush(dc, BS_SOLID, 0xFFFF80);
-                                   dc->roundRect({2500, 1500, 6500, 4000}, 1000, 1000);
-                               },
-                               true},
-                    PenDrawing{"Star",
-                               [](HDC dc) {
-                                   SelectPen(dc, PS_SOLID, 64, clBlack);
-                                   SelectBrush(dc, BS_NULL, clWhite);
-                                   dc->polygon(kStar);
-                               },
-                               true},
-                    PenDrawing{"SquaresDashDot",
-                               [](HDC dc) {
-                                   SelectPen(dc, PS_DASHDOT, 96, 0x000080);
-                                   SelectBrush(dc, BS_SOLID, 0x800000);
-                                   dc->polyPolygon({{2500, 1500},
-                                                    {4300, 1500},
-                                                    {4300, 4000},
-                                                    {2500, 4000},
-                                                    {4800, 1500},
-                                                    {6500, 1500},
-                                                    {6500, 4000},
-                                                    {4800, 4000}},
-                                                   {4, 4});
-                               },
-                               true},
-                    PenDrawing{"DottedCurve",
-                               [](HDC dc) {
-                                   SelectPen(dc, PS_DOT, 96, 0x800080);
-                                   SelectBrush(dc, BS_SOLID, 0xC0C0C0);
-                                   dc->bezierPath({{4550, 4000},
-                                                   {2000, 2500},
-                                                   {3500, 500},
-                                                   {4550, 2000},
-                                                   {5600, 500},
-                                                   {7100, 2500},
-                                                   {4550, 4000}});
-                               },
-                               true},
-                    // The line starts where it was moved to, not where the card's clipping path
-                    // ends, and a wide rectangle leaves the position where it was.
-                    PenDrawing{"Lines",
-                               [](HDC dc) {
-                                   SelectPen(dc, PS_SOLID, 160, clBlack);
-                                   dc->moveTo(2500, 2750);
-                                   dc->lineTo(6500, 2750);
-                                   SelectBrush(dc, BS_NULL, clWhite);
-                                   dc->rectangle({5000, 1500, 6000, 4000});
-                                   SelectPen(dc, PS_SOLID, 0, clBlack);
-                                   dc->lineTo(6500, 4500);
-                               },
-                               true},
-                    PenDrawing{"HairlineMovedToUnderTheClip",
-                               [](HDC dc) {
-                                   SelectPen(dc, PS_SOLID, 0, clBlack);
-                                   dc->moveTo(2500, 2750);
-                                   dc->lineTo(6500, 2750);
-                               },
-                               false},
-                    // Thinner than 0.1 mm: drawn as the thinnest line, its dashes in pixels.
-                    PenDrawing{"ThinDashedRectangle",
-                               [](HDC dc) {
-                                   SelectPen(dc, PS_DASH, 8, clBlack);
-                                   SelectBrush(dc, BS_NULL, clWhite);
-                                   dc->rectangle({2500, 1500, 6500, 4000});
-                               },
-                               false}));
+    testing::Values(
+        PenDrawing{
+            "FilledRectangle", {PS_SOLID, 160, clRed}, {BS_SOLID, clYellow, 0}, DrawBox, true},
+        PenDrawing{"DashedEllipse",
+                   {PS_DASH, 96, clBlue},
+                   kNoBrush,
+                   [](HDC dc) {
+                       dc->ellipse({2500, 1500, 6500, 4000});
+                   },
+                   true},
+        PenDrawing{"InsideFrameRoundRect",
+                   {PS_INSIDEFRAME, 160, 0x008000},
+                   {BS_SOLID, 0xFFFF80, 0},
+                   [](HDC dc) {
+                       dc->roundRect({2500, 1500, 6500, 4000}, 1000, 1000);
+                   },
+                   true},
+        PenDrawing{
+            "Star", {PS_SOLID, 64, clBlack}, kNoBrush, [](HDC dc) { dc->polygon(kStar); }, true},
+        PenDrawing{"SquaresDashDot",
+                   {PS_DASHDOT, 96, 0x000080},
+                   {BS_SOLID, 0x800000, 0},
+                   [](HDC dc) {
+                       dc->polyPolygon(kTwoSquares, {4, 4});
+                   },
+                   true},
+        PenDrawing{"DottedCurve",
+                   {PS_DOT, 96, 0x800080},
+                   {BS_SOLID, 0xC0C0C0, 0},
+                   [](HDC dc) { dc->bezierPath(kCurve); },
+                   true},
+        // The line starts where it was moved to, not where the card's clipping path
+        // ends, and a wide rectangle leaves the position where it was.
+        PenDrawing{"Lines",
+                   {PS_SOLID, 160, clBlack},
+                   kNoBrush,
+                   [](HDC dc) {
+                       DrawAcross(dc);
+                       dc->rectangle({5000, 1500, 6000, 4000});
+                       dc->selectPen(LogPen{PS_SOLID, 0, clBlack});
+                       dc->lineTo(6500, 4500);
+                   },
+                   true},
+        PenDrawing{
+            "HairlineMovedToUnderTheClip", {PS_SOLID, 0, clBlack}, kNoBrush, DrawAcross, false},
+        // Thinner than 0.1 mm: drawn as the thinnest line, its dashes in pixels.
+        PenDrawing{"ThinDashedRectangle", {PS_DASH, 8, clBlack}, kNoBrush, DrawBox, false}));
 
 } // namespace
