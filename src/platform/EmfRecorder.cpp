@@ -961,7 +961,7 @@ bool EmfRecorder::strokeAsOutline(const std::function<void()>& fill,
     // Traced as a reader draws it: our logical units over a one-to-one mapping,
     // turned by the transform the reader has.
     const std::optional<QPainterPath> outline =
-        d.outliner->outline(pen, state_.polyFillMode, Impl::readerTurn(state_), trace);
+        d.outliner->outline(pen, Impl::readerTurn(state_), trace);
     if (!outline)
         return false;
     const LogBrush brush = state_.brush;
@@ -972,7 +972,7 @@ bool EmfRecorder::strokeAsOutline(const std::function<void()>& fill,
         fill();
     if (!outline->isEmpty()) {
         selectBrush(LogBrush{BS_SOLID, pen.color, 0});
-        setPolyFillMode(WINDING);
+        setPolyFillMode(outline->fillRule() == Qt::WindingFill ? WINDING : ALTERNATE);
         fillPath(ToPathData(*outline));
         setPolyFillMode(fillMode);
     }

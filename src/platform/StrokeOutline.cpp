@@ -103,8 +103,7 @@ PenOutliner::PenOutliner(const DeviceCaps& reference) : tracer_(std::make_unique
 
 PenOutliner::~PenOutliner() = default;
 
-std::optional<QPainterPath> PenOutliner::outline(const LogPen& pen, int polyFillMode,
-                                                 const XForm& world,
+std::optional<QPainterPath> PenOutliner::outline(const LogPen& pen, const XForm& world,
                                                  const std::function<void(DeviceContext&)>& draw)
 {
     Tracer& t = *tracer_;
@@ -112,7 +111,6 @@ std::optional<QPainterPath> PenOutliner::outline(const LogPen& pen, int polyFill
         return std::nullopt;
     t.selectPen(pen);
     t.selectBrush(LogBrush{BS_NULL, clWhite, 0}); // fills are not traced
-    t.setPolyFillMode(polyFillMode);
     if (pen.style == PS_NULL || t.onePixelPen())
         return std::nullopt;
     t.strokes = QPainterPath();

@@ -31,11 +31,12 @@ public:
     PenOutliner(const PenOutliner&) = delete;
     PenOutliner& operator=(const PenOutliner&) = delete;
 
-    // The outline, in logical units, of what draw strokes with pen and fill mode
-    // under world over a one-to-one mapping; none where the pen draws as the
-    // one-pixel pen (its dashes then count pixels of whatever shows it) or the
-    // transform cannot be used.
-    std::optional<QPainterPath> outline(const LogPen& pen, int polyFillMode, const XForm& world,
+    // The outline, in logical units, of what draw strokes with pen under world over
+    // a one-to-one mapping: figures that do not cross, filled by the path's own fill
+    // rule (the alternate one, which every reader follows). None where the pen draws
+    // as the one-pixel pen (its dashes then count pixels of whatever shows it) or
+    // the transform cannot be used.
+    std::optional<QPainterPath> outline(const LogPen& pen, const XForm& world,
                                         const std::function<void(DeviceContext&)>& draw);
 
 private:
