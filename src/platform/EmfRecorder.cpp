@@ -24,6 +24,37 @@ using namespace emf;
 
 namespace {
 
+// The control points' distance from a quarter ellipse's ends, per radius.
+constexpr double kKappa = 0.5522847498;
+
+TPoint Rounded(double x, double y)
+{
+    return TPoint{static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))};
+}
+
+// An ellipse as a closed Bezier figure, drawn as our own drawing draws an ellipse:
+// the box without its right and bottom edges (an inside-frame pen's half width
+// further in), from its right end on downwards, where a dashed outline begins.
+std::vector<TPoint> EllipseCurve(const TRect& r, const LogPen& pen)
+{
+    double l = std::min(r.Left, r.Right), t = std::min(r.Top, r.Bottom);
+    double rr = std::max(r.Left, r.Right) - 1.0, b = std::max(r.Top, r.Bottom) - 1.0;
+    if (pen.style == PS_INSIDEFRAME && pen.width > 1) {
+        // The outline runs through pixels' centres, half a pixel in already.
+        const double inset = std::min({(pen.width - 1) / 2.0, (rr - l) / 2, (b - t) / 2});
+        l += inset;
+        t += inset;
+        rr -= inset;
+        b -= inset;
+    }
+    const double cx = (l + rr) / 2, cy = (t + b) / 2;
+    const double kx = (rr - l) / 2 * kKappa, ky = (b - t) / 2 * kKappa;
+    return {Rounded(rr, cy),     Rounded(rr, cy + ky), Rounded(cx + kx, b), Rounded(cx, b),
+            Rounded(cx - kx, b), Rounded(l, cy + ky),  Rounded(l, cy),      Rounded(l, cy - ky),
+            Rounded(cx - kx, t), Rounded(cx, t),       Rounded(cx + kx, t), Rounded(rr, cy - ky),
+            Rounded(rr, cy)};
+}
+
 // One record under construction: type, a size patched on emit, then the fields.
 class Record : public ByteWriter
 {
@@ -992,8 +1023,13 @@ void EmfRecorder::rectangle(const TRect& r)
 
 void EmfRecorder::ellipse(const TRect& r)
 {
-    if (!strokeAsOutline([&] { ellipse(r); }, [&](DeviceContext& dc) { dc.ellipse(r); }))
-        impl_->boxShape(*this, EMR_ELLIPSE, r);
+    // Inkscape draws an ellipse under a turn upright, as its box turned: as a path
+    // it turns in every reader.
+    if (impl_->emitted.turned) {
+        bezierPath(EllipseCurve(r, state_.pen));
+        return;
+    }
+    impl_->boxShape(*this, EMR_ELLIPSE, r);
 }
 
 void EmfRecorder::roundRect(const TRect& r, int cornerWidth, int cornerHeight)
@@ -1009,13 +1045,8 @@ void EmfRecorder::roundRect(const TRect& r, int cornerWidth, int cornerHeight)
     }
     const double rx = std::min(std::abs(double(cornerWidth)) / 2, box.Width() / 2.0);
     const double ry = std::min(std::abs(double(cornerHeight)) / 2, box.Height() / 2.0);
-    // The control points' distance from a quarter ellipse's ends, per radius.
-    constexpr double kKappa = 0.5522847498;
     std::vector<TPoint> points;
-    const auto at = [&](double x, double y) {
-        points.push_back(
-            TPoint{static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))});
-    };
+    const auto at = [&](double x, double y) { points.push_back(Rounded(x, y)); };
     // A straight side as a flat segment, so one figure holds the whole outline.
     const auto line = [&](double x0, double y0, double x1, double y1) {
         at(x0 + (x1 - x0) / 3, y0 + (y1 - y0) / 3);

@@ -367,6 +367,8 @@ TEST_P(TurnedWidePen, GoesAsItsOutlineOnlyUnderTheTurn)
     const PenDrawing& drawing = GetParam();
     const TEnhMetaFile turned = RecordedPenDrawing(drawing, true);
     EXPECT_TRUE(CheckEmf(turned).empty());
+    // Inkscape drew an ellipse under a turn upright: it goes as a path.
+    EXPECT_EQ(EmfCount(turned, EMR_ELLIPSE), 0u);
     const TEnhMetaFile upright = RecordedPenDrawing(drawing, false);
     EXPECT_EQ(EmfCount(upright, EMR_FILLPATH), 0u);
     if (drawing.outlined) {
@@ -415,6 +417,11 @@ void DrawBox(HDC dc)
     dc->rectangle({2500, 1500, 6500, 4000});
 }
 
+void DrawOval(HDC dc)
+{
+    dc->ellipse({2500, 1500, 6500, 4000});
+}
+
 void DrawAcross(HDC dc)
 {
     dc->moveTo(2500, 2750);
@@ -426,12 +433,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         PenDrawing{
             "FilledRectangle", {PS_SOLID, 160, clRed}, {BS_SOLID, clYellow, 0}, DrawBox, true},
-        PenDrawing{"DashedEllipse",
-                   {PS_DASH, 96, clBlue},
-                   kNoBrush,
-                   [](HDC dc) {
-                       dc->ellipse({2500, 1500, 6500, 4000});
-                   },
+        PenDrawing{"DashedEllipse", {PS_DASH, 96, clBlue}, kNoBrush, DrawOval, true},
+        PenDrawing{"FilledEllipse", {PS_NULL, 0, clBlack}, {BS_SOLID, clBlue, 0}, DrawOval, false},
+        PenDrawing{"InsideFrameEllipse",
+                   {PS_INSIDEFRAME, 160, 0x008000},
+                   {BS_SOLID, clYellow, 0},
+                   DrawOval,
                    true},
         PenDrawing{"InsideFrameRoundRect",
                    {PS_INSIDEFRAME, 160, 0x008000},
