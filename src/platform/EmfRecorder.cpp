@@ -38,7 +38,8 @@ TPoint Rounded(double x, double y)
 std::vector<TPoint> EllipseCurve(const TRect& r, const LogPen& pen)
 {
     double l = std::min(r.Left, r.Right), t = std::min(r.Top, r.Bottom);
-    double rr = std::max(r.Left, r.Right) - 1.0, b = std::max(r.Top, r.Bottom) - 1.0;
+    double rr = std::max(l, std::max(r.Left, r.Right) - 1.0);
+    double b = std::max(t, std::max(r.Top, r.Bottom) - 1.0);
     if (pen.style == PS_INSIDEFRAME && pen.width > 1) {
         // The outline runs through pixels' centres, half a pixel in already.
         const double inset = std::min({(pen.width - 1) / 2.0, (rr - l) / 2, (b - t) / 2});
