@@ -965,12 +965,12 @@ void CardPage::PaintBox_ResizerMouseMove(TShiftState shift, int x, int y)
         return;
     // Alt is read from the keyboard itself: it places the item where the pointer puts it.
     const bool snapping = snapping_ && !(KeyboardShiftState() & ssAlt);
+    const bool proportional = (shift & ssShift) && IsCorner(mode);
     if (mode != dmMove && !Resizable(*selected)) {
-        resizeTurned(*selected, screen, snapping);
+        resizeTurned(*selected, screen, snapping && !proportional, proportional);
         return;
     }
 
-    const bool proportional = (shift & ssShift) && IsCorner(mode);
     if (proportional)
         r = KeptProportions(mode, DragStartRect, r);
     const bool snap = snapping && !proportional;
@@ -1091,7 +1091,7 @@ TDragMode CardPage::turnedHandleAt(QPoint framePoint) const
 // The handle goes where the pointer has moved it since the press, and the dragged
 // edges follow it along the item's own turned axes; the opposite ones stay where
 // they lie on the card.
-void CardPage::resizeTurned(TMyCardItem& item, QPoint screen, bool snap)
+void CardPage::resizeTurned(TMyCardItem& item, QPoint screen, bool snap, bool keepProportions)
 {
     const TRect& frame = turnStart_.Bounds;
     const TurnedHandle& h = TurnedHandleOf(dragMode_);
@@ -1110,7 +1110,8 @@ void CardPage::resizeTurned(TMyCardItem& item, QPoint screen, bool snap)
         placed = snapped.Placement;
         guides = std::move(snapped.Guides);
     } else {
-        placed = ResizedAlongTurn(turnStart_, edges, ToFrame(turnStart_, handle), least);
+        placed = ResizedAlongTurn(turnStart_, edges, ToFrame(turnStart_, handle), least,
+                                  keepProportions);
     }
     // Items of a fixed shape keep it, about the same centre.
     placed.Bounds = FrameCentredAt(item.AdjustedBounds(placed.Bounds), FrameCentre(placed.Bounds));

@@ -200,8 +200,9 @@ private:
     // drag a press on the frame starts there.
     QPoint turnedHandlePoint(int index) const;
     TDragMode turnedHandleAt(QPoint framePoint) const;
-    // A drag of a turned item's handle to a screen point, snapped when snap is set.
-    void resizeTurned(TMyCardItem& item, QPoint screen, bool snap);
+    // A drag of a turned item's handle to a screen point, snapped when snap is set;
+    // a corner keeping the frame's proportions when asked (Shift).
+    void resizeTurned(TMyCardItem& item, QPoint screen, bool snap, bool keepProportions);
     // Runs the property command of the selected item's kind.
     void openSelectedProperties();
     // The card's size (the front's, which the back shares) in card units and mm.

@@ -127,7 +127,7 @@ TCardPointF FromFrame(const TItemPlacement& placement, TCardPointF local)
 }
 
 TItemPlacement ResizedAlongTurn(const TItemPlacement& start, int edges, TCardPointF local,
-                                int32_t minSize)
+                                int32_t minSize, bool keepProportions)
 {
     const double w = start.Bounds.Width(), h = start.Bounds.Height(), least = minSize;
     double left = 0, top = 0, right = w, bottom = h;
@@ -139,6 +139,18 @@ TItemPlacement ResizedAlongTurn(const TItemPlacement& start, int edges, TCardPoi
         top = std::min(local.Y, bottom - least);
     if (edges & FrameBottom)
         bottom = std::max(local.Y, top + least);
+    const bool corner = (edges & (FrameLeft | FrameRight)) && (edges & (FrameTop | FrameBottom));
+    if (keepProportions && corner && w > 0 && h > 0) {
+        const double scale = std::max((right - left) / w, (bottom - top) / h);
+        if (edges & FrameLeft)
+            left = right - w * scale;
+        else
+            right = left + w * scale;
+        if (edges & FrameTop)
+            top = bottom - h * scale;
+        else
+            bottom = top + h * scale;
+    }
     TItemPlacement resized = start;
     const TRect size{0, 0, static_cast<int32_t>(std::lround(right - left)),
                      static_cast<int32_t>(std::lround(bottom - top))};

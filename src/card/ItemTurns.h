@@ -61,9 +61,11 @@ enum TFrameEdge
 };
 // The placement resized along its own turned axes: the edges named move to the
 // frame's own point local, the others stay where they lie on the card; the size
-// does not go below minSize either way. The turn and mirroring stay.
+// does not go below minSize either way. The turn and mirroring stay. Keeping its
+// proportions, a frame dragged by a corner grows or shrinks by the larger of its
+// two scales, from the opposite corner.
 TItemPlacement ResizedAlongTurn(const TItemPlacement& start, int edges, TCardPointF local,
-                                int32_t minSize);
+                                int32_t minSize, bool keepProportions = false);
 
 // The placement turned by delta tenths of a degree (clockwise) about a card point:
 // the frame's centre goes round the point and the item turns with it.

@@ -410,25 +410,31 @@ TEST_F(CardArrange, HandlesOfATurnedItemResizeItAlongItsOwnAxes)
 // 28 and 3 pixels (370 and 40 units) to about (2986, 4473): 14 units from b's
 // left edge, which pulls it there, and near no line down, so the grid takes it to
 // 4500. With Alt it stays where the pointer puts it.
-TEST_F(CardArrange, TurnedItemsHandleSnapsToAnotherItemsEdgeAltDoesNot)
+TEST_F(CardArrange, TurnedItemsHandleSnapsAltDoesNotShiftKeepsProportions)
 {
-    for (const bool alt : {false, true}) {
-        SCOPED_TRACE(alt ? "alt" : "snapping");
+    for (const Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::AltModifier),
+          Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        SCOPED_TRACE(modifiers.toInt());
         a->SetPlacement({{1000, 3000, 3000, 4000}, 300});
         form->Document->Select(a);
         const int steps = form->Document->History().count();
         const QPoint press =
             Frame()->mapFromGlobal(View()->mapToGlobal(ViewPoint(2616, 4433) + QPoint(0, 4)));
         ASSERT_TRUE(Frame()->rect().contains(press));
-        const Qt::KeyboardModifiers modifiers = alt ? Qt::AltModifier : Qt::NoModifier;
         const QPoint start = Frame()->mapToGlobal(press);
         QTest::mousePress(Frame(), Qt::LeftButton, modifiers, press);
         MoveWithButton(Frame(), Frame()->mapFromGlobal(start + QPoint(14, 1)), modifiers);
         MoveWithButton(Frame(), Frame()->mapFromGlobal(start + QPoint(28, 3)), modifiers);
         const std::array<TCardPointF, 4> corners = TurnedCorners(a->Placement());
-        if (alt) {
+        if (modifiers == Qt::AltModifier) {
             EXPECT_NEAR(corners[2].X, 2986, 3);
             EXPECT_NEAR(corners[2].Y, 4473, 3);
+            EXPECT_TRUE(form->Page->Guides().empty());
+        } else if (modifiers == Qt::ShiftModifier) {
+            // Not snapped; the 2 : 1 frame grows by its larger scale.
+            EXPECT_NEAR(a->Width(), 2 * a->Height(), 1);
+            EXPECT_GT(a->Width(), 2000);
             EXPECT_TRUE(form->Page->Guides().empty());
         } else {
             EXPECT_NEAR(corners[2].X, 3000, 1);

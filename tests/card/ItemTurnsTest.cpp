@@ -106,6 +106,20 @@ TEST(ItemTurns, ResizingAlongTheTurnKeepsTheOppositeEdge)
     const TItemPlacement least = ResizedAlongTurn(start, FrameLeft | FrameTop, {5000, 5000}, 100);
     EXPECT_EQ(least.Bounds.Width(), 100);
     EXPECT_EQ(least.Bounds.Height(), 100);
+    // Keeping its proportions, a corner grows the frame by its larger scale: to its
+    // own (3000, 1200) the 2000 x 1000 frame scales by 1.5 to 3000 x 1500, the
+    // opposite corner staying; an edge handle ignores it.
+    const TItemPlacement kept =
+        ResizedAlongTurn(start, FrameRight | FrameBottom, {3000, 1200}, 100, true);
+    EXPECT_EQ(kept.Bounds.Width(), 3000);
+    EXPECT_EQ(kept.Bounds.Height(), 1500);
+    EXPECT_NEAR(FromFrame(kept, {0, 0}).X, FromFrame(start, {0, 0}).X, 0.5);
+    EXPECT_NEAR(FromFrame(kept, {0, 0}).Y, FromFrame(start, {0, 0}).Y, 0.5);
+    const TItemPlacement shrunk =
+        ResizedAlongTurn(start, FrameLeft | FrameTop, {1000, 100}, 100, true);
+    EXPECT_EQ(shrunk.Bounds.Width(), 1800); // scales 0.5 and 0.9: the larger
+    EXPECT_EQ(shrunk.Bounds.Height(), 900);
+    EXPECT_EQ(ResizedAlongTurn(start, FrameRight, {2500, 300}, 100, true).Bounds, wider.Bounds);
     // FromFrame undoes ToFrame.
     const TCardPointF p = FromFrame(start, ToFrame(start, {1234, 567}));
     EXPECT_NEAR(p.X, 1234, 1e-9);
