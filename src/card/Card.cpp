@@ -184,11 +184,12 @@ void TMyCard::PaintSheet(HDC dc, int x, int y, const TSheetPrint& print) const
         TurnIntoPlace(width_, height_, kPlaceWidth, kPlaceHeight, print.Turn);
     if (!turn)
         return;
+    TCardInPlaces card(*this);
     for (int index = print.FirstPlace(); index < print.EndPlace(); ++index) {
         TRect r =
             map.CardRect(CardRectInPlace(width_, height_, print.Layout.PlaceRect(index), *turn));
         OffsetRect(r, x, y);
-        PaintCardInPlace(*this, dc, r, *turn);
+        card.Paint(dc, r, *turn);
     }
     PaintSheetMarks(dc, print, x, y, width_, height_);
 }

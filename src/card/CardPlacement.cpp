@@ -21,7 +21,7 @@ bool IsQuarter(TCardTurn turn)
 // backs always were.
 constexpr int kHalfTurnDpi = 600;
 
-void PaintHalfTurned(const TMyCard& card, HDC dc, const TRect& rect)
+QImage HalfTurnedPicture(const TMyCard& card)
 {
     const int width = static_cast<int>(int64_t{card.Width()} * kHalfTurnDpi / 2540);
     const int height = static_cast<int>(int64_t{card.Height()} * kHalfTurnDpi / 2540);
@@ -34,7 +34,7 @@ void PaintHalfTurned(const TMyCard& card, HDC dc, const TRect& rect)
         PainterDevice device(painter, DeviceCapsOf(image));
         card.PaintView(&device, width, height);
     }
-    dc->stretchImage(rect, image.transformed(QTransform().rotate(180)));
+    return image.transformed(QTransform().rotate(180));
 }
 
 // Whether anything the card draws reaches past its edges, measured by recording
@@ -108,18 +108,25 @@ std::string CardFitProblem(int32_t width, int32_t height, TLanguage language)
 
 void PaintCardInPlace(const TMyCard& card, HDC dc, const TRect& rect, TCardTurn turn)
 {
+    TCardInPlaces(card).Paint(dc, rect, turn);
+}
+
+void TCardInPlaces::Paint(HDC dc, const TRect& rect, TCardTurn turn)
+{
     if (turn == TCardTurn::None) {
-        card.PaintInPlace(dc, rect);
+        card_.PaintInPlace(dc, rect);
         return;
     }
-    if (card.Count() == 0 || rect.Width() <= 0 || rect.Height() <= 0)
+    if (card_.Count() == 0 || rect.Width() <= 0 || rect.Height() <= 0)
         return;
     if (turn == TCardTurn::Half) {
-        PaintHalfTurned(card, dc, rect);
+        if (halfTurned_.isNull())
+            halfTurned_ = HalfTurnedPicture(card_);
+        dc->stretchImage(rect, halfTurned_);
         return;
     }
     const SavedDcState saved(dc);
-    const int32_t w = card.Width(), h = card.Height();
+    const int32_t w = card_.Width(), h = card_.Height();
     // The place's extents are the card's turned; the world transform turns the
     // card's units into them. Left: (x, y) to (y, w - x); right: (h - y, x).
     if (SetMapMode(dc, MM_ANISOTROPIC) == 0 || !SetViewportOrgEx(dc, rect.Left, rect.Top) ||
@@ -132,9 +139,11 @@ void PaintCardInPlace(const TMyCard& card, HDC dc, const TRect& rect, TCardTurn 
     // Only ink reaching past the card's edges needs cutting there; readers differ in
     // how they cut turned pictures (Inkscape left a sliver of one), so a card that
     // stays within its edges is recorded without a clipping rectangle.
-    if (InkLeavesCard(card))
+    if (!inkLeaves_)
+        inkLeaves_ = InkLeavesCard(card_);
+    if (*inkLeaves_)
         IntersectClipRect(dc, 0, 0, w, h);
-    card.Paint(dc);
+    card_.Paint(dc);
     // Ended before the restore, for readers that do not restore it.
     ModifyWorldTransform(dc, XForm{}, MWT_IDENTITY);
 }

@@ -3,6 +3,8 @@
 #include "card/SheetLayout.h"
 #include "platform/DeviceContext.h"
 
+#include <QImage>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,3 +39,19 @@ std::string CardFitProblem(int32_t width, int32_t height, TLanguage language);
 // CardRectInPlace gives it) turned by turn, clipped to its edges; the context's
 // state is restored afterwards.
 void PaintCardInPlace(const TMyCard& card, HDC dc, const TRect& rect, TCardTurn turn);
+
+// The same card drawn into many places of a sheet: what a turn needs of the card
+// (whether its ink leaves its edges, its picture turned half round) is made at its
+// first place and serves the others. The card must not change meanwhile.
+class TCardInPlaces
+{
+public:
+    explicit TCardInPlaces(const TMyCard& card) : card_(card) {}
+
+    void Paint(HDC dc, const TRect& rect, TCardTurn turn);
+
+private:
+    const TMyCard& card_;
+    std::optional<bool> inkLeaves_;
+    QImage halfTurned_;
+};

@@ -55,11 +55,11 @@ TEnhMetaFile MakeBackMetafile(const TMyCard& back, const TSheetPrint& print, TDu
         TurnIntoPlace(back.Width(), back.Height(), kPlaceWidth, kPlaceHeight, print.Turn);
     if (map.Valid() && front) {
         const TCardTurn turn = BackTurn(*front, duplex);
+        TCardInPlaces card(back);
         for (int index = print.FirstPlace(); index < print.EndPlace(); ++index) {
             const TRect place = BackPlaceRect(print.Layout, index, duplex);
-            PaintCardInPlace(
-                back, dc, map.CardRect(CardRectInPlace(back.Width(), back.Height(), place, turn)),
-                turn);
+            card.Paint(dc, map.CardRect(CardRectInPlace(back.Width(), back.Height(), place, turn)),
+                       turn);
         }
     }
     return CloseEnhMetaFile(*recorder);
